@@ -1,0 +1,51 @@
+// The lexer: Rust source text to token trees whose spans know their line and column.
+//
+// It is not on the compiler's path (the compiler lexes for us there); it feeds the unit tests,
+// the expansion tool, the fuzzers and the benchmarks, and so it follows the compiler's own
+// token rules: doc comments become `#[doc = "..."]` attributes, multi-character punctuation
+// becomes single-character Joint/Alone punctuation, every literal form keeps its source text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../syntax/error.hpp"
+#include "../tokens/token.hpp"
+
+namespace faultmark::lex {
+
+// 1-based line and column; an end position is one past the last character.
+struct Position {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+struct SpanInfo {
+  Position start;
+  Position end;
+};
+
+// The spans the lexer made; index 0 is the call site (line 0).
+class SpanTable {
+ public:
+  SpanTable() : spans_(1) {}
+  tok::Span add(SpanInfo info);
+  const SpanInfo& operator[](tok::Span span) const { return spans_[span]; }
+  std::size_t size() const { return spans_.size(); }
+  // "line:col-line:col", or "call_site" for index 0.
+  std::string format(tok::Span span) const;
+
+ private:
+  std::vector<SpanInfo> spans_;
+};
+
+// Fails on unterminated comments or literals, unbalanced delimiters and characters that
+// are not Rust tokens, with the error at the offending character.
+Result<tok::TokenStream> lex(std::string_view source, SpanTable& spans);
+
+// The tokens with their spans, one per line: `ident foo 1:1-1:4`. Used by tests and the tool.
+std::string dump(tok::Range range, const SpanTable& spans);
+
+}  // namespace faultmark::lex

@@ -1,0 +1,70 @@
+// The quasi-quoter: generated code written as templates that read like the code they produce.
+//
+//     static const quote::Template from_impl(R"(
+//         impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
+//             fn from(source: $from) -> Self { $ty $body }
+//         }
+//     )");
+//     from_impl.emit(out, tok::call_site, {{"impl_generics", g.impl_generics}, {"from", from}, ...});
+//
+// A template is tokenized once, when it is first constructed (make templates function-local
+// statics), never per derive. Its own tokens all get the span given to `emit`; a hole `$name`
+// is replaced by the piece passed under that name, which keeps its own spans. A hole may appear
+// more than once. An empty piece prints nothing, so optional parts need no special casing.
+// Template text holds identifiers, lifetimes (`'static`), punctuation (adjacent characters are
+// Joint, as the compiler lexes them), the three delimiters and holes; nothing else.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "../tokens/token.hpp"
+
+namespace faultmark::quote {
+
+// Anything that prints as tokens, viewed without copying; empty prints nothing.
+class Piece {
+ public:
+  Piece() = default;
+  Piece(const tok::TokenStream& s) : range_(s.range()) {}  // NOLINT: implicit by design
+  Piece(tok::Range r) : range_(r) {}                        // NOLINT: implicit by design
+  Piece(const tok::Token& t) : range_{&t, tok::next_tree(&t)} {}  // NOLINT: implicit by design
+  // A null pointer is an absent piece.
+  Piece(const tok::TokenStream* s) : range_(s ? s->range() : tok::Range{}) {}  // NOLINT
+
+  tok::Range range() const { return range_; }
+
+ private:
+  tok::Range range_;
+};
+
+struct Arg {
+  const char* name;
+  Piece piece;
+};
+
+class Template {
+ public:
+  explicit Template(const char* source);
+
+  // Appends the template to `out`. Every hole must be given exactly once in `args`, by name, in
+  // any order; a missing or unknown name is a programming error (reported as an internal error).
+  void emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args = {}) const;
+  tok::TokenStream make(tok::Span span, std::initializer_list<Arg> args = {}) const {
+    tok::TokenStream out;
+    emit(out, span, args);
+    return out;
+  }
+
+ private:
+  struct Item {
+    tok::Token token;            // a template token (its span is replaced at emit)
+    std::int32_t hole = -1;      // >= 0: index into holes_ instead of a token
+  };
+  std::vector<Item> items_;
+  std::vector<std::string> holes_;
+};
+
+}  // namespace faultmark::quote

@@ -1,0 +1,32 @@
+// Outer attributes: `#[path]`, `#[path(...)]` (any delimiter) and `#[path = value]`.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "cursor.hpp"
+
+namespace faultmark::syn {
+
+enum class AttrStyle : unsigned char { Path, List, NameValue };
+
+struct Attribute {
+  tok::Range tokens;                  // `#` through the bracket group
+  tok::Range path;                    // the path inside the brackets
+  AttrStyle style = AttrStyle::Path;
+  const tok::Token* args = nullptr;   // List: the Open token of the argument group
+  const tok::Token* eq = nullptr;     // NameValue: the `=` token
+  tok::Range value;                   // NameValue: the tokens after `=`
+
+  // The path's identifier when the path is one plain identifier (no leading `::`, one
+  // segment, no arguments); nullptr otherwise.
+  const tok::Token* ident() const;
+  bool path_is(std::string_view name) const;
+  // List: a cursor over the argument tokens, ending at the closing delimiter's span.
+  Cursor args_cursor() const;
+};
+
+// Zero or more outer attributes (`#[...]`, not `#![...]`).
+Result<std::vector<Attribute>> parse_outer(Cursor& input);
+
+}  // namespace faultmark::syn

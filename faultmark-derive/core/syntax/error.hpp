@@ -1,0 +1,77 @@
+// Errors as values.
+//
+// An error holds one or more messages, each with a start and an end span; nothing is thrown
+// between modules. `Result<T>` carries a value or an error and the caller passes the first error
+// straight up. Turning an error into compiler output (one `compile_error!` per message) is done in
+// one place, by the driver.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tokens/token.hpp"
+
+namespace faultmark::syn {
+
+struct Message {
+  std::string text;
+  tok::Span start = tok::call_site;
+  tok::Span end = tok::call_site;
+};
+
+struct Error {
+  std::vector<Message> messages;
+};
+
+// One message at one span.
+Error error_at(tok::Span span, std::string text);
+// One message placed on a node printed as `range`: from the span of its first token tree to
+// the span of its last (a group's span reaches from its opening to its closing delimiter); the
+// call site when the node prints no tokens.
+Error error_spanned(tok::Range range, std::string text);
+
+struct Unit {};
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)), ok_(true) {}  // NOLINT: implicit by design
+  Result(Error error) : error_(std::move(error)), ok_(false) {}  // NOLINT: implicit by design
+
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  T& operator*() { return value_; }
+  const T& operator*() const { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+
+  Error& error() { return error_; }
+  const Error& error() const { return error_; }
+
+ private:
+  T value_{};
+  Error error_;
+  bool ok_;
+};
+
+// A broken invariant of our own (a bug, never the user's input). It is thrown, and caught only
+// at the C boundary, which turns it into an "internal error in derive(Error): ..." compile error.
+struct InternalError {
+  const char* what;
+};
+
+// Success or one error.
+using Status = Result<Unit>;
+inline Status ok() { return Status(Unit{}); }
+
+}  // namespace faultmark::syn
+
+namespace faultmark {
+using syn::Error;
+using syn::Result;
+using syn::Status;
+}  // namespace faultmark

@@ -1,0 +1,131 @@
+// Token layer: token trees stored flat.
+//
+// A stream is one vector of tokens in which a group is an `Open` token, its contents, and a
+// `Close` token. Each `Open` records the distance to its `Close` and each `Close` the distance back,
+// so skipping a whole group is one addition and a contiguous run of whole trees can be copied
+// without fixing anything up. Nothing here is recursive: nesting depth costs no stack, and
+// destroying a stream of any depth is one vector free.
+//
+// Spans are opaque indices into a table that whoever made the tokens keeps (the compiler bridge
+// keeps the compiler's spans, the lexer keeps lines and columns). Index 0 is the call site.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace faultmark::tok {
+
+using Span = std::uint32_t;
+inline constexpr Span call_site = 0;
+
+enum class Kind : std::uint8_t { Ident, Punct, Literal, Open, Close };
+enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : std::uint8_t { Alone, Joint };
+
+// Where a literal comes from. An input literal is rebuilt by the bridge from the original
+// (`link` is the bridge's handle); a new one is made from its kind and value.
+enum class LitOrigin : std::uint8_t { Input, String, Integer };
+
+struct Token {
+  Kind kind = Kind::Punct;
+  // Punct: Spacing. Open/Close: Delimiter. Ident: 1 when raw (`r#name`). Literal: LitOrigin.
+  std::uint8_t flag = 0;
+  // Ident/Punct/Literal: its span. Open: the whole group, opening to closing delimiter.
+  // Close: the closing delimiter.
+  Span span = call_site;
+  // Open: the opening delimiter.
+  Span span_open = call_site;
+  // Open: distance to the matching Close. Close: distance back to the matching Open.
+  // Literal of origin Input: the bridge's handle for the original literal.
+  std::uint32_t link = 0;
+  // Ident: the name without `r#`. Punct: the one character. Literal: the source text (Input),
+  // the unescaped value (String), the decimal digits (Integer). Open/Close: empty.
+  std::string text;
+
+  bool is_ident() const { return kind == Kind::Ident; }
+  // A non-raw identifier with exactly this text (keywords are identifiers too).
+  bool is_ident(std::string_view name) const {
+    return kind == Kind::Ident && flag == 0 && text == name;
+  }
+  bool is_raw() const { return kind == Kind::Ident && flag != 0; }
+  bool is_punct() const { return kind == Kind::Punct; }
+  bool is_punct(char c) const { return kind == Kind::Punct && text.size() == 1 && text[0] == c; }
+  bool is_literal() const { return kind == Kind::Literal; }
+  bool is_open() const { return kind == Kind::Open; }
+  bool is_open(Delimiter d) const { return kind == Kind::Open && delimiter() == d; }
+  bool is_close() const { return kind == Kind::Close; }
+  Spacing spacing() const { return static_cast<Spacing>(flag); }
+  bool joint() const { return kind == Kind::Punct && spacing() == Spacing::Joint; }
+  Delimiter delimiter() const { return static_cast<Delimiter>(flag); }
+  LitOrigin origin() const { return static_cast<LitOrigin>(flag); }
+  // For an Open token, the span of its closing delimiter.
+  Span span_close() const { return (this + link)->span; }
+};
+
+// The token after the tree that starts at `t` (a group counts as one tree).
+inline const Token* next_tree(const Token* t) {
+  return t->kind == Kind::Open ? t + t->link + 1 : t + 1;
+}
+
+// A contiguous run of whole token trees inside some stream that outlives the range.
+struct Range {
+  const Token* begin = nullptr;
+  const Token* end = nullptr;
+
+  bool empty() const { return begin == end; }
+  std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+  // Span of the first tree (a group's whole span), or the call site when empty.
+  Span first_span() const;
+  // Span of the last tree, or the call site when empty.
+  Span last_span() const;
+};
+
+class TokenStream {
+ public:
+  std::vector<Token> tokens;
+
+  TokenStream() = default;
+
+  bool empty() const { return tokens.empty(); }
+  std::size_t size() const { return tokens.size(); }
+  const Token* begin() const { return tokens.data(); }
+  const Token* end() const { return tokens.data() + tokens.size(); }
+  Range range() const { return {begin(), end()}; }
+
+  void push_ident(std::string_view name, Span span, bool raw = false);
+  void push_punct(char c, Spacing spacing, Span span);
+  // A multi-character operator such as `::` or `=>`: every character but the last is Joint.
+  void push_op(std::string_view op, Span span);
+  // `'name` as a Joint `'` followed by the identifier.
+  void push_lifetime(std::string_view name, Span span);
+  // A new string literal with this (unescaped) value.
+  void push_string(std::string_view value, Span span);
+  // A new unsuffixed integer literal.
+  void push_integer(std::uint64_t value, Span span);
+  // Starts a group; returns the index to hand to `close`.
+  std::size_t open(Delimiter delimiter, Span span, Span span_open);
+  std::size_t open(Delimiter delimiter, Span span) { return open(delimiter, span, span); }
+  void close(std::size_t open_index, Span span_close);
+  void close(std::size_t open_index) { close(open_index, tokens[open_index].span); }
+
+  void push(const Token& token) { tokens.push_back(token); }
+  // Copies whole trees; their internal links stay valid.
+  void append(Range range);
+  void append(const TokenStream& other) { append(other.range()); }
+};
+
+// Deterministic source text of the tokens: one space between tokens except after a Joint
+// punctuation character; invisible groups print their contents only. Equal token sequences
+// give equal texts whatever their spans; this is the text used to compare types and bounds.
+std::string to_text(Range range);
+inline std::string to_text(const TokenStream& s) { return to_text(s.range()); }
+
+// A literal's source form: the input text, a quoted and escaped string, or the digits.
+std::string literal_text(const Token& literal);
+
+// The punctuation characters that can form Rust operators.
+bool is_punct_char(char c);
+
+}  // namespace faultmark::tok
