@@ -2,6 +2,7 @@
 // inferred for generated impls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class ParamsInScope {
 
  private:
   std::vector<const tok::Token*> names_;
+  // Text-keyed index into names_ (open addressing), so that every lookup is O(1).
+  std::vector<std::uint32_t> index_;
 };
 
 // Sets `found` when `ty` mentions a parameter in scope; never clears it. Only type paths are
@@ -47,7 +50,8 @@ class InferredBounds {
   std::vector<Entry> order_;
   // Text-keyed index into order_ (open addressing), so that recording stays linear.
   std::vector<std::uint32_t> index_;
-  Entry* find(const std::string& key);
+  // The entry recorded under `key`, or a new one holding `ty`.
+  Entry& find_or_add(std::string key, tok::Range ty);
 };
 
 }  // namespace faultmark

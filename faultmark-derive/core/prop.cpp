@@ -1,0 +1,94 @@
+// Field roles. Validation and both generators ask these queries independently, so they are
+// pure functions of the model: the same model always gives the same source, from and backtrace
+// field. Ties go to source order, and an explicit attribute always outranks a field's name or
+// type, so a user can override the conventions by marking the field they mean.
+#include "prop.hpp"
+
+#include "span.hpp"
+
+namespace faultmark {
+
+namespace {
+
+template <class Pred>
+const Field* first_field(const std::vector<Field>& fields, Pred pred) {
+  for (const Field& field : fields) {
+    if (pred(field)) return &field;
+  }
+  return nullptr;
+}
+
+// The identifier of an attribute's path; the reader only records attributes whose path is one.
+tok::Span path_span(const syn::Attribute& attribute) {
+  const tok::Token* ident = attribute.ident();
+  return ident != nullptr ? ident->span : attribute.path.first_span();
+}
+
+}  // namespace
+
+const Field* from_field(const std::vector<Field>& fields) {
+  return first_field(fields, [](const Field& f) { return f.attrs.from != nullptr; });
+}
+
+const Field* source_field(const std::vector<Field>& fields) {
+  if (const Field* marked = first_field(fields, [](const Field& f) {
+        return f.attrs.from != nullptr || f.attrs.source != nullptr;
+      })) {
+    return marked;
+  }
+  return first_field(fields, [](const Field& f) { return f.member.named && f.member.ident.is_ident("source"); });
+}
+
+const Field* backtrace_field(const std::vector<Field>& fields) {
+  if (const Field* marked = first_field(fields, [](const Field& f) { return f.attrs.backtrace != nullptr; })) {
+    return marked;
+  }
+  return first_field(fields, [](const Field& f) { return is_backtrace(f); });
+}
+
+const Field* distinct_backtrace_field(const Field* backtrace, const Field* from) {
+  if (from != nullptr && backtrace != nullptr && from->member == backtrace->member) return nullptr;
+  return backtrace;
+}
+
+bool type_is_backtrace(const syn::Type& ty) {
+  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return false;
+  const syn::PathSegment& last = ty.path.segments.back();
+  if (last.ident == nullptr || !last.ident->is_ident("Backtrace")) return false;
+  const syn::PathArguments& args = last.arguments;
+  return args.kind == syn::ArgsKind::None || (args.kind == syn::ArgsKind::AngleBracketed && args.args.empty());
+}
+
+bool has_source(const Enum& e) {
+  for (const Variant& v : e.variants) {
+    if (source_field(v.fields) != nullptr || v.attrs.transparent) return true;
+  }
+  return false;
+}
+
+bool has_backtrace(const Enum& e) {
+  for (const Variant& v : e.variants) {
+    if (backtrace_field(v.fields) != nullptr) return true;
+  }
+  return false;
+}
+
+bool has_display(const Enum& e) {
+  if (e.attrs.display || e.attrs.transparent) return true;
+  bool all_transparent = true;
+  for (const Variant& v : e.variants) {
+    if (v.attrs.display) return true;
+    if (!v.attrs.transparent) all_transparent = false;
+  }
+  return all_transparent;
+}
+
+bool is_backtrace(const Field& field) { return field.ty != nullptr && type_is_backtrace(*field.ty); }
+
+tok::Span source_span(const Field& field) {
+  if (field.attrs.source != nullptr) return path_span(*field.attrs.source);
+  if (field.attrs.from != nullptr) return path_span(*field.attrs.from);
+  return member_span(field.member);
+}
+
+}  // namespace faultmark
