@@ -1,0 +1,233 @@
+// Token layer: builders, copying and printing of flat token trees.
+//
+// Everything here is a loop over the vector; nothing recurses, so a stream nested 100,000 deep
+// prints and copies like a flat one. Groups are closed by index rather than by pointer because
+// the vector may grow while a group is open. Printing is deliberately span-blind and fully
+// determined by the token sequence, since the printed text is what types and bounds are
+// compared by.
+#include "token.hpp"
+
+#include "../syntax/error.hpp"
+
+namespace faultmark::tok {
+
+Span Range::first_span() const {
+  if (empty()) return call_site;
+  return begin->span;
+}
+
+Span Range::last_span() const {
+  if (empty()) return call_site;
+  const Token* last = end - 1;
+  // A range holds whole trees, so a trailing Close ends a group whose Open carries its span.
+  if (last->kind == Kind::Close) last -= last->link;
+  return last->span;
+}
+
+void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
+  Token t;
+  t.kind = Kind::Ident;
+  t.flag = raw ? 1 : 0;
+  t.span = span;
+  t.text.assign(name);
+  tokens.push_back(std::move(t));
+}
+
+void TokenStream::push_punct(char c, Spacing spacing, Span span) {
+  Token t;
+  t.kind = Kind::Punct;
+  t.flag = static_cast<std::uint8_t>(spacing);
+  t.span = span;
+  t.text.assign(1, c);
+  tokens.push_back(std::move(t));
+}
+
+void TokenStream::push_op(std::string_view op, Span span) {
+  for (std::size_t i = 0; i < op.size(); ++i) {
+    push_punct(op[i], i + 1 < op.size() ? Spacing::Joint : Spacing::Alone, span);
+  }
+}
+
+void TokenStream::push_lifetime(std::string_view name, Span span) {
+  // Accept the name with or without its quote; callers holding `'a` need not strip it.
+  if (!name.empty() && name.front() == '\'') name.remove_prefix(1);
+  push_punct('\'', Spacing::Joint, span);
+  push_ident(name, span);
+}
+
+void TokenStream::push_string(std::string_view value, Span span) {
+  Token t;
+  t.kind = Kind::Literal;
+  t.flag = static_cast<std::uint8_t>(LitOrigin::String);
+  t.span = span;
+  t.text.assign(value);
+  tokens.push_back(std::move(t));
+}
+
+void TokenStream::push_integer(std::uint64_t value, Span span) {
+  char digits[24];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Token t;
+  t.kind = Kind::Literal;
+  t.flag = static_cast<std::uint8_t>(LitOrigin::Integer);
+  t.span = span;
+  t.text.reserve(n);
+  while (n > 0) t.text.push_back(digits[--n]);
+  tokens.push_back(std::move(t));
+}
+
+std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
+  Token t;
+  t.kind = Kind::Open;
+  t.flag = static_cast<std::uint8_t>(delimiter);
+  t.span = span;
+  t.span_open = span_open;
+  tokens.push_back(std::move(t));
+  return tokens.size() - 1;
+}
+
+void TokenStream::close(std::size_t open_index, Span span_close) {
+  if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
+      tokens[open_index].link != 0) {
+    throw syn::InternalError{"token group closed twice or never opened"};
+  }
+  Token t;
+  t.kind = Kind::Close;
+  t.flag = tokens[open_index].flag;
+  t.span = span_close;
+  const auto distance = static_cast<std::uint32_t>(tokens.size() - open_index);
+  t.link = distance;
+  tokens[open_index].link = distance;
+  tokens.push_back(std::move(t));
+}
+
+void TokenStream::append(Range range) {
+  if (range.empty()) return;
+  const Token* data = tokens.data();
+  const bool own = range.begin >= data && range.begin < data + tokens.size();
+  if (!own) {
+    tokens.insert(tokens.end(), range.begin, range.end);
+    return;
+  }
+  // Copying a stream into itself: growing the vector would invalidate the range, so work
+  // with indices into the reserved storage.
+  const auto first = static_cast<std::size_t>(range.begin - data);
+  const std::size_t count = range.size();
+  tokens.reserve(tokens.size() + count);
+  for (std::size_t i = 0; i < count; ++i) tokens.push_back(tokens[first + i]);
+}
+
+namespace {
+
+void append_delimiter(std::string& out, Delimiter d, bool opening) {
+  switch (d) {
+    case Delimiter::Parenthesis: out.push_back(opening ? '(' : ')'); break;
+    case Delimiter::Brace: out.push_back(opening ? '{' : '}'); break;
+    case Delimiter::Bracket: out.push_back(opening ? '[' : ']'); break;
+    case Delimiter::None: break;
+  }
+}
+
+void append_hex(std::string& out, std::uint32_t value) {
+  static const char digits[] = "0123456789abcdef";
+  char buf[8];
+  std::size_t n = 0;
+  do {
+    buf[n++] = digits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (n > 0) out.push_back(buf[--n]);
+}
+
+void append_escaped(std::string& out, std::string_view value) {
+  out.push_back('"');
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    switch (c) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\0': out += "\\0"; continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\u{";
+      append_hex(out, c);
+      out.push_back('}');
+    } else if (c == 0xC2 && i + 1 < value.size() &&
+               static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(value[i + 1]) <= 0x9F) {
+      // The C1 control characters U+0080..U+009F, which would otherwise pass through invisibly.
+      out += "\\u{";
+      append_hex(out, static_cast<unsigned char>(value[i + 1]));
+      out.push_back('}');
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+std::string literal_text(const Token& literal) {
+  if (literal.origin() == LitOrigin::String) {
+    std::string out;
+    out.reserve(literal.text.size() + 2);
+    append_escaped(out, literal.text);
+    return out;
+  }
+  return literal.text;
+}
+
+std::string to_text(Range range) {
+  std::string out;
+  bool space = false;  // whether the next printed token is preceded by a space
+  for (const Token* t = range.begin; t != range.end; ++t) {
+    if ((t->kind == Kind::Open || t->kind == Kind::Close) && t->delimiter() == Delimiter::None) {
+      continue;
+    }
+    if (space) out.push_back(' ');
+    space = true;
+    switch (t->kind) {
+      case Kind::Ident:
+        if (t->is_raw()) out += "r#";
+        out += t->text;
+        break;
+      case Kind::Punct:
+        out += t->text;
+        space = !t->joint();
+        break;
+      case Kind::Literal:
+        if (t->origin() == LitOrigin::String) {
+          append_escaped(out, t->text);
+        } else {
+          out += t->text;
+        }
+        break;
+      case Kind::Open: append_delimiter(out, t->delimiter(), true); break;
+      case Kind::Close: append_delimiter(out, t->delimiter(), false); break;
+    }
+  }
+  return out;
+}
+
+bool is_punct_char(char c) {
+  switch (c) {
+    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
+    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
+    case ';': case ':': case '#': case '$': case '?': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace faultmark::tok

@@ -1,0 +1,27 @@
+// Test fixtures: lexing source text, failing loudly when a fixture itself is broken.
+#include "support/fixture.hpp"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+Fixture lex_fixture(std::string_view source) {
+  Fixture fixture;
+  auto lexed = faultmark::lex::lex(source, fixture.spans);
+  if (!lexed.ok()) {
+    std::string message = "fixture does not lex:";
+    for (const auto& m : lexed.error().messages) {
+      message += " " + m.text + " at " + fixture.spans.format(m.start);
+    }
+    ADD_FAILURE() << message << "\nsource:\n" << source;
+    throw std::runtime_error(message);
+  }
+  fixture.tokens = std::move(lexed.value());
+  return fixture;
+}
+
+std::string text(faultmark::tok::Range range) { return faultmark::tok::to_text(range); }
+
+std::string text(const faultmark::tok::TokenStream& stream) {
+  return faultmark::tok::to_text(stream.range());
+}

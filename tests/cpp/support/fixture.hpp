@@ -1,0 +1,36 @@
+// Test fixtures written as Rust source text.
+//
+// Every area's tests start from source text lexed by our own lexer, whose spans know their line
+// and column, so that exact output and exact error positions are checked as plain strings with no
+// compiler involved. A fixture that does not lex is a broken test, not a case under test: it
+// fails the test and throws so that the test stops before using half-made tokens.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lexer/lexer.hpp"
+#include "tokens/token.hpp"
+
+struct Fixture {
+  faultmark::lex::SpanTable spans;
+  faultmark::tok::TokenStream tokens;
+
+  // "line:col-line:col" of a span made by this fixture's lexer ("call_site" for index 0).
+  std::string span(faultmark::tok::Span span) const { return spans.format(span); }
+  // Both ends of an error message's span range: `span(start)`, a space, `span(end)`.
+  std::string span_range(faultmark::tok::Span start, faultmark::tok::Span end) const {
+    return span(start) + " " + span(end);
+  }
+  faultmark::tok::Range range() const { return tokens.range(); }
+  // The printed text of all tokens.
+  std::string text() const { return faultmark::tok::to_text(tokens); }
+};
+
+// Lexes `source`; on a lex error the current test fails (with the message and position) and a
+// std::runtime_error is thrown.
+Fixture lex_fixture(std::string_view source);
+
+// The printed form of tokens, as faultmark::tok::to_text.
+std::string text(faultmark::tok::Range range);
+std::string text(const faultmark::tok::TokenStream& stream);
