@@ -1,0 +1,133 @@
+// Generation helpers: field patterns, the AsDisplay import, From initialisers and option types.
+//
+// These are the small forms that both generators interpolate. They are templates like the rest
+// of the generated code; the only hand-built tokens are those whose text depends on the input
+// (the `_N` bindings, integer members), which a template cannot spell.
+#include "expand_helpers.hpp"
+
+#include <string>
+
+#include "quote/quote.hpp"
+#include "span.hpp"
+
+namespace faultmark {
+
+namespace {
+
+// `_N`, the local name a tuple field is bound to, with the member's span.
+void push_tuple_binding(const Member& member, tok::TokenStream& out) {
+  out.push_ident("_" + std::to_string(member.index), member_span(member));
+}
+
+void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
+
+}  // namespace
+
+const Field& only_field(const std::vector<Field>& fields) {
+  if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};
+  return fields.front();
+}
+
+tok::TokenStream member_tokens(const Member& member) {
+  tok::TokenStream out;
+  member.to_tokens(out);
+  return out;
+}
+
+tok::TokenStream fields_pat(const std::vector<Field>& fields) {
+  static const quote::Template named(R"( { $members } )");
+  static const quote::Template unnamed(R"( ( $vars ) )");
+  static const quote::Template unit(R"( {} )");
+  if (fields.empty()) return unit.make(tok::call_site);
+  tok::TokenStream list;
+  const bool is_named = fields.front().member.named;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) push_comma(list);
+    if (is_named) {
+      fields[i].member.to_tokens(list);
+    } else {
+      push_tuple_binding(fields[i].member, list);
+    }
+  }
+  if (is_named) return named.make(tok::call_site, {{"members", list}});
+  return unnamed.make(tok::call_site, {{"vars", list}});
+}
+
+tok::TokenStream use_as_display(bool needs_as_display) {
+  static const quote::Template import(R"( use faultmark::__private::AsDisplay as _; )");
+  if (!needs_as_display) return {};
+  return import.make(tok::call_site);
+}
+
+tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
+  static const quote::Template initializer(R"(
+    {
+        $from_member: $some_source,
+        $backtrace
+    }
+  )");
+  static const quote::Template some_source(R"( ::core::option::Option::Some(source) )");
+  static const quote::Template plain_source(R"( source )");
+  static const quote::Template optional_backtrace(R"(
+    $backtrace_member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),
+  )");
+  static const quote::Template plain_backtrace(R"(
+    $backtrace_member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+  )");
+
+  const tok::TokenStream from_member = member_tokens(from_field.member);
+  const tok::TokenStream source = (type_is_option(*from_field.ty) ? some_source : plain_source)
+                                      .make(tok::call_site);
+  tok::TokenStream backtrace;
+  if (backtrace_field != nullptr) {
+    const tok::TokenStream backtrace_member = member_tokens(backtrace_field->member);
+    const quote::Template& form =
+        type_is_option(*backtrace_field->ty) ? optional_backtrace : plain_backtrace;
+    form.emit(backtrace, tok::call_site, {{"backtrace_member", backtrace_member}});
+  }
+  return initializer.make(tok::call_site, {{"from_member", from_member},
+                                           {"some_source", source},
+                                           {"backtrace", backtrace}});
+}
+
+const syn::Type* type_parameter_of_option(const syn::Type& ty) {
+  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
+  const syn::PathSegment& last = ty.path.segments.back();
+  // `r#Option` names the same type as `Option`, so rawness is not looked at.
+  if (last.ident == nullptr || last.ident->text != "Option") return nullptr;
+  const syn::PathArguments& arguments = last.arguments;
+  if (arguments.kind != syn::ArgsKind::AngleBracketed || arguments.args.size() != 1) return nullptr;
+  const syn::GenericArgument& only = arguments.args.front();
+  if (only.kind != syn::ArgKind::Type || only.ty.empty()) return nullptr;
+  return &only.ty.front();
+}
+
+bool type_is_option(const syn::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
+
+tok::Range unoptional_type(const syn::Type& ty) {
+  const syn::Type* inner = type_parameter_of_option(ty);
+  return inner != nullptr ? inner->tokens : ty.tokens;
+}
+
+BoundTokens::BoundTokens() {
+  static const quote::Template self_template(R"( Self )");
+  static const quote::Template error_template(R"( std::error::Error )");
+  static const quote::Template error_static_template(R"( std::error::Error + 'static )");
+  self_ty = self_template.make(tok::call_site);
+  error = error_template.make(tok::call_site);
+  error_static = error_static_template.make(tok::call_site);
+  for (int t = 0; t < trait_count; ++t) trait_to_tokens(static_cast<Trait>(t), traits[t]);
+}
+
+void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
+                           const std::vector<Field>& fields, const BoundTokens& tokens) {
+  implied.for_each([&](std::size_t index, Trait trait) {
+    if (index >= fields.size()) return;
+    const Field& field = fields[index];
+    if (field.contains_generic) {
+      bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
+    }
+  });
+}
+
+}  // namespace faultmark

@@ -1,0 +1,74 @@
+// Pieces shared by the struct and enum generators, and the builders the enum generator splits
+// its output into.
+//
+// Every piece is built by a quoter template with call-site span unless it says otherwise, and
+// interpolated input tokens keep their spans. Type pieces are returned as ranges into the derive
+// input rather than copies: a type is printed by copying the tokens it was parsed from, so a view
+// is all the caller needs, and the input outlives every expansion.
+#pragma once
+
+#include <vector>
+
+#include "ast.hpp"
+#include "syntax/generics.hpp"
+#include "tokens/token.hpp"
+
+namespace faultmark {
+
+// The pattern after a struct's or variant's path that binds every field: `{}`, `{ a, b }` (the
+// fields' own identifiers) or `(_0, _1)` (each `_N` with the span of its member).
+tok::TokenStream fields_pat(const std::vector<Field>& fields);
+
+// `use faultmark::__private::AsDisplay as _;` when needed, else nothing at all.
+tok::TokenStream use_as_display(bool needs_as_display);
+
+// The braced initialiser list of the struct literal a generated `from(source)` builds: the from
+// field from `source`, and a distinct backtrace field (when given) from a captured backtrace.
+tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
+
+// The `T` of `Option<T>` (last path segment `Option`, exactly one type argument), else nullptr.
+const syn::Type* type_parameter_of_option(const syn::Type& ty);
+bool type_is_option(const syn::Type& ty);
+// The tokens of `T` for `Option<T>` (one layer only), else of the type itself.
+tok::Range unoptional_type(const syn::Type& ty);
+
+// The single field of a transparent struct or variant. Validation guarantees it; a model
+// without one is our own bug and is reported as an internal error, not a crash.
+const Field& only_field(const std::vector<Field>& fields);
+
+// A member as tokens: its identifier, or an unsuffixed integer with the member's span.
+tok::TokenStream member_tokens(const Member& member);
+
+// Bounds and subjects the generators record in InferredBounds; all call-site spans.
+struct BoundTokens {
+  tok::TokenStream self_ty;       // `Self`
+  tok::TokenStream error;         // `std::error::Error`
+  tok::TokenStream error_static;  // `std::error::Error + 'static`
+  tok::TokenStream traits[trait_count];  // `::core::fmt::Debug`, ... in Trait order
+
+  BoundTokens();
+};
+
+// What every impl header of one type shares.
+struct ImplHeader {
+  const tok::Token& ty;            // the type's identifier
+  const syn::SplitGenerics& split;
+  const syn::Generics& generics;   // for augment_where_clause
+};
+
+// Records, for each implied (field, trait) pair in order, the field's type when it mentions a
+// type parameter. Pairs whose index names no field are skipped.
+void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
+                           const std::vector<Field>& fields, const BoundTokens& tokens);
+
+// The enum's Display impl (one arm per variant). Emitted only when the enum has a display.
+void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bounds,
+                       tok::TokenStream& out);
+
+// The struct's From impl for its from field.
+void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header,
+                      tok::TokenStream& out);
+// One variant's From impl; nothing when the variant has no from field.
+void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::TokenStream& out);
+
+}  // namespace faultmark
