@@ -1,8 +1,413 @@
-// Placeholder until shorthand expansion lands.
+// Shorthand expansion and the explicit named arguments of a message.
+//
+// `expand_shorthand` walks the format string once, left to right, copying it into the new string
+// as it goes; each placeholder that names a field becomes a named argument appended to the
+// argument tokens. Every decision on the way is a hash lookup (the field of a member, whether a
+// name is already an argument), so the walk is linear in the string and the fields however many
+// placeholders there are. A placeholder the rewrite cannot make sense of stops it and leaves the
+// message exactly as the user wrote it: the formatting macro then reports the string with its
+// own diagnostics, which are better than anything we could say.
+//
+// The named arguments are found by stepping over each argument expression whole, so that a `=`
+// inside an expression is not taken for a name; when that fails on something the scanner does
+// not know, a plain token search for `, name =` at the top level answers instead.
 #include "fmt.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "scan_expr.hpp"
+#include "syntax/expr.hpp"
 
 namespace faultmark {
 
-void expand_shorthand(Display&, const std::vector<Field>&) {}
+namespace detail {
+
+namespace {
+
+// FNV-1a: cheap, and good enough for identifiers and decimal numbers.
+std::size_t hash_text(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+std::size_t TextSlots::find(const std::vector<std::string>& texts, std::string_view key) const {
+  if (slots_.empty()) return npos;
+  const std::size_t mask = slots_.size() - 1;
+  const std::size_t h = hash_text(key);
+  for (std::size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
+    const std::size_t position = slots_[i] - 1;
+    if (hashes_[position] == h && texts[position] == key) return position;
+  }
+  return npos;
+}
+
+void TextSlots::place(std::size_t hash, std::size_t position) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = position + 1;
+}
+
+void TextSlots::add_last(const std::vector<std::string>& texts) {
+  const std::size_t position = texts.size() - 1;
+  if (position != hashes_.size()) throw syn::InternalError{"TextSlots: texts indexed out of order"};
+  hashes_.push_back(hash_text(texts.back()));
+  // At most half full, so that probe runs stay short.
+  if ((size_ + 1) * 2 > slots_.size()) {
+    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
+    for (std::size_t p = 0; p < size_; ++p) place(hashes_[p], p);
+  }
+  place(hashes_[position], position);
+  ++size_;
+}
+
+}  // namespace detail
+
+bool FmtArguments::contains(const std::string& name) const {
+  if (index_.size() == named.size()) return index_.find(named, name) != detail::TextSlots::npos;
+  // Names pushed onto `named` directly are not indexed; answer correctly all the same.
+  for (const std::string& n : named) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+bool FmtArguments::insert(std::string name) {
+  if (contains(name)) return false;
+  named.push_back(std::move(name));
+  if (index_.size() + 1 == named.size()) index_.add_last(named);
+  return true;
+}
+
+namespace {
+
+// An identifier as its text, raw ones with their `r#`.
+std::string ident_text(const tok::Token& ident) { return ident.is_raw() ? "r#" + ident.text : ident.text; }
+
+// The identifier of `name =` at the cursor (keywords included, `==` excluded), or nullptr.
+const tok::Token* named_argument(const syn::Cursor& input) {
+  const tok::Token* name = input.token();
+  if (!name || !name->is_ident()) return nullptr;
+  const tok::Token* eq = input.peek_tree(1);
+  if (!eq || !eq->is_punct('=')) return nullptr;
+  if (eq->joint()) {
+    const tok::Token* next = input.peek_tree(2);
+    if (next && next->is_punct('=')) return nullptr;
+  }
+  return name;
+}
+
+}  // namespace
+
+bool is_parser_full() {
+  // `{ trait Trait {} }`: a parser that handles items inside blocks reads it as a block.
+  tok::TokenStream probe;
+  const std::size_t outer = probe.open(tok::Delimiter::Brace, tok::call_site);
+  probe.push_ident("trait", tok::call_site);
+  probe.push_ident("Trait", tok::call_site);
+  const std::size_t inner = probe.open(tok::Delimiter::Brace, tok::call_site);
+  probe.close(inner);
+  probe.close(outer);
+  syn::Cursor input = syn::Cursor::over(probe);
+  Result<syn::ExprKind> expr = syn::parse_expr(input);
+  return expr.ok() && *expr == syn::ExprKind::Block;
+}
+
+Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
+  FmtArguments args;
+  // Asked at the first argument, and only for this pass.
+  std::optional<bool> full;
+  while (!input.eof()) {
+    if (!input.punct(',')) return input.error("expected `,`");
+    if (input.eof()) break;
+    if (const tok::Token* name = named_argument(input)) {
+      input.bump();
+      input.bump();
+      args.insert(ident_text(*name));
+    } else {
+      args.unnamed = true;
+    }
+    if (!full) full = is_parser_full();
+    if (*full) {
+      syn::Cursor trial = input;
+      if (syn::parse_expr(trial)) {
+        input = trial;
+        continue;
+      }
+    }
+    Status scanned = scan_expr(input);
+    if (!scanned) return scanned.error();
+  }
+  return args;
+}
+
+FmtArguments fallback_explicit_named_args(syn::Cursor& input) {
+  FmtArguments args;
+  while (!input.eof()) {
+    if (input.token()->is_punct(',')) {
+      syn::Cursor after = input;
+      after.bump();
+      if (const tok::Token* name = named_argument(after)) {
+        after.bump();
+        after.bump();
+        input = after;
+        args.insert(ident_text(*name));
+        continue;
+      }
+    }
+    input.bump();
+  }
+  return args;
+}
+
+FmtArguments explicit_named_args(syn::Cursor& input) {
+  syn::Cursor trial = input;
+  Result<FmtArguments> precise = try_explicit_named_args(trial);
+  if (precise) {
+    input = trial;
+    return std::move(*precise);
+  }
+  trial = input;
+  FmtArguments heuristic = fallback_explicit_named_args(trial);
+  input = trial;
+  return heuristic;
+}
+
+namespace {
+
+constexpr std::size_t npos = detail::TextSlots::npos;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ident_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
+// Removes the leading run of characters satisfying `pred` from `read` and returns it.
+template <class Pred>
+std::string_view take_while(std::string_view& read, Pred pred) {
+  std::size_t n = 0;
+  while (n < read.size() && pred(read[n])) ++n;
+  std::string_view taken = read.substr(0, n);
+  read.remove_prefix(n);
+  return taken;
+}
+
+std::string_view take_int(std::string_view& read) { return take_while(read, is_digit); }
+
+// The identifier's text, `r#` included when it starts with one.
+std::string_view take_ident(std::string_view& read) {
+  std::string_view start = read;
+  std::size_t prefix = 0;
+  if (read.substr(0, 2) == "r#") {
+    read.remove_prefix(2);
+    prefix = 2;
+  }
+  return start.substr(0, prefix + take_while(read, is_ident_char).size());
+}
+
+// What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
+// handing it one would abort the whole compilation instead of reporting the string.
+bool is_valid_raw(std::string_view name) {
+  if (name.empty() || is_digit(name[0])) return false;
+  return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// The trait a placeholder asks of its field, by the last character of its format spec.
+Trait trait_of_spec(char last) {
+  switch (last) {
+    case '?': return Trait::Debug;
+    case 'o': return Trait::Octal;
+    case 'x': return Trait::LowerHex;
+    case 'X': return Trait::UpperHex;
+    case 'p': return Trait::Pointer;
+    case 'b': return Trait::Binary;
+    case 'e': return Trait::LowerExp;
+    case 'E': return Trait::UpperExp;
+    default: return Trait::Display;
+  }
+}
+
+// Members by their text (an identifier as written, `r#` included; an index in decimal, which
+// no identifier can look like) to the field's position. The first field of a text wins.
+class MemberIndex {
+ public:
+  explicit MemberIndex(const std::vector<Field>& fields) {
+    keys_.reserve(fields.size());
+    positions_.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const Member& m = fields[i].member;
+      std::string key = m.named ? ident_text(m.ident) : std::to_string(m.index);
+      if (slots_.find(keys_, key) != npos) continue;
+      keys_.push_back(std::move(key));
+      positions_.push_back(i);
+      slots_.add_last(keys_);
+    }
+  }
+
+  // The field's position, or `npos`.
+  std::size_t find(std::string_view key) const {
+    std::size_t k = slots_.find(keys_, key);
+    return k == npos ? npos : positions_[k];
+  }
+
+ private:
+  std::vector<std::string> keys_;
+  std::vector<std::size_t> positions_;
+  detail::TextSlots slots_;
+};
+
+// One placeholder that refers to a member (or to a name that may be a local).
+struct Placeholder {
+  std::size_t field = npos;  // its position when it is a field
+  std::string local;          // the binding it formats, without `r#`
+  bool raw = false;           // `local` is a raw identifier
+  std::string formatvar;      // the name of the format argument
+};
+
+// The whole rewrite, kept apart from the `Display` so that stopping early leaves it untouched.
+class Expansion {
+ public:
+  Expansion(const Display& display, const std::vector<Field>& fields)
+      : member_index_(fields), span_(display.fmt.span), args_(display.args) {
+    syn::Cursor explicit_args = syn::Cursor::over(display.args);
+    named_args_ = explicit_named_args(explicit_args);
+    has_trailing_comma_ = !args_.empty() && args_.tokens.back().is_punct(',');
+  }
+
+  // Rewrites `fmt`; false when it stopped early. Sets `saw_brace` when a `{` was met.
+  bool run(std::string_view fmt, bool& saw_brace);
+
+  void apply(Display& display) {
+    tok::TokenStream literal;
+    literal.push_string(out_, span_);
+    display.fmt = std::move(literal.tokens.front());
+    display.fmt_value = std::move(out_);
+    display.args = std::move(args_);
+    display.has_bonus_display = has_bonus_display_;
+    display.implied_bounds = std::move(implied_bounds_);
+  }
+
+ private:
+  enum class Step : unsigned char { Next, Placeholder, Stop };
+
+  Step read_member(std::string_view& read, Placeholder& p);
+  void append_argument(const Placeholder& p, bool bonus);
+
+  MemberIndex member_index_;
+  FmtArguments named_args_;
+  tok::Span span_;
+  std::string out_;
+  tok::TokenStream args_;
+  bool has_trailing_comma_ = false;
+  bool has_bonus_display_ = false;
+  ImpliedBounds implied_bounds_;
+};
+
+// Reads what follows a `{`: a member (Placeholder), something that is copied as it is (Next),
+// or a placeholder that cannot be rewritten (Stop).
+Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
+  const char first = read.front();
+  if (is_digit(first)) {
+    std::string_view digits = take_int(read);
+    std::optional<std::uint32_t> index = parse_u32(digits);
+    if (!index) return Step::Stop;
+    std::string decimal = std::to_string(*index);
+    p.field = member_index_.find(decimal);
+    if (p.field == npos) {
+      // Not a field: a positional reference to the explicit arguments.
+      out_.append(digits);
+      return Step::Next;
+    }
+    p.local = "_" + decimal;
+    p.formatvar = p.local;
+    return Step::Placeholder;
+  }
+  if (is_letter(first) || first == '_') {
+    std::string_view text = take_ident(read);
+    p.raw = text.substr(0, 2) == "r#";
+    std::string_view name = p.raw ? text.substr(2) : text;
+    if (p.raw && !is_valid_raw(name)) return Step::Stop;
+    p.field = member_index_.find(text);
+    p.local = std::string(name);
+    p.formatvar = p.raw ? "r_" + p.local : p.local;
+    return Step::Placeholder;
+  }
+  return Step::Next;
+}
+
+void Expansion::append_argument(const Placeholder& p, bool bonus) {
+  if (!has_trailing_comma_) args_.push_punct(',', tok::Spacing::Alone, span_);
+  args_.push_ident(p.formatvar, span_);
+  args_.push_punct('=', tok::Spacing::Alone, span_);
+  args_.push_ident(p.local, span_, p.raw);
+  if (bonus) {
+    args_.push_punct('.', tok::Spacing::Alone, span_);
+    args_.push_ident("as_display", span_);
+    args_.close(args_.open(tok::Delimiter::Parenthesis, span_));
+  }
+  has_trailing_comma_ = false;
+}
+
+bool Expansion::run(std::string_view read, bool& saw_brace) {
+  for (;;) {
+    const std::size_t brace = read.find('{');
+    if (brace == std::string_view::npos) break;
+    saw_brace = true;
+    out_.append(read.substr(0, brace + 1));
+    read.remove_prefix(brace + 1);
+    if (!read.empty() && read.front() == '{') {
+      out_.push_back('{');
+      read.remove_prefix(1);
+      continue;
+    }
+    if (read.empty()) return false;
+
+    Placeholder p;
+    const Step step = read_member(read, p);
+    if (step == Step::Stop) return false;
+    if (step == Step::Next) continue;
+
+    if (p.field != npos) {
+      const std::size_t close = read.find('}');
+      if (close == std::string_view::npos) return false;
+      implied_bounds_.insert(p.field, close == 0 ? Trait::Display : trait_of_spec(read[close - 1]));
+    }
+    out_.append(p.formatvar);
+    if (!named_args_.insert(p.formatvar)) continue;
+    const bool bonus = p.field != npos && !read.empty() && read.front() == '}';
+    has_bonus_display_ = has_bonus_display_ || bonus;
+    append_argument(p, bonus);
+  }
+  out_.append(read);
+  return true;
+}
+
+}  // namespace
+
+void expand_shorthand(Display& display, const std::vector<Field>& fields) {
+  const std::string_view fmt = display.fmt_value;
+  if (fmt.find('}') != std::string_view::npos) display.requires_fmt_machinery = true;
+  Expansion expansion(display, fields);
+  bool saw_brace = false;
+  const bool finished = expansion.run(fmt, saw_brace);
+  if (saw_brace) display.requires_fmt_machinery = true;
+  if (finished) expansion.apply(display);
+}
 
 }  // namespace faultmark
