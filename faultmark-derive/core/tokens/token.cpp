@@ -108,7 +108,9 @@ void TokenStream::close(std::size_t open_index, Span span_close) {
 void TokenStream::append(Range range) {
   if (range.empty()) return;
   const Token* data = tokens.data();
-  const bool own = range.begin >= data && range.begin < data + tokens.size();
+  const auto at = reinterpret_cast<std::uintptr_t>(range.begin);
+  const auto base = reinterpret_cast<std::uintptr_t>(data);
+  const bool own = at >= base && at < base + tokens.size() * sizeof(Token);
   if (!own) {
     tokens.insert(tokens.end(), range.begin, range.end);
     return;

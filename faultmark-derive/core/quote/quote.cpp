@@ -1,0 +1,176 @@
+// The quasi-quoter: templates tokenized once, emitted by one loop.
+//
+// The template text is read by a tokenizer of its own rather than the lexer, because the lexer
+// is not part of the derive (the compiler lexes user code for us). Template text is ours and
+// small, so anything outside its little grammar is our bug and throws an InternalError at
+// construction. Hole names are resolved to slots at construction; `emit` only matches the few
+// given names to slots once, then copies tokens. Groups are rebuilt through TokenStream::open and
+// close, so links come out right whatever the pieces' sizes; the open groups of one emit sit in a
+// fixed array because template nesting is bounded at construction.
+#include "quote.hpp"
+
+#include <cstring>
+
+#include "../syntax/error.hpp"
+
+namespace faultmark::quote {
+
+namespace {
+
+constexpr std::size_t max_depth = 64;
+constexpr std::size_t max_holes = 64;
+
+[[noreturn]] void fail(const char* what) { throw syn::InternalError{what}; }
+
+bool is_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+tok::Delimiter delimiter_of(char c) {
+  switch (c) {
+    case '(': case ')': return tok::Delimiter::Parenthesis;
+    case '[': case ']': return tok::Delimiter::Bracket;
+    default: return tok::Delimiter::Brace;
+  }
+}
+
+tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) {
+  tok::Token t;
+  t.kind = kind;
+  t.flag = flag;
+  t.text.assign(text);
+  return t;
+}
+
+}  // namespace
+
+Template::Template(const char* source) {
+  const std::string_view src(source ? source : "");
+  std::vector<tok::Delimiter> open;  // construction only; emit keeps no such list
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return i + k < src.size() ? src[i + k] : '\0'; };
+  const auto word = [&](std::size_t from) {
+    std::size_t j = from;
+    while (j < src.size() && is_ident_continue(src[j])) ++j;
+    return j;
+  };
+  const auto push = [&](tok::Token t) { items_.push_back(Item{std::move(t), -1}); };
+  while (i < src.size()) {
+    const char c = src[i];
+    if (is_space(c)) {
+      ++i;
+    } else if (c == '$' && is_ident_start(at(1))) {
+      const std::size_t end = word(i + 1);
+      const std::string_view name = src.substr(i + 1, end - i - 1);
+      std::size_t slot = 0;
+      while (slot < holes_.size() && holes_[slot] != name) ++slot;
+      if (slot == holes_.size()) {
+        if (holes_.size() == max_holes) fail("template has too many holes");
+        holes_.emplace_back(name);
+      }
+      items_.push_back(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
+      i = end;
+    } else if (c == 'r' && at(1) == '#' && is_ident_start(at(2))) {
+      const std::size_t end = word(i + 2);
+      push(make_token(tok::Kind::Ident, 1, src.substr(i + 2, end - i - 2)));
+      i = end;
+    } else if (is_ident_start(c)) {
+      const std::size_t end = word(i);
+      push(make_token(tok::Kind::Ident, 0, src.substr(i, end - i)));
+      i = end;
+    } else if (c == '\'') {
+      if (!is_ident_start(at(1))) fail("template has a quote that starts no lifetime");
+      const std::size_t end = word(i + 1);
+      push(make_token(tok::Kind::Punct, static_cast<std::uint8_t>(tok::Spacing::Joint), "'"));
+      push(make_token(tok::Kind::Ident, 0, src.substr(i + 1, end - i - 1)));
+      i = end;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (open.size() == max_depth) fail("template nests too deeply");
+      open.push_back(delimiter_of(c));
+      push(make_token(tok::Kind::Open, static_cast<std::uint8_t>(open.back()), {}));
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (open.empty() || open.back() != delimiter_of(c)) fail("template delimiters do not match");
+      push(make_token(tok::Kind::Close, static_cast<std::uint8_t>(open.back()), {}));
+      open.pop_back();
+      ++i;
+    } else if (tok::is_punct_char(c)) {
+      // Joint as the compiler lexes source: the next character is adjacent punctuation. A
+      // lifetime's quote or a hole is not punctuation.
+      const char next = at(1);
+      const bool hole_next = next == '$' && is_ident_start(at(2));
+      const bool joint = tok::is_punct_char(next) && next != '\'' && !hole_next;
+      push(make_token(tok::Kind::Punct,
+                      static_cast<std::uint8_t>(joint ? tok::Spacing::Joint : tok::Spacing::Alone),
+                      src.substr(i, 1)));
+      ++i;
+    } else {
+      fail("template has a character outside its grammar");
+    }
+  }
+  if (!open.empty()) fail("template has an unclosed delimiter");
+}
+
+void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
+  // Match names to slots once: every slot needs exactly one piece, every piece a slot.
+  tok::Range pieces[max_holes];
+  std::size_t matched = 0;
+  std::size_t piece_tokens = 0;
+  for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
+    const Arg* found = nullptr;
+    for (const Arg& arg : args) {
+      if (arg.name == nullptr || std::strcmp(arg.name, holes_[slot].c_str()) != 0) continue;
+      if (found) fail("template hole given two pieces");
+      found = &arg;
+    }
+    if (!found) fail("template hole given no piece");
+    pieces[slot] = found->piece.range();
+    ++matched;
+  }
+  if (matched != args.size()) fail("piece given for no template hole");
+  for (const Item& item : items_) {
+    if (item.hole >= 0) piece_tokens += pieces[item.hole].size();
+  }
+  // Reserving up front means no reallocation while emitting. A piece may view `out` itself
+  // (re-emitting something already written), so such views are re-pointed after the reserve.
+  const tok::Token* old_data = out.tokens.data();
+  const std::size_t old_size = out.tokens.size();
+  out.tokens.reserve(old_size + items_.size() + piece_tokens);
+  if (out.tokens.data() != old_data) {
+    for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
+      tok::Range& r = pieces[slot];
+      const auto at = reinterpret_cast<std::uintptr_t>(r.begin);
+      const auto base = reinterpret_cast<std::uintptr_t>(old_data);
+      if (r.empty() || at < base || at >= base + old_size * sizeof(tok::Token)) continue;
+      const std::size_t first = static_cast<std::size_t>(r.begin - old_data);
+      const std::size_t count = r.size();
+      r.begin = out.tokens.data() + first;
+      r.end = r.begin + count;
+    }
+  }
+
+  std::size_t open[max_depth];
+  std::size_t depth = 0;
+  for (const Item& item : items_) {
+    if (item.hole >= 0) {
+      out.append(pieces[item.hole]);
+      continue;
+    }
+    switch (item.token.kind) {
+      case tok::Kind::Open:
+        open[depth++] = out.open(item.token.delimiter(), span, span);
+        break;
+      case tok::Kind::Close:
+        out.close(open[--depth], span);
+        break;
+      default:
+        out.tokens.push_back(item.token);
+        out.tokens.back().span = span;
+        break;
+    }
+  }
+}
+
+}  // namespace faultmark::quote
