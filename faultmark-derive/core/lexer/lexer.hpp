@@ -42,10 +42,23 @@ class SpanTable {
 };
 
 // Fails on unterminated comments or literals, unbalanced delimiters and characters that
-// are not Rust tokens, with the error at the offending character.
+// are not Rust tokens, with the error at the offending character (for an unterminated literal
+// or comment and an unclosed delimiter, the character that opened it).
+//
+// A punctuation character is Joint when the next character starts adjacent punctuation; as with
+// the compiler, a following lifetime (`&'a`), character literal or comment leaves it Alone.
 Result<tok::TokenStream> lex(std::string_view source, SpanTable& spans);
 
-// The tokens with their spans, one per line: `ident foo 1:1-1:4`. Used by tests and the tool.
+// The tokens with their spans, one per line, each line `<kind> <text> [spacing] <span>`:
+//
+//     ident foo 1:1-1:4            (a raw identifier prints as `r#foo`)
+//     punct : joint 1:5-1:6        (or `alone`)
+//     literal "x" 2:3-2:6          (the literal's source form, as tok::literal_text)
+//     open ( 1:1-3:2               (the whole group, opening to closing delimiter)
+//     close ) 3:1-3:2              (the closing delimiter)
+//
+// An invisible group prints `open none` / `close none`; a call-site span prints `call_site`.
+// Used by tests and the tool.
 std::string dump(tok::Range range, const SpanTable& spans);
 
 }  // namespace faultmark::lex

@@ -25,3 +25,34 @@ std::string text(faultmark::tok::Range range) { return faultmark::tok::to_text(r
 std::string text(const faultmark::tok::TokenStream& stream) {
   return faultmark::tok::to_text(stream.range());
 }
+
+std::string compact(faultmark::tok::Range range) {
+  using faultmark::tok::Delimiter;
+  using faultmark::tok::Kind;
+  std::string out;
+  for (const faultmark::tok::Token* t = range.begin; t != range.end; ++t) {
+    if (!out.empty()) out += ' ';
+    switch (t->kind) {
+      case Kind::Ident:
+        out += t->is_raw() ? "id:r#" : "id:";
+        out += t->text;
+        break;
+      case Kind::Punct:
+        out += t->joint() ? "pj:" : "p:";
+        out += t->text;
+        break;
+      case Kind::Literal:
+        out += "lit:" + faultmark::tok::literal_text(*t);
+        break;
+      case Kind::Open:
+      case Kind::Close: {
+        static const char opens[] = "({[<";
+        static const char closes[] = ")}]>";
+        const auto d = static_cast<std::size_t>(t->delimiter());
+        out += t->kind == Kind::Open ? opens[d] : closes[d];
+        break;
+      }
+    }
+  }
+  return out;
+}

@@ -31,6 +31,14 @@ struct Fixture {
 // std::runtime_error is thrown.
 Fixture lex_fixture(std::string_view source);
 
+// The tokens without spans, space-separated, in a form that shows every distinction the token
+// layer makes: `id:foo`, `id:r#type`, `p:+` (Alone), `pj:+` (Joint), `lit:1.0` (the literal's
+// source form), `(` `[` `{` `)` `]` `}`, and `<` `>` around an invisible group.
+std::string compact(faultmark::tok::Range range);
+inline std::string compact(const faultmark::tok::TokenStream& stream) {
+  return compact(stream.range());
+}
+
 // The printed form of tokens, as faultmark::tok::to_text.
 std::string text(faultmark::tok::Range range);
 std::string text(const faultmark::tok::TokenStream& stream);
