@@ -1,0 +1,245 @@
+//! Compiles the C++ core into a static archive and links it, with nothing but the system C++
+//! compiler and `ar`: a build-dependency would cost every user more than these few lines.
+//!
+//! Every translation unit is compiled on its own thread (the core is compiled in each user's
+//! cold build, so wall time matters), then archived in one step. The script also asks the
+//! compiler whether it allows `error_generic_member_access`, which decides whether generated
+//! code may implement `provide`.
+
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{Command, Stdio};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+
+/// One place for the optimisation level, so that it can be chosen from measurements.
+const OPT_LEVEL: &str = "-O1";
+
+/// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
+const SKIPPED_DIRS: &[&str] = &["lexer"];
+
+fn main() {
+    let manifest_dir =
+        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let core = manifest_dir.join("core");
+
+    println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=core");
+    for var in ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB", "RUSTC_BOOTSTRAP"] {
+        println!("cargo:rerun-if-env-changed={var}");
+    }
+
+    let mut sources = Vec::new();
+    collect_sources(&core, &core, &mut sources);
+    sources.sort();
+    if sources.is_empty() {
+        fail(&format!("no C++ sources found under {}", core.display()));
+    }
+
+    let objects = compile_all(&core, &out_dir, &sources);
+    let archive = out_dir.join("libfaultmark_core.a");
+    archive_objects(&archive, &objects);
+
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static=faultmark_core");
+    if let Some(runtime) = cxx_runtime() {
+        println!("cargo:rustc-link-lib={runtime}");
+    }
+    // A shared object may link with symbols missing, and the compiler would only fail later to
+    // load it, with a misleading "can't find crate"; where the linker can, refuse at link time.
+    if env::var("CARGO_CFG_TARGET_OS").as_deref() == Ok("linux") {
+        println!("cargo:rustc-link-arg=-Wl,-z,defs");
+    }
+
+    println!("cargo:rustc-check-cfg=cfg(faultmark_provide)");
+    if compiler_allows_provide(&out_dir) {
+        println!("cargo:rustc-cfg=faultmark_provide");
+    }
+}
+
+fn collect_sources(root: &Path, dir: &Path, out: &mut Vec<PathBuf>) {
+    let entries =
+        fs::read_dir(dir).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
+    for entry in entries {
+        let path = entry
+            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())))
+            .path();
+        if path.is_dir() {
+            let skipped = dir == root
+                && path
+                    .file_name()
+                    .and_then(|n| n.to_str())
+                    .is_some_and(|n| SKIPPED_DIRS.contains(&n));
+            if !skipped {
+                collect_sources(root, &path, out);
+            }
+        } else if path.extension().is_some_and(|e| e == "cpp") {
+            out.push(path);
+        }
+    }
+}
+
+/// Compiles each source to its own object in OUT_DIR; the first failure stops the build with the
+/// compiler's own diagnostics, which it has already written to stderr.
+fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
+    let cxx = env::var_os("CXX")
+        .filter(|v| !v.is_empty())
+        .unwrap_or_else(|| "c++".into());
+    let mut flags: Vec<OsString> = ["-std=c++20", "-fPIC", OPT_LEVEL]
+        .iter()
+        .map(OsString::from)
+        .collect();
+    if let Ok(extra) = env::var("CXXFLAGS") {
+        flags.extend(extra.split_whitespace().map(OsString::from));
+    }
+    let mut include = OsString::from("-I");
+    include.push(core);
+    flags.push(include);
+
+    // Object names keep the relative path (with its separators replaced) and an index, so that two
+    // sources with one file name in different folders cannot collide.
+    let objects: Vec<PathBuf> = sources
+        .iter()
+        .enumerate()
+        .map(|(i, src)| {
+            let rel = src
+                .strip_prefix(core)
+                .unwrap_or(src)
+                .to_string_lossy()
+                .replace(['/', '\\'], "_");
+            out_dir.join(format!("{i:03}-{rel}.o"))
+        })
+        .collect();
+
+    let workers = worker_count().min(sources.len()).max(1);
+    let next = AtomicUsize::new(0);
+    let failures = Mutex::new(Vec::new());
+    thread::scope(|scope| {
+        for _ in 0..workers {
+            scope.spawn(|| loop {
+                let i = next.fetch_add(1, Ordering::Relaxed);
+                if i >= sources.len() {
+                    break;
+                }
+                let status = Command::new(&cxx)
+                    .args(&flags)
+                    .arg("-c")
+                    .arg(&sources[i])
+                    .arg("-o")
+                    .arg(&objects[i])
+                    .status();
+                let problem = match status {
+                    Ok(s) if s.success() => continue,
+                    Ok(s) => format!(
+                        "{} failed to compile {} ({s})",
+                        cxx.to_string_lossy(),
+                        sources[i].display()
+                    ),
+                    Err(e) => format!("cannot run the C++ compiler {}: {e}", cxx.to_string_lossy()),
+                };
+                failures
+                    .lock()
+                    .unwrap_or_else(|e| e.into_inner())
+                    .push(problem);
+            });
+        }
+    });
+    let failures = failures.into_inner().unwrap_or_else(|e| e.into_inner());
+    if !failures.is_empty() {
+        fail(&failures.join("\n"));
+    }
+    objects
+}
+
+/// Cargo's job count when it gives one, never more threads than the machine has.
+fn worker_count() -> usize {
+    let cores = thread::available_parallelism().map_or(1, |n| n.get());
+    match env::var("NUM_JOBS")
+        .ok()
+        .and_then(|j| j.parse::<usize>().ok())
+    {
+        Some(jobs) if jobs > 0 => jobs.min(cores),
+        _ => cores,
+    }
+}
+
+fn archive_objects(archive: &Path, objects: &[PathBuf]) {
+    // `ar` adds to an existing archive; start afresh so that no stale object survives.
+    let _ = fs::remove_file(archive);
+    let ar = env::var_os("AR")
+        .filter(|v| !v.is_empty())
+        .unwrap_or_else(|| "ar".into());
+    let status = Command::new(&ar)
+        .arg("crs")
+        .arg(archive)
+        .args(objects)
+        .status();
+    match status {
+        Ok(s) if s.success() => {}
+        Ok(s) => fail(&format!(
+            "{} failed to archive the C++ core ({s})",
+            ar.to_string_lossy()
+        )),
+        Err(e) => fail(&format!("cannot run {}: {e}", ar.to_string_lossy())),
+    }
+}
+
+/// The C++ runtime to link: `CXXSTDLIB` when set (empty means none), else the platform's usual one.
+fn cxx_runtime() -> Option<String> {
+    if let Ok(lib) = env::var("CXXSTDLIB") {
+        return Some(lib).filter(|l| !l.is_empty());
+    }
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let runtime = match os.as_str() {
+        "macos" | "ios" | "freebsd" | "openbsd" => "c++",
+        _ => "stdc++",
+    };
+    Some(runtime.to_owned())
+}
+
+/// Whether `$RUSTC` (with the flags cargo passes it) accepts the unstable error member access.
+fn compiler_allows_provide(out_dir: &Path) -> bool {
+    const PROBE: &str = "#![feature(error_generic_member_access)]\n\
+        pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n";
+    let probe = out_dir.join("probe_provide.rs");
+    if fs::write(&probe, PROBE).is_err() {
+        return false;
+    }
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    let mut cmd = Command::new(rustc);
+    cmd.args([
+        "--edition",
+        "2021",
+        "--crate-type",
+        "lib",
+        "--emit",
+        "metadata",
+        "--crate-name",
+        "probe_provide",
+    ])
+    .arg("-o")
+    .arg(out_dir.join("libprobe_provide.rmeta"))
+    .arg(&probe)
+    .stdin(Stdio::null())
+    .stdout(Stdio::null())
+    .stderr(Stdio::null());
+    // Flags such as `-Zallow-features` change the answer, so the probe sees what the build sees.
+    if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
+        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
+    }
+    if let (Ok(target), Ok(host)) = (env::var("TARGET"), env::var("HOST")) {
+        if target != host {
+            cmd.args(["--target", &target]);
+        }
+    }
+    cmd.status().is_ok_and(|s| s.success())
+}
+
+fn fail(message: &str) -> ! {
+    eprintln!("error: {message}");
+    std::process::exit(1);
+}

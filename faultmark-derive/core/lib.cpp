@@ -1,0 +1,167 @@
+// The derive entry and its C ABI.
+//
+// The C entry is the only place where the core meets foreign code, so it is where every failure
+// of our own (a broken invariant, an allocation failure, anything thrown) is caught and turned
+// into a compile error at the call site: the core runs inside the compiler, and an exception
+// escaping through `extern "C"` would abort it. The input records are checked before they are
+// trusted, since the token layer relies on the group links being exact.
+//
+// The answer is a stream owned by a heap block that the bridge frees; the records point into the
+// texts of that stream, so nothing is copied twice. When even the error report cannot be built
+// (memory exhausted twice over), the answer has no owner, which the bridge reports itself.
+#include "lib.hpp"
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace faultmark {
+
+tok::TokenStream derive_error(const tok::TokenStream& input, const Options& options) {
+  Result<syn::DeriveInput> parsed = syn::parse_derive_input(input);
+  if (!parsed) {
+    // No parsed type to name, so no placeholder impls: only the syntax layer's own message.
+    tok::TokenStream out;
+    compile_errors(parsed.error(), out);
+    return out;
+  }
+  return derive(*parsed, options);
+}
+
+namespace {
+
+struct Owner {
+  tok::TokenStream stream;
+  std::vector<fm_token> records;
+};
+
+constexpr std::uint8_t kind_count = static_cast<std::uint8_t>(tok::Kind::Close) + 1;
+constexpr std::uint8_t delimiter_count = static_cast<std::uint8_t>(tok::Delimiter::None) + 1;
+
+[[noreturn]] void broken(const char* what) { throw syn::InternalError{what}; }
+
+// Copies the records into a stream, checking the shape that the rest of the core takes for
+// granted: known kinds and delimiters, and every Open linked to its own Close and back.
+tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
+  if (len > 0 && input == nullptr) broken("null input records");
+  if (len > UINT32_MAX) broken("input too large");
+  tok::TokenStream stream;
+  stream.tokens.reserve(len);
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < len; ++i) {
+    const fm_token& r = input[i];
+    if (r.kind >= kind_count) broken("unknown token kind in the input");
+    tok::Token t;
+    t.kind = static_cast<tok::Kind>(r.kind);
+    t.flag = r.flag;
+    t.span = r.span;
+    t.span_open = r.span_open;
+    t.link = r.link;
+    if (r.len > 0) {
+      if (r.text == nullptr) broken("null token text in the input");
+      t.text.assign(r.text, r.len);
+    }
+    switch (t.kind) {
+      case tok::Kind::Open:
+        if (r.flag >= delimiter_count) broken("unknown delimiter in the input");
+        if (r.link == 0 || r.link >= len - i) broken("group link out of range in the input");
+        open.push_back(i);
+        break;
+      case tok::Kind::Close:
+        if (open.empty() || r.link != i - open.back() || input[open.back()].link != r.link) {
+          broken("unmatched group in the input");
+        }
+        open.pop_back();
+        break;
+      case tok::Kind::Literal:
+        if (r.flag != static_cast<std::uint8_t>(tok::LitOrigin::Input)) {
+          broken("input literal of a generated origin");
+        }
+        break;
+      case tok::Kind::Ident:
+      case tok::Kind::Punct:
+        break;
+    }
+    stream.tokens.push_back(std::move(t));
+  }
+  if (!open.empty()) broken("unclosed group in the input");
+  return stream;
+}
+
+// The answer handed to the bridge: the stream is moved into the owner, so the record texts
+// point at strings that live exactly as long as the owner.
+void publish(tok::TokenStream stream, fm_output* out) {
+  Owner* owner = new Owner{std::move(stream), {}};
+  try {
+    owner->records.reserve(owner->stream.tokens.size());
+    for (const tok::Token& t : owner->stream.tokens) {
+      owner->records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span,
+                                        t.span_open, t.link, t.text.data(), t.text.size()});
+    }
+  } catch (...) {
+    delete owner;
+    throw;
+  }
+  out->tokens = owner->records.data();
+  out->len = owner->records.size();
+  out->owner = owner;
+}
+
+tok::TokenStream internal_error(const char* what) {
+  std::string text = "internal error in derive(Error): ";
+  text += what;
+  Error error{{syn::Message{std::move(text), tok::call_site, tok::call_site}}};
+  tok::TokenStream out;
+  compile_errors(error, out);
+  return out;
+}
+
+void report(const char* what, fm_output* out) {
+  try {
+    publish(internal_error(what), out);
+  } catch (...) {
+    // Nothing left to say it with; an answer without an owner tells the bridge.
+    out->tokens = nullptr;
+    out->len = 0;
+    out->owner = nullptr;
+  }
+}
+
+}  // namespace
+
+}  // namespace faultmark
+
+extern "C" {
+
+void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags,
+                     fm_output* out) {
+  using namespace faultmark;
+  if (out == nullptr) return;
+  out->tokens = nullptr;
+  out->len = 0;
+  out->owner = nullptr;
+  try {
+    Options options;
+    options.provide = (flags & FM_PROVIDE) != 0;
+    tok::TokenStream stream = to_stream(input, len);
+    publish(derive_error(stream, options), out);
+  } catch (const syn::InternalError& e) {
+    report(e.what != nullptr ? e.what : "broken invariant", out);
+  } catch (const std::bad_alloc&) {
+    report("out of memory", out);
+  } catch (const std::exception& e) {
+    report(e.what(), out);
+  } catch (...) {
+    report("unexpected exception", out);
+  }
+}
+
+void fm_output_free(fm_output* out) {
+  if (out == nullptr) return;
+  delete static_cast<faultmark::Owner*>(out->owner);
+  out->tokens = nullptr;
+  out->len = 0;
+  out->owner = nullptr;
+}
+
+}
