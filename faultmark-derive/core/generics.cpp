@@ -18,8 +18,8 @@ namespace faultmark {
 
 namespace {
 
-std::uint64_t hash_text(std::string_view text, bool raw) {
-  std::uint64_t h = raw ? 0x9e3779b97f4a7c15ull : 14695981039346656037ull;
+std::uint64_t hash_text(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
   for (char c : text) {
     h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
@@ -54,7 +54,8 @@ void make_room(std::vector<std::uint32_t>& index, std::size_t count, HashAt hash
   }
 }
 
-bool same_ident(const tok::Token& a, const tok::Token& b) { return a.text == b.text && a.is_raw() == b.is_raw(); }
+// `r#T` names the same parameter as `T`: the prefix only lets a keyword be an identifier.
+bool same_ident(const tok::Token& a, const tok::Token& b) { return a.text == b.text; }
 
 }  // namespace
 
@@ -63,8 +64,8 @@ ParamsInScope::ParamsInScope(const syn::Generics& generics) {
     if (param.kind != syn::ParamKind::Type || param.ident == nullptr) continue;
     const tok::Token& ident = *param.ident;
     make_room(index_, names_.size(),
-              [&](std::size_t i) { return hash_text(names_[i]->text, names_[i]->is_raw()); });
-    const std::size_t slot = probe(index_, hash_text(ident.text, ident.is_raw()),
+              [&](std::size_t i) { return hash_text(names_[i]->text); });
+    const std::size_t slot = probe(index_, hash_text(ident.text),
                                    [&](std::uint32_t i) { return same_ident(*names_[i], ident); });
     if (index_[slot] != 0) continue;  // a repeated name; the compiler reports it
     names_.push_back(&ident);
@@ -74,7 +75,7 @@ ParamsInScope::ParamsInScope(const syn::Generics& generics) {
 
 bool ParamsInScope::contains(const tok::Token& ident) const {
   if (names_.empty() || !ident.is_ident()) return false;
-  const std::size_t slot = probe(index_, hash_text(ident.text, ident.is_raw()),
+  const std::size_t slot = probe(index_, hash_text(ident.text),
                                  [&](std::uint32_t i) { return same_ident(*names_[i], ident); });
   return index_[slot] != 0;
 }
@@ -111,9 +112,9 @@ void crawl(const ParamsInScope& in_scope, const syn::Type& ty, bool& found) {
 }
 
 InferredBounds::Entry& InferredBounds::find_or_add(std::string key, tok::Range ty) {
-  make_room(index_, order_.size(), [&](std::size_t i) { return hash_text(order_[i].key, false); });
+  make_room(index_, order_.size(), [&](std::size_t i) { return hash_text(order_[i].key); });
   const std::size_t slot =
-      probe(index_, hash_text(key, false), [&](std::uint32_t i) { return order_[i].key == key; });
+      probe(index_, hash_text(key), [&](std::uint32_t i) { return order_[i].key == key; });
   if (index_[slot] != 0) return order_[index_[slot] - 1];
   Entry entry;
   entry.key = std::move(key);

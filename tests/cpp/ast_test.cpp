@@ -1,0 +1,315 @@
+// The input model: members and the spans tuple members inherit, what variants take from their
+// enum, which field types mention a type parameter, the order in which attribute errors win,
+// and the union error.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ast.hpp"
+#include "span.hpp"
+#include "support/model_fixture.hpp"
+
+namespace fm = faultmark;
+namespace tok = faultmark::tok;
+
+namespace {
+
+fm::Input build(const ParsedFixture& p) {
+  auto input = fm::Input::from_syntax(p.input);
+  EXPECT_TRUE(input.ok()) << p.error(input.error());
+  return input.ok() ? std::move(*input) : fm::Input{};
+}
+
+std::string member_text(const fm::Member& m) {
+  tok::TokenStream out;
+  m.to_tokens(out);
+  return text(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Members.
+
+TEST(Member, NamedFieldsAreTheirIdentifiers) {
+  ParsedFixture p = parse_fixture("struct S { a: u8, pub r#type: u16 }");
+  fm::Input input = build(p);
+  ASSERT_EQ(input.kind, fm::Input::Kind::Struct);
+  const auto& fields = input.struct_.fields;
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_TRUE(fields[0].member.named);
+  EXPECT_EQ(member_text(fields[0].member), "a");
+  EXPECT_EQ(p.range(fm::member_span(fields[0].member)), "1:12-1:13");
+  EXPECT_EQ(member_text(fields[1].member), "r#type");
+  EXPECT_EQ(p.range(fm::member_span(fields[1].member)), "1:23-1:29");
+  EXPECT_EQ(fields[0].original, &p.input.fields.fields[0]);
+  EXPECT_EQ(fields[1].ty, &p.input.fields.fields[1].ty);
+}
+
+TEST(Member, TupleIndexPrintsAsAnIntegerWithTheInheritedSpan) {
+  ParsedFixture p = parse_fixture("#[error(\"m {0}\")] struct S(u8, u16);");
+  fm::Input input = build(p);
+  const auto& fields = input.struct_.fields;
+  ASSERT_EQ(fields.size(), 2u);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(fields[i].member.named);
+    EXPECT_EQ(fields[i].member.index, i);
+    EXPECT_EQ(p.range(fm::member_span(fields[i].member)), "1:9-1:16");
+  }
+  tok::TokenStream out;
+  fields[1].member.to_tokens(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out.tokens[0].is_literal());
+  EXPECT_EQ(tok::literal_text(out.tokens[0]), "1");
+  EXPECT_EQ(p.range(out.tokens[0].span), "1:9-1:16");
+}
+
+TEST(Member, EqualityIgnoresSpans) {
+  tok::TokenStream idents;
+  idents.push_ident("a", 1);
+  idents.push_ident("a", 2);
+  idents.push_ident("b", 1);
+  idents.push_ident("a", 1, /*raw=*/true);
+  auto named = [&](std::size_t i) {
+    fm::Member m;
+    m.named = true;
+    m.ident = idents.tokens[i];
+    m.span = m.ident.span;
+    return m;
+  };
+  auto unnamed = [](std::uint32_t index, tok::Span span) {
+    fm::Member m;
+    m.index = index;
+    m.span = span;
+    return m;
+  };
+  EXPECT_TRUE(named(0) == named(1));
+  EXPECT_FALSE(named(0) == named(2));
+  EXPECT_FALSE(named(0) == named(3));
+  EXPECT_TRUE(unnamed(0, 1) == unnamed(0, 5));
+  EXPECT_FALSE(unnamed(0, 1) == unnamed(1, 1));
+  EXPECT_FALSE(unnamed(0, 1) == named(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The span a tuple member inherits.
+
+TEST(InheritedSpan, StructTransparentKeyword) {
+  ParsedFixture p = parse_fixture("#[error(transparent)] struct S(E);");
+  fm::Input input = build(p);
+  ASSERT_EQ(input.struct_.fields.size(), 1u);
+  EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:9-1:20");
+}
+
+TEST(InheritedSpan, StructWithoutMessageIsTheCallSite) {
+  ParsedFixture p = parse_fixture("#[source] struct S(E);");
+  fm::Input input = build(p);
+  ASSERT_EQ(input.struct_.fields.size(), 1u);
+  EXPECT_EQ(fm::member_span(input.struct_.fields[0].member), tok::call_site);
+}
+
+TEST(InheritedSpan, StructMessageOutranksTransparent) {
+  ParsedFixture p = parse_fixture("#[error(transparent)] #[error(\"m\")] struct S(E);");
+  fm::Input input = build(p);
+  EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:31-1:34");
+}
+
+// Each variant: its own message, else its own transparent, else the enum's message, else the
+// enum's transparent, else the call site.
+struct VariantSpanCase {
+  const char* source;
+  std::vector<std::string> spans;  // of field 0 of each variant
+};
+
+class VariantSpan : public ::testing::TestWithParam<VariantSpanCase> {};
+
+TEST_P(VariantSpan, FollowsTheNearestAttribute) {
+  const VariantSpanCase& c = GetParam();
+  ParsedFixture p = parse_fixture(c.source);
+  fm::Input input = build(p);
+  ASSERT_EQ(input.kind, fm::Input::Kind::Enum);
+  ASSERT_EQ(input.enum_.variants.size(), c.spans.size());
+  for (std::size_t i = 0; i < c.spans.size(); ++i) {
+    const auto& v = input.enum_.variants[i];
+    ASSERT_FALSE(v.fields.empty());
+    for (const fm::Field& f : v.fields) EXPECT_EQ(p.range(fm::member_span(f.member)), c.spans[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VariantSpan,
+    ::testing::Values(
+        VariantSpanCase{"#[error(\"e\")] enum E { A(u8), B(u8, u16) }", {"1:9-1:12", "1:9-1:12"}},
+        VariantSpanCase{"#[error(\"e\")] enum E { #[error(\"v\")] A(u8), B(u8) }", {"1:32-1:35", "1:9-1:12"}},
+        VariantSpanCase{"#[error(\"e\")] enum E { #[error(transparent)] A(u8) }", {"1:32-1:43"}},
+        VariantSpanCase{"#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8) }", {"1:9-1:20", "1:47-1:50"}},
+        VariantSpanCase{"enum E { #[error(\"v\")] A(u8), B(u8), #[error(transparent)] C(u8) }",
+                        {"1:18-1:21", "call_site", "1:46-1:57"}}));
+
+// ---------------------------------------------------------------------------------------------
+// What a variant takes from its enum.
+
+TEST(Inheritance, EnumMessageIsCopiedIntoEveryVariantWithoutOne) {
+  ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { A(u8), B(u8, u16), #[error(\"v\")] C }");
+  fm::Input input = build(p);
+  const fm::Enum& e = input.enum_;
+  ASSERT_TRUE(e.attrs.display.has_value());
+  ASSERT_EQ(e.variants.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& d = e.variants[i].attrs.display;
+    ASSERT_TRUE(d.has_value()) << i;
+    EXPECT_EQ(d->original, &p.input.attrs[0]);
+    EXPECT_EQ(p.range(d->fmt.span), "1:9-1:12");
+    EXPECT_FALSE(e.variants[i].attrs.transparent.has_value());
+  }
+  EXPECT_EQ(e.variants[2].attrs.display->original, &p.input.variants[2].attrs[0]);
+  EXPECT_TRUE(e.variants[2].fields.empty());
+  EXPECT_EQ(e.variants[1].ident.text, "B");
+  EXPECT_EQ(e.variants[1].original, &p.input.variants[1]);
+  EXPECT_EQ(e.ident.text, "E");
+  EXPECT_EQ(e.generics, &p.input.generics);
+}
+
+TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) {
+  ParsedFixture p = parse_fixture(
+      "#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8), #[error(transparent)] C(u8) }");
+  fm::Input input = build(p);
+  const auto& vs = input.enum_.variants;
+  ASSERT_EQ(vs.size(), 3u);
+  ASSERT_TRUE(vs[0].attrs.transparent.has_value());
+  EXPECT_EQ(vs[0].attrs.transparent->original, &p.input.attrs[0]);
+  EXPECT_FALSE(vs[0].attrs.display.has_value());
+  EXPECT_FALSE(vs[1].attrs.transparent.has_value());
+  ASSERT_TRUE(vs[2].attrs.transparent.has_value());
+  EXPECT_EQ(vs[2].attrs.transparent->original, &p.input.variants[2].attrs[0]);
+}
+
+TEST(Inheritance, AVariantWithItsOwnTransparentStillReceivesTheEnumMessage) {
+  ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { #[error(transparent)] A(u8) }");
+  fm::Input input = build(p);
+  const auto& v = input.enum_.variants[0];
+  ASSERT_TRUE(v.attrs.display.has_value());
+  ASSERT_TRUE(v.attrs.transparent.has_value());
+  EXPECT_EQ(v.attrs.transparent->original, &p.input.variants[0].attrs[0]);
+}
+
+TEST(Inheritance, AVariantThatReceivesAMessageNeverReceivesTransparent) {
+  ParsedFixture p = parse_fixture("#[error(\"e\")] #[error(transparent)] enum E { A(u8) }");
+  fm::Input input = build(p);
+  const auto& v = input.enum_.variants[0];
+  EXPECT_TRUE(v.attrs.display.has_value());
+  EXPECT_FALSE(v.attrs.transparent.has_value());
+  // The enum keeps both of its own, unchanged.
+  EXPECT_TRUE(input.enum_.attrs.display.has_value());
+  EXPECT_TRUE(input.enum_.attrs.transparent.has_value());
+}
+
+TEST(Inheritance, UnitShapesHaveNoFields) {
+  ParsedFixture s = parse_fixture("#[error(\"u\")] struct S;");
+  fm::Input a = build(s);
+  EXPECT_TRUE(a.struct_.fields.empty());
+  EXPECT_EQ(a.struct_.ident.text, "S");
+  ParsedFixture e = parse_fixture("enum E { A, B {}, C() }");
+  fm::Input b = build(e);
+  ASSERT_EQ(b.enum_.variants.size(), 3u);
+  for (const auto& v : b.enum_.variants) EXPECT_TRUE(v.fields.empty());
+  ParsedFixture empty = parse_fixture("enum E {}");
+  EXPECT_TRUE(build(empty).enum_.variants.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which field types mention a type parameter.
+
+struct GenericCase {
+  const char* ty;
+  bool contains;
+};
+
+class ContainsGeneric : public ::testing::TestWithParam<GenericCase> {};
+
+TEST_P(ContainsGeneric, OnlyTypePathsAreLookedInto) {
+  const GenericCase& c = GetParam();
+  std::string source = std::string("struct S<'a, T, U: Clone = u8, const N: usize> { f: ") + c.ty + " }";
+  ParsedFixture p = parse_fixture(source);
+  fm::Input input = build(p);
+  ASSERT_EQ(input.struct_.fields.size(), 1u);
+  EXPECT_EQ(input.struct_.fields[0].contains_generic, c.contains) << c.ty;
+  fm::ParamsInScope scope(p.input.generics);
+  EXPECT_EQ(scope.intersects(p.input.fields.fields[0].ty), c.contains) << c.ty;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContainsGeneric,
+    ::testing::Values(
+        GenericCase{"T", true}, GenericCase{"U", true}, GenericCase{"Option<T>", true},
+        GenericCase{"&'a T", false}, GenericCase{"PhantomData<fn() -> T>", false},
+        GenericCase{"Vec<T>", true}, GenericCase{"Option<Box<T>>", true},
+        GenericCase{"std::result::Result<u8, T>", true}, GenericCase{"a::B<u8>::C<T>", true},
+        GenericCase{"HashMap<String, Vec<Option<U>>>", true}, GenericCase{"Vec<T,>", true},
+        GenericCase{"&T", false}, GenericCase{"[T; 4]", false}, GenericCase{"[T]", false},
+        GenericCase{"(T, u8)", false}, GenericCase{"(T)", false}, GenericCase{"*const T", false},
+        GenericCase{"Box<dyn Fn(T)>", false}, GenericCase{"dyn Tr<T>", false},
+        GenericCase{"impl Tr<T>", false}, GenericCase{"fn(T)", false}, GenericCase{"T::Assoc", false},
+        GenericCase{"<T as Tr>::A", false}, GenericCase{"<X as Tr<T>>::A", true},
+        GenericCase{"<X as Tr>::A<T>", true}, GenericCase{"Vec<&T>", false},
+        GenericCase{"Iterator<Item = T>", false}, GenericCase{"F<'a>", false},
+        GenericCase{"Fn(T) -> T", false}, GenericCase{"::T", false}, GenericCase{"T<>", false},
+        GenericCase{"N", false}, GenericCase{"a", false}, GenericCase{"V", false},
+        GenericCase{"r#T", true}, GenericCase{"m!(T)", false}, GenericCase{"!", false},
+        GenericCase{"Vec<[T; 2]>", false}));
+
+TEST(ContainsGeneric, ManyParametersInScope) {
+  std::string source = "struct S<";
+  for (int i = 0; i < 1000; ++i) source += "P" + std::to_string(i) + ", ";
+  source += "> { a: P999, b: Vec<P0>, c: P1000, d: Q }";
+  ParsedFixture p = parse_fixture(source);
+  fm::Input input = build(p);
+  const auto& f = input.struct_.fields;
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_TRUE(f[0].contains_generic);
+  EXPECT_TRUE(f[1].contains_generic);
+  EXPECT_FALSE(f[2].contains_generic);
+  EXPECT_FALSE(f[3].contains_generic);
+}
+
+TEST(ContainsGeneric, NoParametersNoHits) {
+  fm::ParamsInScope none;
+  ParsedFixture p = parse_fixture("struct S { t: T }");
+  EXPECT_FALSE(none.intersects(p.input.fields.fields[0].ty));
+  bool found = true;
+  fm::crawl(none, p.input.fields.fields[0].ty, found);
+  EXPECT_TRUE(found);  // the walk only ever sets the flag
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors: the first one in source order wins, and a union is refused as a whole.
+
+struct BuildErrorCase {
+  const char* source;
+  const char* expected;
+};
+
+class BuildError : public ::testing::TestWithParam<BuildErrorCase> {};
+
+TEST_P(BuildError, FirstErrorInSourceOrder) {
+  const BuildErrorCase& c = GetParam();
+  ParsedFixture p = parse_fixture(c.source);
+  auto input = fm::Input::from_syntax(p.input);
+  ASSERT_FALSE(input.ok()) << c.source;
+  EXPECT_EQ(p.error(input.error()), c.expected) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BuildError,
+    ::testing::Values(
+        BuildErrorCase{"#[error] enum E { #[source(x)] A }",
+                       "expected attribute arguments in parentheses: #[error(...)] @ 1:3-1:8"},
+        BuildErrorCase{"enum E { #[error] A(#[source(x)] u8) }",
+                       "expected attribute arguments in parentheses: #[error(...)] @ 1:12-1:17"},
+        BuildErrorCase{"enum E { A(#[source] #[source] u8), #[error] B }", "duplicate #[source] attribute @ 1:22-1:31"},
+        BuildErrorCase{"struct S { #[from(x)] a: u8, #[backtrace = 1] b: u8, #[source(y)] c: u8 }",
+                       "unexpected token in attribute @ 1:42-1:43"},
+        BuildErrorCase{"#[error(\"m\", .0u8)] struct S(#[source = 1] u8);", "expected unsuffixed integer @ 1:15-1:18"},
+        BuildErrorCase{"#[derive(Error)]\nunion U { a: u8 }", "union as errors are not supported @ 1:1-2:18"},
+        BuildErrorCase{"pub union U<T> where T: Copy { #[error] a: T }",
+                       "union as errors are not supported @ 1:1-1:47"}));
+
+}  // namespace

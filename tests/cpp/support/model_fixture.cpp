@@ -1,0 +1,41 @@
+// Derive-input fixtures: lexing and parsing, failing loudly when a fixture itself is broken.
+#include "support/model_fixture.hpp"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace syn = faultmark::syn;
+namespace tok = faultmark::tok;
+
+std::string ParsedFixture::range(tok::Span start, tok::Span end) const {
+  if (start == tok::call_site && end == tok::call_site) return "call_site";
+  const auto& a = fixture.spans[start].start;
+  const auto& b = fixture.spans[end].end;
+  return std::to_string(a.line) + ":" + std::to_string(a.column) + "-" + std::to_string(b.line) + ":" +
+         std::to_string(b.column);
+}
+
+std::string ParsedFixture::error(const syn::Error& error) const {
+  std::string out;
+  for (const syn::Message& m : error.messages) {
+    if (!out.empty()) out += "; ";
+    out += m.text + " @ " + range(m.start, m.end);
+  }
+  return out;
+}
+
+ParsedFixture parse_fixture(std::string_view source) {
+  ParsedFixture parsed;
+  parsed.fixture = lex_fixture(source);
+  auto input = syn::parse_derive_input(parsed.fixture.tokens);
+  if (!input.ok()) {
+    std::string message = "fixture does not parse: " + parsed.error(input.error());
+    ADD_FAILURE() << message << "\nsource:\n" << source;
+    throw std::runtime_error(message);
+  }
+  parsed.input = std::move(input.value());
+  return parsed;
+}
+
+std::string rust_text(std::string_view source) { return text(lex_fixture(source).tokens); }

@@ -1,0 +1,32 @@
+// Derive inputs written as Rust source text, for the tests of the model layers.
+//
+// A fixture is lexed and parsed once; the parsed input points into the fixture's tokens, so both
+// travel together. Spans are shown as one `line:col-line:col` range from the start of the first
+// span to the end of the last, which is how a user sees where an error sits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/fixture.hpp"
+#include "syntax/derive.hpp"
+#include "syntax/error.hpp"
+
+struct ParsedFixture {
+  Fixture fixture;
+  faultmark::syn::DeriveInput input;
+
+  // `line:col-line:col` from the start of `start` to the end of `end`; "call_site" for the call site.
+  std::string range(faultmark::tok::Span start, faultmark::tok::Span end) const;
+  std::string range(faultmark::tok::Span span) const { return range(span, span); }
+  // "message @ range" of the error's one message (every message, joined by "; ", when several).
+  std::string error(const faultmark::syn::Error& error) const;
+};
+
+// Lexes and parses `source` as one derive input; a fixture that does not parse fails the test
+// and throws, like a fixture that does not lex.
+ParsedFixture parse_fixture(std::string_view source);
+
+// The printed text of `source` lexed: the form to compare generated tokens against, so that
+// expected output is written as plain Rust whatever its spacing.
+std::string rust_text(std::string_view source);
