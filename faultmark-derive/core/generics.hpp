@@ -12,7 +12,8 @@
 
 namespace faultmark {
 
-// The identifiers of the type's type parameters (not lifetimes, not consts), compared by text.
+// The identifiers of the type's type parameters (not lifetimes, not consts), compared by text
+// (`r#T` and `T` are the same parameter).
 class ParamsInScope {
  public:
   ParamsInScope() = default;
