@@ -29,4 +29,7 @@ struct Attribute {
 // Zero or more outer attributes (`#[...]`, not `#![...]`).
 Result<std::vector<Attribute>> parse_outer(Cursor& input);
 
+// Printing: the attribute's tokens as parsed, `#` through `]`, spans included.
+void to_tokens(const Attribute& attr, tok::TokenStream& out);
+
 }  // namespace faultmark::syn

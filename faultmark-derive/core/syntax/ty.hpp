@@ -35,6 +35,8 @@ struct Type {
   // Path: the path; with a qualified self (`<X as Y>::Z`) `has_qself` is set and `elems[0]` is X.
   Path path;
   bool has_qself = false;
+  // With `has_qself`: how many leading segments of `path` name the trait (0 for `<X>::Z`).
+  unsigned qself_position = 0;
   // Reference: the identifier after the quote of its lifetime, or nullptr when none is written.
   const tok::Token* lifetime = nullptr;
   // Reference/Ptr/Slice/Array/Paren/Group: the one inner type. Tuple: the elements.
@@ -54,5 +56,8 @@ Result<Type> parse_type_without_plus(Cursor& input);
 Status parse_expr_path(Cursor& input);
 // Turbofish arguments `::<...>` when the next tokens are `::`; nothing otherwise.
 Status parse_turbofish(Cursor& input);
+
+// Printing: the node's tokens as parsed, spans included.
+void to_tokens(const Type& ty, tok::TokenStream& out);
 
 }  // namespace faultmark::syn

@@ -1,0 +1,111 @@
+// Outer attributes.
+//
+// The arguments of an attribute are kept as the token range they were written as: their
+// grammar belongs to whoever reads the attribute, so this layer only finds the path and the
+// shape (bare path, delimited list, `= value`). A list is one group, so reading an attribute
+// never descends into its arguments.
+#include "attr.hpp"
+
+#include "grammar.hpp"
+
+namespace faultmark::syn {
+
+namespace {
+
+bool peek_outer_attribute(const Cursor& input) {
+  const tok::Token* hash = input.token();
+  const tok::Token* body = input.peek_tree(1);
+  return hash != nullptr && hash->is_punct('#') && body != nullptr && body->is_open(tok::Delimiter::Bracket);
+}
+
+// A macro that forwards a `$meta` fragment hands it over in one invisible group.
+Cursor unwrap_fragment(Cursor meta) {
+  const tok::Token* t = meta.token();
+  if (t == nullptr || !t->is_open(tok::Delimiter::None)) return meta;
+  Cursor after = meta;
+  after.bump();
+  return after.eof() ? meta.inside() : meta;
+}
+
+// `a`, `::a::b`: identifiers of any kind (`#[crate::x]`, `#[unsafe(...)]`), no arguments.
+Status parse_attr_path(Cursor& meta) {
+  meta.op("::");
+  do {
+    if (meta.any_ident() == nullptr) return meta.error("expected identifier");
+  } while (meta.op("::"));
+  return ok();
+}
+
+Status parse_meta(Cursor& meta, Attribute& attr) {
+  Cursor path_start = meta;
+  Status path = parse_attr_path(meta);
+  if (!path) return path;
+  attr.path = path_start.until(meta);
+  const tok::Token* t = meta.token();
+  if (t == nullptr) {
+    attr.style = AttrStyle::Path;
+    return ok();
+  }
+  if (t->is_open() && t->delimiter() != tok::Delimiter::None) {
+    attr.style = AttrStyle::List;
+    attr.args = meta.bump();
+    if (!meta.eof()) return meta.error("unexpected token");
+    return ok();
+  }
+  if (t->is_punct('=')) {
+    attr.style = AttrStyle::NameValue;
+    attr.eq = meta.bump();
+    if (meta.eof()) return meta.error("expected expression");
+    attr.value = meta.rest();
+    return ok();
+  }
+  return meta.error("expected `=`, parentheses, brackets or braces");
+}
+
+Result<Attribute> parse_one(Cursor& input) {
+  Cursor start = input;
+  input.punct('#');
+  Cursor meta;
+  input.group(tok::Delimiter::Bracket, &meta);
+  Attribute attr;
+  meta = unwrap_fragment(meta);
+  Status status = parse_meta(meta, attr);
+  if (!status) return status.error();
+  attr.tokens = start.until(input);
+  return attr;
+}
+
+}  // namespace
+
+const tok::Token* Attribute::ident() const {
+  if (path.size() != 1 || !path.begin->is_ident()) return nullptr;
+  return path.begin;
+}
+
+bool Attribute::path_is(std::string_view name) const {
+  const tok::Token* id = ident();
+  return id != nullptr && id->is_ident(name);
+}
+
+Cursor Attribute::args_cursor() const {
+  if (style == AttrStyle::List && args != nullptr) return Cursor(args + 1, args + args->link, args->span_close());
+  // Not a list: nothing to walk; running out reports at the attribute's closing bracket.
+  tok::Span close = tokens.empty() ? tok::call_site : (tokens.end - 1)->span;
+  return Cursor(tokens.end, tokens.end, close);
+}
+
+Result<std::vector<Attribute>> parse_outer(Cursor& input) {
+  Cursor c = input;
+  std::vector<Attribute> attrs;
+  while (peek_outer_attribute(c)) {
+    Result<Attribute> attr = parse_one(c);
+    if (!attr) return attr.error();
+    attrs.push_back(std::move(*attr));
+  }
+  input = c;
+  return attrs;
+}
+
+void to_tokens(const Attribute& attr, tok::TokenStream& out) { out.append(attr.tokens); }
+
+}  // namespace faultmark::syn

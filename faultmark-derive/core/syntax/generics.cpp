@@ -1,0 +1,226 @@
+// Generic parameters, where clauses, and their split for an impl header.
+//
+// A parameter records three nested ranges of its own tokens (the whole, the head without its
+// default, and the name), so the three impl-header forms are copies of input tokens with the
+// input's spans; only the commas between parameters and the reordering of lifetimes first are
+// new. The delimiters come from the input's `<` and `>`, with their spacing set for what now
+// follows them: a copied Joint `>` (as in `S<T>;`) would otherwise glue to the next token.
+#include "generics.hpp"
+
+#include <utility>
+
+#include "attr.hpp"
+#include "grammar.hpp"
+#include "ident.hpp"
+
+namespace faultmark::syn {
+
+namespace {
+
+// A const parameter's default: a literal, a negative literal, a block, `true`/`false`, or a path.
+Status parse_const_default(Cursor& input) {
+  const tok::Token* t = input.token();
+  if (t != nullptr && (t->is_literal() || t->is_open(tok::Delimiter::Brace) || t->is_ident("true") ||
+                       t->is_ident("false"))) {
+    input.bump();
+    return ok();
+  }
+  if (t != nullptr && t->is_punct('-')) {
+    Cursor after = input;
+    after.punct('-');
+    if (after.literal() == nullptr) return after.error("expected literal");
+    input = after;
+    return ok();
+  }
+  if (t != nullptr && (input.peek_op("::") || detail::is_path_segment_ident(*t))) {
+    Result<Path> path = detail::parse_type_path(input, 0);
+    if (!path) return path.error();
+    return ok();
+  }
+  return input.error("expected const argument");
+}
+
+Result<GenericParam> parse_lifetime_param(Cursor& input, const Cursor& start) {
+  GenericParam param;
+  param.kind = ParamKind::Lifetime;
+  Cursor name = input;
+  param.ident = detail::parse_lifetime(input);
+  param.name = name.until(input);
+  if (detail::peek_single_colon(input)) {
+    input.punct(':');
+    Status bounds = detail::parse_lifetime_bounds(input);
+    if (!bounds) return bounds.error();
+  }
+  param.head = start.until(input);
+  param.tokens = param.head;
+  return param;
+}
+
+Result<GenericParam> parse_const_param(Cursor& input, const Cursor& start) {
+  GenericParam param;
+  param.kind = ParamKind::Const;
+  input.keyword("const");
+  Cursor name = input;
+  const tok::Token* ident = input.token();
+  if (ident == nullptr || !passes_ident_test(*ident)) return input.error("expected identifier");
+  param.ident = input.bump();
+  param.name = name.until(input);
+  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+  input.punct(':');
+  Result<Type> ty = detail::parse_type(input, 0);
+  if (!ty) return ty.error();
+  param.head = start.until(input);
+  if (input.punct('=')) {
+    Cursor value = input;
+    Status def = parse_const_default(input);
+    if (!def) return def.error();
+    param.default_value = value.until(input);
+  }
+  param.tokens = start.until(input);
+  return param;
+}
+
+Result<GenericParam> parse_type_param(Cursor& input, const Cursor& start) {
+  GenericParam param;
+  param.kind = ParamKind::Type;
+  Cursor name = input;
+  param.ident = input.bump();
+  param.name = name.until(input);
+  if (detail::peek_single_colon(input)) {
+    input.punct(':');
+    Status bounds = detail::parse_param_bounds(input, 0);
+    if (!bounds) return bounds.error();
+  }
+  param.head = start.until(input);
+  if (input.punct('=')) {
+    Cursor value = input;
+    Result<Type> ty = detail::parse_type(input, 0);
+    if (!ty) return ty.error();
+    param.default_value = value.until(input);
+  }
+  param.tokens = start.until(input);
+  return param;
+}
+
+Result<GenericParam> parse_param(Cursor& input) {
+  Cursor start = input;
+  Result<std::vector<Attribute>> attrs = parse_outer(input);
+  if (!attrs) return attrs.error();
+  if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start);
+  const tok::Token* t = input.token();
+  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start);
+  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start);
+  return input.error("expected lifetime, identifier or `const`");
+}
+
+// `where 'a: 'b + 'c` or `where [for<...>] Type: Bounds`.
+Status parse_predicate(Cursor& input) {
+  if (detail::parse_lifetime(input) != nullptr) {
+    if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+    input.punct(':');
+    return detail::parse_lifetime_bounds(input);
+  }
+  Status binder = detail::parse_bound_lifetimes(input);
+  if (!binder) return binder;
+  Result<Type> ty = detail::parse_type(input, 0);
+  if (!ty) return ty.error();
+  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+  input.punct(':');
+  return detail::parse_param_bounds(input, 0);
+}
+
+bool at_where_end(const Cursor& input) {
+  const tok::Token* t = input.token();
+  return t == nullptr || t->is_open(tok::Delimiter::Brace) || t->is_punct(';');
+}
+
+// A copy of an input delimiter of the generics, with the spacing its new neighbour needs.
+void push_delimiter(tok::TokenStream& out, const tok::Token& delimiter) {
+  tok::Token copy = delimiter;
+  copy.flag = static_cast<std::uint8_t>(tok::Spacing::Alone);
+  out.push(copy);
+}
+
+void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
+
+// `<` + lifetimes' pieces, then the others' pieces in declared order, separated by commas + `>`.
+void print_params(tok::TokenStream& out, const Generics& generics, tok::Range GenericParam::*piece) {
+  if (generics.params.empty()) return;
+  const tok::Token& open = *generics.tokens.begin;
+  const tok::Token& close = *(generics.tokens.end - 1);
+  push_delimiter(out, open);
+  std::size_t open_index = out.size() - 1;
+  bool first = true;
+  for (int lifetimes = 1; lifetimes >= 0; --lifetimes) {
+    for (const GenericParam& param : generics.params) {
+      if ((param.kind == ParamKind::Lifetime) != (lifetimes == 1)) continue;
+      if (!first) push_comma(out);
+      first = false;
+      out.append(param.*piece);
+    }
+  }
+  push_delimiter(out, close);
+  // `<'a` and `<#[attr]` are written together, as a compiler would hand them over.
+  const tok::Token& next = out.tokens[open_index + 1];
+  if (next.is_punct()) out.tokens[open_index].flag = static_cast<std::uint8_t>(tok::Spacing::Joint);
+}
+
+}  // namespace
+
+bool Generics::has_type_params() const {
+  for (const GenericParam& param : params) {
+    if (param.kind == ParamKind::Type) return true;
+  }
+  return false;
+}
+
+Result<Generics> parse_generics(Cursor& input) {
+  Generics generics;
+  if (!detail::peek_punct(input, '<')) return generics;
+  Cursor c = input;
+  c.punct('<');
+  while (!detail::peek_punct(c, '>')) {
+    Result<GenericParam> param = parse_param(c);
+    if (!param) return param.error();
+    generics.params.push_back(std::move(*param));
+    if (c.punct(',')) continue;
+    if (!detail::peek_punct(c, '>')) return c.error("expected `,` or `>`");
+  }
+  c.punct('>');
+  generics.tokens = input.until(c);
+  input = c;
+  return generics;
+}
+
+Result<WhereClause> parse_where_clause(Cursor& input) {
+  WhereClause clause;
+  Cursor c = input;
+  clause.where_token = c.keyword("where");
+  if (clause.where_token == nullptr) return clause;
+  while (!at_where_end(c)) {
+    Cursor start = c;
+    Status predicate = parse_predicate(c);
+    if (!predicate) return predicate.error();
+    clause.predicates.push_back(start.until(c));
+    clause.trailing_comma = c.punct(',') != nullptr;
+    if (!clause.trailing_comma) break;
+  }
+  clause.tokens = input.until(c);
+  input = c;
+  return clause;
+}
+
+SplitGenerics split_for_impl(const Generics& generics) {
+  SplitGenerics split;
+  print_params(split.impl_generics, generics, &GenericParam::head);
+  print_params(split.ty_generics, generics, &GenericParam::name);
+  const WhereClause& clause = generics.where_clause;
+  if (clause.present() && !clause.predicates.empty()) split.where_clause.append(clause.tokens);
+  return split;
+}
+
+void to_tokens(const GenericParam& param, tok::TokenStream& out) { out.append(param.tokens); }
+void to_tokens(const Generics& generics, tok::TokenStream& out) { out.append(generics.tokens); }
+void to_tokens(const WhereClause& where_clause, tok::TokenStream& out) { out.append(where_clause.tokens); }
+
+}  // namespace faultmark::syn
