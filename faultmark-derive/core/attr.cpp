@@ -253,7 +253,18 @@ IndexError read_index(std::string_view text, std::uint32_t& index) {
   return IndexError::None;
 }
 
-std::string binding_name(std::uint32_t index) { return "_" + std::to_string(index); }
+// `_N`, the name the generated `fmt` binds tuple field N to.
+std::string binding_name(std::uint32_t index) {
+  char digits[16];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  std::string name(1, '_');
+  while (n > 0) name.push_back(digits[--n]);
+  return name;
+}
 
 // `.0.1` reaches us as `.` and the float `0.1`: two tuple indices, or nothing to rewrite.
 bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uint32_t& second) {
