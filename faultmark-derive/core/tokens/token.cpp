@@ -90,11 +90,24 @@ std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
   return tokens.size() - 1;
 }
 
-void TokenStream::close(std::size_t open_index, Span span_close) {
+namespace {
+
+void check_open(const std::vector<Token>& tokens, std::size_t open_index) {
   if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
       tokens[open_index].link != 0) {
     throw syn::InternalError{"token group closed twice or never opened"};
   }
+}
+
+}  // namespace
+
+void TokenStream::close(std::size_t open_index) {
+  check_open(tokens, open_index);
+  close(open_index, tokens[open_index].span);
+}
+
+void TokenStream::close(std::size_t open_index, Span span_close) {
+  check_open(tokens, open_index);
   Token t;
   t.kind = Kind::Close;
   t.flag = tokens[open_index].flag;

@@ -108,7 +108,8 @@ class TokenStream {
   std::size_t open(Delimiter delimiter, Span span, Span span_open);
   std::size_t open(Delimiter delimiter, Span span) { return open(delimiter, span, span); }
   void close(std::size_t open_index, Span span_close);
-  void close(std::size_t open_index) { close(open_index, tokens[open_index].span); }
+  // Closes with the group's own span as the closing delimiter's.
+  void close(std::size_t open_index);
 
   void push(const Token& token) { tokens.push_back(token); }
   // Copies whole trees; their internal links stay valid.
