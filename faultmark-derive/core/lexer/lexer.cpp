@@ -382,7 +382,9 @@ Status Lexer::ident_or_prefixed() {
     bump_ident_chars();
     const std::string_view name = src_.substr(name_start, i_ - name_start);
     if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
-      return error_at(span_from(start), "`" + std::string(name) + "` cannot be a raw identifier");
+      std::string message(1, '`');
+      message.append(name).append("` cannot be a raw identifier");
+      return error_at(span_from(start), std::move(message));
     }
     ident(true, start, name_start);
     return syn::ok();
