@@ -1,0 +1,478 @@
+// Golden output of the enum generator: the Error impl with its source and provide arms, the
+// Display impl and the From impls, in that order, compared token for token; the tokens that
+// must point at the user's source are checked by their line:column spans.
+//
+// Fixtures are the item as the derive receives it: the `#[derive(...)]` line already removed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/expand_fixture.hpp"
+
+namespace {
+
+using faultmark::Options;
+
+std::string rust(const std::string& source) { return canon_rust(source); }
+
+bool contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::size_t count(const std::string& haystack, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+const char* const worked_example =
+    "enum E<T> {\n"
+    "    #[error(\"a\")]\n"
+    "    A,\n"
+    "    #[error(transparent)]\n"
+    "    B(T),\n"
+    "    #[error(\"c\")]\n"
+    "    C { #[source] src: Option<T>, backtrace: Backtrace },\n"
+    "}\n";
+
+TEST(ExpandEnum, ErrorImplWorkedExample) {
+  const Expanded e = expand(worked_example);
+  EXPECT_EQ(e.text(), rust(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<T> std::error::Error for E<T>
+    where
+        T: std::error::Error + std::error::Error + 'static,
+        Self: ::core::fmt::Debug + ::core::fmt::Display
+    {
+        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+            use faultmark::__private::AsDynError as _;
+            #[allow(deprecated)]
+            match self {
+                E::A {..} => ::core::option::Option::None,
+                E::B {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
+                E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
+            }
+        }
+        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+            #[allow(deprecated)]
+            match self {
+                E::A {..} => {}
+                E::B {..} => {}
+                E::C {backtrace: backtrace, src: source, ..} => {
+                    use faultmark::__private::FaultmarkProvide as _;
+                    if let ::core::option::Option::Some(source) = source {
+                        source.faultmark_provide(request);
+                    }
+                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+                }
+            }
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match self {
+                E::A {} => __formatter.write_str("a"),
+                E::B(_0) => ::core::fmt::Display::fmt(_0, __formatter),
+                E::C {src, backtrace} => __formatter.write_str("c"),
+            }
+        }
+    }
+  )"));
+}
+
+TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
+  const Expanded e = expand(worked_example);
+  // The predicate's type is the one recorded first: B's field.
+  EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
+  // Source arm 1: the call points at `transparent`; the pattern's index takes the same span.
+  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => std :: error :: Error :: source ( transparent . "
+                    "as_dyn_error ( ) ) ,"),
+            "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
+            "[: transparent } =>]@call_site "
+            "[std :: error :: Error :: source ( transparent . as_dyn_error ( ) )]@4:13-4:24 [,]@call_site");
+  // Source arm 2: `.as_ref()?` at the member, `.as_dyn_error()` at `source` of `#[source]`.
+  EXPECT_EQ(e.spans("{ src : source , .. } => :: core"),
+            "[{]@call_site [src]@7:19-7:22 [: source , .. } => :: core]@call_site");
+  EXPECT_EQ(e.spans("( source . as_ref ( ) ? . as_dyn_error ( ) )"),
+            "[( source]@call_site [. as_ref ( ) ?]@7:19-7:22 [. as_dyn_error ( )]@7:11-7:17 [)]@call_site");
+  // Provide arm 2: the source form at the source member, but for the matched `source` and
+  // `request`; the backtrace form at the call site.
+  EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = source { source . "
+                    "faultmark_provide ( request ) ; }"),
+            "[if let :: core :: option :: Option :: Some ( source ) =]@7:19-7:22 [source]@call_site "
+            "[{ source . faultmark_provide (]@7:19-7:22 [request]@call_site [) ; }]@7:19-7:22");
+  EXPECT_EQ(e.spans("request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;"),
+            "[request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;]@call_site");
+  EXPECT_EQ(e.spans("{ backtrace : backtrace , src : source , .. }"),
+            "[{]@call_site [backtrace]@7:35-7:44 [: backtrace ,]@call_site [src]@7:19-7:22 "
+            "[: source , .. }]@call_site");
+}
+
+TEST(ExpandEnum, DisplayImplWorkedExample) {
+  const Expanded e = expand(
+      "enum E<T> {\n"
+      "    #[error(\"a\")]\n"
+      "    A,\n"
+      "    #[error(transparent)]\n"
+      "    B(T),\n"
+      "}\n");
+  const std::string text = e.text();
+  const std::string display = rust(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match self {
+                E::A {} => __formatter.write_str("a"),
+                E::B(_0) => ::core::fmt::Display::fmt(_0, __formatter),
+            }
+        }
+    }
+  )");
+  ASSERT_GE(text.size(), display.size());
+  EXPECT_EQ(text.substr(text.size() - display.size()), display);
+  // `_0` is bound and used with the span of its tuple index, here the `transparent` keyword.
+  EXPECT_EQ(e.spans("E :: B ( _0 ) => :: core :: fmt :: Display :: fmt ( _0 ,"),
+            "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [(]@call_site [_0]@4:13-4:24 "
+            "[) => :: core :: fmt :: Display :: fmt (]@call_site [_0]@4:13-4:24 [,]@call_site");
+  EXPECT_EQ(e.spans("__formatter . write_str ( \"a\" )"),
+            "[__formatter . write_str (]@call_site [\"a\"]@2:13-2:16 [)]@call_site");
+}
+
+TEST(ExpandEnum, EmptyEnum) {
+  EXPECT_EQ(expand("enum E {}").text(), rust(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl std::error::Error for E {}
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::fmt::Display for E {
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match *self {}
+        }
+    }
+  )"));
+  // With a type parameter: only the Self predicate on the Error impl, nothing on Display.
+  const std::string generic = expand("enum E<T> where T: Copy {}").text();
+  EXPECT_TRUE(contains(generic, rust(
+      "impl<T> std::error::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+  EXPECT_TRUE(contains(generic, rust("impl<T> ::core::fmt::Display for E<T> where T: Copy {")));
+}
+
+TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
+  const std::string text = expand(R"(
+    enum E {
+        #[error("a")]
+        A,
+        #[error("b")]
+        B { code: u16, msg: String },
+        #[error("c")]
+        C(String, u8),
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, rust(
+      "#[allow(unused_qualifications)] #[automatically_derived] impl std::error::Error for E {} "
+      "#[allow(unused_qualifications)]")));
+  EXPECT_TRUE(contains(text, rust(R"(
+    match self {
+        E::A {} => __formatter.write_str("a"),
+        E::B {code, msg} => __formatter.write_str("b"),
+        E::C(_0, _1) => __formatter.write_str("c"),
+    }
+  )")));
+}
+
+TEST(ExpandEnum, LifetimeOnlyGenericsInferNothing) {
+  const std::string text = expand(R"(
+    enum E<'a> {
+        #[error("a")]
+        A(&'a str),
+        #[error(transparent)]
+        B(Inner),
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, rust("impl<'a> std::error::Error for E<'a> {")));
+  EXPECT_TRUE(contains(text, rust("impl<'a> ::core::fmt::Display for E<'a> {")));
+}
+
+TEST(ExpandEnum, GenericSourceVariant) {
+  const std::string text = expand(R"(
+    enum E<T> {
+        #[error("io")]
+        Io(#[source] T),
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, rust(
+      "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
+      "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(text, rust(
+      "E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),")));
+}
+
+TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
+  const std::string text = expand(R"(
+    enum E<T> {
+        #[error("x")]
+        X { #[source] cause: Option<T> },
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, rust("where T: std::error::Error + 'static, Self:")));
+  EXPECT_FALSE(contains(text, rust("Option<T>: std")));
+  EXPECT_TRUE(contains(text, rust(
+      "E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),")));
+}
+
+TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
+  const char* const transparent = "#[error(transparent)] T(T),";
+  const char* const sourced = "#[error(\"s\")] S(#[source] T),";
+  const std::string first = expand(std::string("enum E<T> {") + transparent + sourced + "}").text();
+  EXPECT_TRUE(contains(first, rust("where T: std::error::Error + std::error::Error + 'static, Self:")));
+  const std::string second = expand(std::string("enum E<T> {") + sourced + transparent + "}").text();
+  EXPECT_TRUE(contains(second, rust("where T: std::error::Error + 'static + std::error::Error, Self:")));
+}
+
+TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
+  const std::string text = expand(R"(
+    enum E<T> {
+        #[error("io")]
+        Io(#[from] std::io::Error),
+        #[error("other")]
+        Other { value: Vec<T> },
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, rust(
+      "impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(text, rust(R"(
+    match self {
+        E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+        E::Other {..} => ::core::option::Option::None,
+    }
+  )")));
+}
+
+// One variant's provide arm, for each of the four arm forms.
+TEST(ExpandEnum, ProvideArms) {
+  struct Case {
+    const char* variant;
+    const char* arm;
+  };
+  const Case cases[] = {
+      // Arm 2: the backtrace was chosen by its type; the source is asked first.
+      {"V { #[source] inner: Inner, trace: Backtrace }",
+       "E::V { trace: backtrace, inner: source, .. } => {"
+       "    use faultmark::__private::FaultmarkProvide as _;"
+       "    source.faultmark_provide(request);"
+       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "}"},
+      // Arm 4: a marked backtrace field other than the source; the source is not asked.
+      {"V { #[source] inner: Inner, #[backtrace] trace: Backtrace }",
+       "E::V {trace: backtrace, ..} => {"
+       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "}"},
+      // Arm 4 with an optional backtrace.
+      {"V { #[backtrace] trace: Option<Backtrace> }",
+       "E::V {trace: backtrace, ..} => {"
+       "    if let ::core::option::Option::Some(backtrace) = backtrace {"
+       "        request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    }"
+       "}"},
+      // Arm 3: the source is itself the backtrace provider.
+      {"V(#[from] #[backtrace] Inner)",
+       "E::V {0: source, ..} => {"
+       "    use faultmark::__private::FaultmarkProvide as _;"
+       "    source.faultmark_provide(request);"
+       "}"},
+      // Arm 3 with an optional source.
+      {"V { #[source] #[backtrace] inner: Option<Inner> }",
+       "E::V {inner: source, ..} => {"
+       "    use faultmark::__private::FaultmarkProvide as _;"
+       "    if let ::core::option::Option::Some(source) = source {"
+       "        source.faultmark_provide(request);"
+       "    }"
+       "}"},
+      // A source whose type is named `Backtrace` is also the backtrace field by its type; it is
+      // bound once and asked once, as a marked one would be (binding it twice cannot compile).
+      {"V(#[from] my::Backtrace)",
+       "E::V {0: source, ..} => {"
+       "    use faultmark::__private::FaultmarkProvide as _;"
+       "    source.faultmark_provide(request);"
+       "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, #[error(\"v\")] ") + c.variant + " }");
+    EXPECT_TRUE(contains(e.text(), rust(std::string(
+        "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
+        "    #[allow(deprecated)]"
+        "    match self {"
+        "        E::U {..} => {}") + c.arm + "} }")))
+        << e.text();
+  }
+}
+
+TEST(ExpandEnum, ProvideArm3PointsAtTheBacktraceMember) {
+  const Expanded e = expand(
+      "enum E {\n"
+      "    #[error(\"w\")]\n"
+      "    W { #[backtrace] #[source] inner: Inner },\n"
+      "}\n");
+  EXPECT_EQ(e.spans("source . faultmark_provide ( request ) ;"),
+            "[source]@call_site [. faultmark_provide (]@3:32-3:37 [request]@call_site [) ;]@3:32-3:37");
+}
+
+TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
+  Options options;
+  options.provide = false;
+  const Expanded e = expand(worked_example, options);
+  EXPECT_FALSE(contains(e.text(), "provide"));
+  EXPECT_TRUE(contains(e.text(), rust(
+      "E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()), } } }")));
+}
+
+TEST(ExpandEnum, DisplayArms) {
+  struct Case {
+    const char* variants;
+    const char* where_clause;
+    const char* arms;
+  };
+  const Case cases[] = {
+      {"#[error(transparent)] Other(Inner)", "",
+       "E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),"},
+      {"#[error(transparent)] Wrapped { inner: T }", "where T: ::core::fmt::Display",
+       "E::Wrapped {inner} => ::core::fmt::Display::fmt(inner, __formatter),"},
+      // Pairs are taken in field order, so field 0's Display comes before field 1's Debug.
+      {"#[error(\"{1:?} {0}\")] V(T, U)", "where T: ::core::fmt::Display, U: ::core::fmt::Debug", nullptr},
+      // Two variants showing the same type the same way give one predicate.
+      {"#[error(\"{0}\")] A(T), #[error(\"{x}\")] B { x: T }", "where T: ::core::fmt::Display", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variants);
+    const std::string text = expand(std::string("enum E<T, U> { ") + c.variants + " }").text();
+    EXPECT_TRUE(contains(text, rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
+                                    c.where_clause + " {")))
+        << text;
+    if (c.arms != nullptr) {
+      EXPECT_TRUE(contains(text, rust(c.arms))) << text;
+    }
+  }
+}
+
+TEST(ExpandEnum, BonusDisplayImportIsEmittedOnce) {
+  const std::string text = expand(R"(
+    enum E {
+        #[error("a {x}")]
+        A { x: u8 },
+        #[error("b {y}")]
+        B { y: u8 },
+        #[error("c")]
+        C,
+    }
+  )").text();
+  EXPECT_EQ(count(text, rust("use faultmark::__private::AsDisplay as _;")), 1u);
+  EXPECT_TRUE(contains(text, rust(R"(
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        use faultmark::__private::AsDisplay as _;
+        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+        match self {
+  )")));
+}
+
+TEST(ExpandEnum, EnumLevelMessageServesEveryVariant) {
+  const std::string text = expand(R"(
+    #[error("failed")]
+    enum E { A, B(u8), C { code: u16 } }
+  )").text();
+  EXPECT_TRUE(contains(text, rust(R"(
+    match self {
+        E::A {} => __formatter.write_str("failed"),
+        E::B(_0) => __formatter.write_str("failed"),
+        E::C {code} => __formatter.write_str("failed"),
+    }
+  )")));
+}
+
+TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
+  const std::string text = expand(R"(
+    enum E {
+        #[error("io")]
+        Io(#[from] std::io::Error),
+        #[error("plain")]
+        Plain(#[source] Plain),
+        #[error("opt")]
+        Opt { #[from] inner: Option<Inner> },
+        #[error("wrapped")]
+        Wrapped { #[from] source: Other, backtrace: std::backtrace::Backtrace },
+        #[error("marked")]
+        Marked { #[from] #[backtrace] source: Marked },
+    }
+  )").text();
+  const std::string from_impls = rust(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::convert::From<std::io::Error> for E {
+        #[allow(deprecated)]
+        fn from(source: std::io::Error) -> Self {
+            E::Io {0: source,}
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::convert::From<Inner> for E {
+        #[allow(deprecated)]
+        fn from(source: Inner) -> Self {
+            E::Opt {inner: ::core::option::Option::Some(source),}
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::convert::From<Other> for E {
+        #[allow(deprecated)]
+        fn from(source: Other) -> Self {
+            E::Wrapped {
+                source: source,
+                backtrace: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+            }
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::convert::From<Marked> for E {
+        #[allow(deprecated)]
+        fn from(source: Marked) -> Self {
+            E::Marked {source: source,}
+        }
+    }
+  )");
+  ASSERT_GE(text.size(), from_impls.size());
+  EXPECT_EQ(text.substr(text.size() - from_impls.size()), from_impls);
+  // The Display impl stands before them.
+  EXPECT_LT(text.find(rust("impl ::core::fmt::Display for E")), text.find(rust("impl ::core::convert::From")));
+}
+
+TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
+  const std::string text = expand(R"(
+    enum E<T> where T: Clone {
+        #[error("other")]
+        Other(#[from] T),
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, rust(
+      "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
+      "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(text, rust(R"(
+    impl<T> ::core::convert::From<T> for E<T> where T: Clone {
+        #[allow(deprecated)]
+        fn from(source: T) -> Self {
+            E::Other {0: source,}
+        }
+    }
+  )")));
+}
+
+}  // namespace

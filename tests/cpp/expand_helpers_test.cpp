@@ -1,0 +1,127 @@
+// The small forms both generators share: field patterns, the AsDisplay import, From
+// initialisers, and the recognition and unwrapping of option types.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ast.hpp"
+#include "expand_helpers.hpp"
+#include "support/expand_fixture.hpp"
+
+namespace {
+
+namespace tok = faultmark::tok;
+using faultmark::Input;
+
+std::string rust(const std::string& source) { return canon_rust(source); }
+
+// The model of a struct fixture; the fixture must outlive it.
+faultmark::Struct model(const ParsedFixture& p) {
+  faultmark::Result<Input> input = Input::from_syntax(p.input);
+  if (!input.ok()) {
+    ADD_FAILURE() << p.error(input.error());
+    return {};
+  }
+  return std::move(input->struct_);
+}
+
+TEST(ExpandHelpers, OptionTypeRecognition) {
+  struct Case {
+    const char* ty;
+    const char* inner;  // nullptr: not an option
+  };
+  const Case cases[] = {
+      {"Option<T>", "T"},
+      {"std::option::Option<T>", "T"},
+      {"core::option::Option<Box<T>>", "Box<T>"},
+      {"crate::Option<T>", "T"},
+      {"<X as Y>::Option<T>", "T"},
+      {"Option<Option<T>>", "Option<T>"},
+      {"Option", nullptr},
+      {"Option<'a>", nullptr},
+      {"Option<T, U>", nullptr},
+      {"&Option<T>", nullptr},
+      {"Box<Option<T>>", nullptr},
+      {"Opt<T>", nullptr},
+      {"(Option<T>)", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ty);
+    const ParsedFixture p = parse_fixture(std::string("struct S { f: ") + c.ty + " }");
+    const faultmark::syn::Type& ty = p.input.fields.fields.at(0).ty;
+    EXPECT_EQ(faultmark::type_is_option(ty), c.inner != nullptr);
+    EXPECT_EQ(canon(faultmark::unoptional_type(ty)), rust(c.inner != nullptr ? c.inner : c.ty));
+  }
+}
+
+TEST(ExpandHelpers, UnoptionalTypeRemovesOneLayerAndKeepsSpans) {
+  const ParsedFixture p = parse_fixture("struct S { f: Option<Option<T>> }");
+  const tok::Range inner = faultmark::unoptional_type(p.input.fields.fields.at(0).ty);
+  EXPECT_EQ(canon(inner), rust("Option<T>"));
+  EXPECT_EQ(span_runs(inner, p.fixture), "[Option]@1:22-1:28 [<]@1:28-1:29 [T]@1:29-1:30 [>]@1:30-1:31");
+}
+
+TEST(ExpandHelpers, FieldPatterns) {
+  struct Case {
+    const char* item;
+    const char* pat;
+  };
+  const Case cases[] = {
+      {"struct S;", "{}"},
+      {"struct S {}", "{}"},
+      {"struct S { code: u16, msg: String }", "{ code, msg }"},
+      {"struct S(String, u8);", "(_0, _1)"},
+      {"struct S { r#type: u8 }", "{ r#type }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const ParsedFixture p = parse_fixture(c.item);
+    EXPECT_EQ(canon(faultmark::fields_pat(model(p).fields)), rust(c.pat));
+  }
+}
+
+TEST(ExpandHelpers, FieldPatternBindingsCarryMemberSpans) {
+  const ParsedFixture named = parse_fixture("struct S { code: u16, msg: String }");
+  EXPECT_EQ(span_runs(faultmark::fields_pat(model(named).fields).range(), named.fixture),
+            "[{]@call_site [code]@1:12-1:16 [,]@call_site [msg]@1:23-1:26 [}]@call_site");
+  const ParsedFixture tuple = parse_fixture("#[error(\"m\")] struct S(String, u8);");
+  EXPECT_EQ(span_runs(faultmark::fields_pat(model(tuple).fields).range(), tuple.fixture),
+            "[(]@call_site [_0]@1:9-1:12 [,]@call_site [_1]@1:9-1:12 [)]@call_site");
+}
+
+TEST(ExpandHelpers, UseAsDisplay) {
+  EXPECT_TRUE(faultmark::use_as_display(false).empty());
+  EXPECT_EQ(canon(faultmark::use_as_display(true)), rust("use faultmark::__private::AsDisplay as _;"));
+}
+
+TEST(ExpandHelpers, FromInitializers) {
+  struct Case {
+    const char* item;
+    const char* init;
+  };
+  const Case cases[] = {
+      {"struct S(#[from] io::Error);", "{ 0: source, }"},
+      {"struct S { #[from] inner: Option<io::Error> }", "{ inner: ::core::option::Option::Some(source), }"},
+      {"struct S { #[from] source: Inner, #[backtrace] bt: Option<Backtrace> }",
+       "{ source: source, bt: ::core::option::Option::Some(std::backtrace::Backtrace::capture()), }"},
+      {"struct S { #[from] source: Inner, bt: Backtrace }",
+       "{ source: source, bt: ::core::convert::From::from(std::backtrace::Backtrace::capture()), }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const ParsedFixture p = parse_fixture(c.item);
+    const faultmark::Struct s = model(p);
+    const faultmark::Field* backtrace = s.fields.size() > 1 ? &s.fields[1] : nullptr;
+    EXPECT_EQ(canon(faultmark::from_initializer(s.fields.at(0), backtrace)), rust(c.init));
+  }
+}
+
+TEST(ExpandHelpers, FromInitializerMembersKeepTheirSpans) {
+  const ParsedFixture p = parse_fixture("struct S { #[from] inner: E, bt: Backtrace }");
+  const faultmark::Struct s = model(p);
+  EXPECT_EQ(span_runs(faultmark::from_initializer(s.fields[0], &s.fields[1]).range(), p.fixture),
+            "[{]@call_site [inner]@1:20-1:25 [: source ,]@call_site [bt]@1:30-1:32 "
+            "[: :: core :: convert :: From :: from ( std :: backtrace :: Backtrace :: capture ( ) ) , }]@call_site");
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// Golden output of the struct generator: every form is compared token for token, and the
+// tokens that must point at the user's source (so that a type error in generated code lands on
+// the field or attribute that caused it) are checked by their line:column spans.
+//
+// Fixtures are the item as the derive receives it: the `#[derive(...)]` line already removed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/expand_fixture.hpp"
+
+namespace {
+
+using faultmark::Options;
+
+const char* const error_attrs = "#[allow(unused_qualifications)] #[automatically_derived]";
+
+std::string rust(const std::string& source) { return canon_rust(source); }
+
+bool contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST(ExpandStruct, TransparentGenericWorkedExample) {
+  const Expanded e = expand(
+      "#[error(transparent)]\n"
+      "pub struct Opaque<T>(#[from] T);\n");
+  EXPECT_EQ(e.text(), rust(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
+        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+            use faultmark::__private::AsDynError as _;
+            std::error::Error::source(self.0.as_dyn_error())
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<T> ::core::fmt::Display for Opaque<T> where T: ::core::fmt::Display {
+        #[allow(clippy::used_underscore_binding)]
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            ::core::fmt::Display::fmt(&self.0, __formatter)
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<T> ::core::convert::From<T> for Opaque<T> {
+        #[allow(deprecated)]
+        fn from(source: T) -> Self {
+            Opaque { 0: source, }
+        }
+    }
+  )"));
+  // The whole forwarding call points at `transparent`, and so does the tuple index, which takes
+  // its span from that attribute.
+  EXPECT_EQ(e.spans("std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
+            "[std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )]@1:9-1:20");
+  EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
+  EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@2:30-2:31 [: std]@call_site");
+  EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
+            "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [, __formatter )]@call_site");
+  EXPECT_EQ(e.spans("From < T > for"), "[From <]@call_site [T]@2:30-2:31 [> for]@call_site");
+  EXPECT_EQ(e.spans("Opaque { 0 : source , }"),
+            "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
+}
+
+TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
+  const Expanded e = expand(R"(
+    #[error("oops")]
+    struct E { code: u8 }
+  )");
+  EXPECT_EQ(e.text(), rust(std::string(error_attrs) + R"(
+    impl std::error::Error for E {}
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::fmt::Display for E {
+        #[allow(clippy::used_underscore_binding)]
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated)]
+            let Self {code} = self;
+            __formatter.write_str("oops")
+        }
+    }
+  )"));
+}
+
+TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
+  const Expanded e = expand(R"(
+    struct E { #[from] source: io::Error }
+  )");
+  EXPECT_EQ(e.text(), rust(std::string(error_attrs) + R"(
+    impl std::error::Error for E {
+        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+            use faultmark::__private::AsDynError as _;
+            ::core::option::Option::Some(self.source.as_dyn_error())
+        }
+    }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::convert::From<io::Error> for E {
+        #[allow(deprecated)]
+        fn from(source: io::Error) -> Self {
+            E { source: source, }
+        }
+    }
+  )"));
+  // A field that is the source by #[from] points its source call at `from`.
+  EXPECT_EQ(e.spans("self . source . as_dyn_error ( )"),
+            "[self .]@2:18-2:22 [source]@2:24-2:30 [. as_dyn_error ( )]@2:18-2:22");
+}
+
+TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
+  const Expanded e = expand(R"(
+    #[error("x")]
+    struct E<'a> where 'a: 'static { #[source] inner: Inner, s: &'a str }
+  )");
+  const std::string text = e.text();
+  EXPECT_TRUE(contains(text, rust("impl<'a> std::error::Error for E<'a> where 'a: 'static {")));
+  EXPECT_TRUE(contains(text, rust("impl<'a> ::core::fmt::Display for E<'a> where 'a: 'static {")));
+  EXPECT_FALSE(contains(text, rust("Self:")));
+}
+
+TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
+  const Expanded e = expand(R"(
+    #[error("x")]
+    struct E<T> { #[source] src: std::io::Error, marker: PhantomData<fn() -> T> }
+  )");
+  const std::string text = e.text();
+  EXPECT_TRUE(contains(text, rust(R"(
+    impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
+        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+            use faultmark::__private::AsDynError as _;
+            ::core::option::Option::Some(self.src.as_dyn_error())
+        }
+    }
+  )")));
+  EXPECT_TRUE(contains(text, rust("impl<T> ::core::fmt::Display for E<T> {")));
+  EXPECT_EQ(e.spans("Self"), "[Self]@call_site");
+}
+
+TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
+  const Expanded e = expand(R"(
+    #[error("x")]
+    struct E<'a, T: Clone> where T: Default { #[from] src: Inner<T> }
+  )");
+  const std::string text = e.text();
+  EXPECT_TRUE(contains(text, rust(
+      "impl<'a, T: Clone> std::error::Error for E<'a, T> where T: Default, "
+      "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(text, rust(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
+        #[allow(deprecated)]
+        fn from(source: Inner<T>) -> Self {
+            E { src: source, }
+        }
+    }
+  )")));
+}
+
+TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
+  const Expanded e = expand(R"(
+    #[error("x")]
+    struct E<T> {
+        #[source]
+        src: Option<T>,
+    }
+  )");
+  const std::string text = e.text();
+  EXPECT_TRUE(contains(text, rust(
+      "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
+      "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(text, rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
+  // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
+  EXPECT_EQ(e.spans("Some ( self . src . as_ref ( ) ? . as_dyn_error ( ) )"),
+            "[Some (]@call_site [self .]@4:11-4:17 [src . as_ref ( ) ?]@5:9-5:12 "
+            "[. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
+  // The bound is on the type inside the `Option`, with its input span.
+  EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@5:21-5:22 [: std]@call_site");
+}
+
+TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
+  for (const char* clause : {"where T: Clone,", "where T: Clone"}) {
+    SCOPED_TRACE(clause);
+    const Expanded e = expand(std::string("#[error(\"x\")] struct E<T> ") + clause +
+                              " { #[source] src: T }");
+    EXPECT_TRUE(contains(e.text(), rust(
+        "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
+        "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+    EXPECT_TRUE(contains(e.text(), rust(std::string("impl<T> ::core::fmt::Display for E<T> ") + clause + " {")));
+  }
+}
+
+// The provide method's body for each combination of source and backtrace fields.
+TEST(ExpandStruct, ProvideBodies) {
+  struct Case {
+    const char* fields;
+    const char* body;
+  };
+  const Case cases[] = {
+      // P4 alone, no import: a backtrace field and no source.
+      {"backtrace: Backtrace",
+       "request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"},
+      // P3 alone.
+      {"#[backtrace] bt: Option<Backtrace>",
+       "if let ::core::option::Option::Some(backtrace) = &self.bt {"
+       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "}"},
+      // P5 with P2 and no P3/P4: the source is also the backtrace field.
+      {"#[source] #[backtrace] inner: Inner",
+       "use faultmark::__private::FaultmarkProvide as _;"
+       "self.inner.faultmark_provide(request);"},
+      // P5 with P1 and no P3/P4.
+      {"#[source] #[backtrace] inner: Option<Inner>",
+       "use faultmark::__private::FaultmarkProvide as _;"
+       "if let ::core::option::Option::Some(source) = &self.inner {"
+       "    source.faultmark_provide(request);"
+       "}"},
+      // P5 with P2 then P3.
+      {"#[source] inner: Inner, #[backtrace] backtrace: Option<Backtrace>",
+       "use faultmark::__private::FaultmarkProvide as _;"
+       "self.inner.faultmark_provide(request);"
+       "if let ::core::option::Option::Some(backtrace) = &self.backtrace {"
+       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "}"},
+      // P5 with P1 then P4.
+      {"source: Option<Inner>, trace: std::backtrace::Backtrace",
+       "use faultmark::__private::FaultmarkProvide as _;"
+       "if let ::core::option::Option::Some(source) = &self.source {"
+       "    source.faultmark_provide(request);"
+       "}"
+       "request.provide_ref::<std::backtrace::Backtrace>(&self.trace);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const Expanded e = expand(std::string("#[error(\"x\")] struct E { ") + c.fields + " }");
+    EXPECT_TRUE(contains(e.text(), rust(std::string(
+        "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {") +
+        c.body + "}")))
+        << e.text();
+  }
+}
+
+TEST(ExpandStruct, ProvideSourceFormsPointAtTheSourceMember) {
+  const Expanded e = expand(
+      "#[error(\"x\")]\n"
+      "struct E {\n"
+      "    #[source] inner: Option<Inner>,\n"
+      "    backtrace: Backtrace,\n"
+      "}\n");
+  // P1: every literal token at the member `inner`, except `request` (call site) and the member.
+  EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = & self . inner { "
+                    "source . faultmark_provide ( request ) ; }"),
+            "[if let :: core :: option :: Option :: Some ( source ) = & self . inner { source . "
+            "faultmark_provide (]@3:15-3:20 [request]@call_site [) ; }]@3:15-3:20");
+  // P4 is all call site but the member.
+  EXPECT_EQ(e.spans("( & self . backtrace ) ;"),
+            "[( & self .]@call_site [backtrace]@4:5-4:14 [) ;]@call_site");
+}
+
+TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
+  const Expanded e = expand(
+      "#[error(\"x\")]\n"
+      "struct E(#[source] Inner, Backtrace);\n");
+  // Tuple members print as indices and carry the message's span.
+  EXPECT_TRUE(contains(e.text(), rust(R"(
+    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        use faultmark::__private::FaultmarkProvide as _;
+        self.0.faultmark_provide(request);
+        request.provide_ref::<std::backtrace::Backtrace>(&self.1);
+    }
+  )")));
+  EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
+            "[self . 0 . faultmark_provide (]@1:9-1:12 [request]@call_site [) ;]@1:9-1:12");
+  EXPECT_TRUE(contains(e.text(), rust("let Self (_0, _1) = self;")));
+  EXPECT_EQ(e.spans("( _0 , _1 )"), "[(]@call_site [_0]@1:9-1:12 [,]@call_site [_1]@1:9-1:12 [)]@call_site");
+}
+
+TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
+  Options options;
+  options.provide = false;
+  const Expanded e = expand("#[error(\"x\")] struct E { #[source] inner: Inner, backtrace: Backtrace }",
+                            options);
+  EXPECT_FALSE(contains(e.text(), "provide"));
+  EXPECT_TRUE(contains(e.text(), rust(
+      "use faultmark::__private::AsDynError as _; ::core::option::Option::Some(self.inner.as_dyn_error()) } }")));
+}
+
+TEST(ExpandStruct, FromInitializers) {
+  struct Case {
+    const char* body;
+    const char* from;
+    const char* init;
+  };
+  const Case cases[] = {
+      {"(#[from] io::Error);", "io::Error", "E { 0: source, }"},
+      {"{ #[from] inner: Option<io::Error> }", "io::Error",
+       "E { inner: ::core::option::Option::Some(source), }"},
+      {"{ #[from] source: Inner, #[backtrace] bt: Option<Backtrace> }", "Inner",
+       "E { source: source, bt: ::core::option::Option::Some(std::backtrace::Backtrace::capture()), }"},
+      {"{ #[from] source: Inner, bt: Backtrace }", "Inner",
+       "E { source: source, bt: ::core::convert::From::from(std::backtrace::Backtrace::capture()), }"},
+      // The from field is also the backtrace field: it is initialised once.
+      {"{ #[from] #[backtrace] source: Inner }", "Inner", "E { source: source, }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const Expanded e = expand(std::string("#[error(\"x\")] struct E ") + c.body);
+    EXPECT_TRUE(contains(e.text(), rust(std::string("impl ::core::convert::From<") + c.from +
+                                        "> for E { #[allow(deprecated)] fn from(source: " + c.from +
+                                        ") -> Self {" + c.init + "} }")))
+        << e.text();
+  }
+}
+
+TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
+  const Expanded e = expand(R"(
+    #[error("{c} {a:?} {a}")]
+    struct E<T, U> { a: T, b: u8, c: U }
+  )");
+  EXPECT_TRUE(contains(e.text(), rust(
+      "impl<T, U> ::core::fmt::Display for E<T, U> "
+      "where T: ::core::fmt::Debug + ::core::fmt::Display, U: ::core::fmt::Display {")))
+      << e.text();
+  // The Error impl has only the Self predicate: no field is a source.
+  EXPECT_TRUE(contains(e.text(), rust(
+      "impl<T, U> std::error::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+}
+
+TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
+  const Expanded e = expand(R"(
+    #[error("cannot read {path}")]
+    struct ReadError { path: String, #[source] io: std::io::Error }
+  )");
+  EXPECT_TRUE(contains(e.text(), rust(R"(
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        use faultmark::__private::AsDisplay as _;
+        #[allow(unused_variables, deprecated)]
+        let Self {path, io} = self;
+        ::core::write!(__formatter, "cannot read {path}", path = path.as_display())
+    }
+  )"))) << e.text();
+}
+
+}  // namespace
