@@ -313,6 +313,7 @@ TEST(Lexer, FixtureFailsTheTestOnALexError) {
   Fixture f = lex_fixture("a\n b");
   EXPECT_EQ(f.span(f.tokens.tokens[1].span), "2:2-2:3");
   EXPECT_EQ(f.span(faultmark::tok::call_site), "call_site");
+  EXPECT_EQ(f.span(999), "unknown span 999");
   EXPECT_EQ(f.text(), "a b");
 }
 

@@ -40,8 +40,14 @@ void append_position(std::string& out, Position p) {
 }  // namespace
 
 std::string SpanTable::format(tok::Span span) const {
-  if (span == tok::call_site || span >= spans_.size()) return "call_site";
+  if (span == tok::call_site) return "call_site";
   std::string out;
+  if (span >= spans_.size()) {
+    // A span from some other table: say so rather than pass it off as a position.
+    out = "unknown span ";
+    append_number(out, span);
+    return out;
+  }
   append_position(out, spans_[span].start);
   out.push_back('-');
   append_position(out, spans_[span].end);

@@ -34,7 +34,7 @@ class SpanTable {
   tok::Span add(SpanInfo info);
   const SpanInfo& operator[](tok::Span span) const { return spans_[span]; }
   std::size_t size() const { return spans_.size(); }
-  // "line:col-line:col", or "call_site" for index 0.
+  // "line:col-line:col", "call_site" for index 0, "unknown span N" for one not in this table.
   std::string format(tok::Span span) const;
 
  private:

@@ -137,7 +137,13 @@ void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list
   // (re-emitting something already written), so such views are re-pointed after the reserve.
   const tok::Token* old_data = out.tokens.data();
   const std::size_t old_size = out.tokens.size();
-  out.tokens.reserve(old_size + items_.size() + piece_tokens);
+  const std::size_t needed = old_size + items_.size() + piece_tokens;
+  if (needed > out.tokens.capacity()) {
+    // Grow geometrically: an exact reserve per emit would recopy the whole stream every time a
+    // generator emits into it, quadratic over 100,000 variants.
+    const std::size_t doubled = 2 * out.tokens.capacity();
+    out.tokens.reserve(needed > doubled ? needed : doubled);
+  }
   if (out.tokens.data() != old_data) {
     for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
       tok::Range& r = pieces[slot];

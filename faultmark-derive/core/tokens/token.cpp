@@ -132,7 +132,10 @@ void TokenStream::append(Range range) {
   // with indices into the reserved storage.
   const auto first = static_cast<std::size_t>(range.begin - data);
   const std::size_t count = range.size();
-  tokens.reserve(tokens.size() + count);
+  if (tokens.size() + count > tokens.capacity()) {
+    const std::size_t doubled = 2 * tokens.capacity();
+    tokens.reserve(tokens.size() + count > doubled ? tokens.size() + count : doubled);
+  }
   for (std::size_t i = 0; i < count; ++i) tokens.push_back(tokens[first + i]);
 }
 
