@@ -274,10 +274,12 @@ pub enum AllTransparent {
     Fmt(fmt::Error),
 }
 
+// Bounds are inferred only for fields whose type is a parameter or names one in its generic
+// arguments; behind a reference (`&'a T`) the user states the bound.
 #[derive(Error, Debug)]
 pub enum GenericEnum<'a, T, E = io::Error>
 where
-    T: Display,
+    T: Display + Debug,
 {
     #[error("shown {0}")]
     Shown(T),
@@ -335,21 +337,110 @@ pub struct Braced;
 pub struct ByPath;
 
 #[test]
-fn shapes_are_usable_values() {
-    let values: Vec<Box<dyn Debug>> = vec![
-        Box::new(Unit),
-        Box::new(Tuple(1, "two".to_owned())),
-        Box::new(BoundAndDefault { value: 3u8 }),
-        Box::new(ConstGeneric::<2> { data: [0; 2] }),
-        Box::new(Kinds::Struct { code: 4 }),
-        Box::new(Sources::Other("other".into())),
-        Box::new(GenericEnum::<u8>::Shown(5)),
-        Box::new(r#Raw {
-            r#type: 6,
-            r#match: String::new(),
+fn messages_of_the_shapes() {
+    let read = ReadError {
+        path: PathBuf::from("/etc/app.toml"),
+        io: io::ErrorKind::NotFound.into(),
+    };
+    let cases: Vec<(Box<dyn StdError>, &str)> = vec![
+        (Box::new(Unit), "unit"),
+        (Box::new(Tuple(1, "two".to_owned())), "tuple 1 and two"),
+        (Box::new(read), "cannot read /etc/app.toml"),
+        (Box::new(BoundAndDefault { value: 3u8 }), "value 3"),
+        (Box::new(WhereNoComma { value: 'c' }), "where 'c'"),
+        (
+            Box::new(WhereTrailingComma {
+                value: 1,
+                other: "x",
+            }),
+            "where 1 and x",
+        ),
+        (Box::new(HigherRanked(7)), "higher-ranked 7"),
+        (Box::new(Borrowed { name: "n" }), "borrowed n"),
+        (Box::new(ConstGeneric::<2> { data: [0; 2] }), "const array"),
+        (Box::new(Documented { field: -1 }), "documented -1"),
+        (
+            Box::new(r#Raw {
+                r#type: 6,
+                r#match: String::new(),
+            }),
+            "raw type 6",
+        ),
+        (
+            Box::new(MacroType {
+                value: 5,
+                list: vec![],
+            }),
+            "macro in type position 5",
+        ),
+        (Box::new(Kinds::Struct { code: 4 }), "struct variant 4"),
+        (Box::new(Kinds::EmptyTuple()), "empty tuple variant"),
+        (Box::new(Discriminants::Third), "third"),
+        (Box::new(Inherited::C { c: 'z' }), "inherited"),
+        (Box::new(Sources::Other("other".into())), "other"),
+        (
+            Box::new(AllTransparent::Fmt(fmt::Error)),
+            "an error occurred when formatting an argument",
+        ),
+        (Box::new(GenericEnum::<u8>::Shown(5)), "shown 5"),
+        (Box::new(GenericEnum::<u8>::Debugged(&5)), "debugged 5"),
+        (Box::new(r#RawEnum::r#Variant { r#in: 1 }), "raw variant"),
+        (
+            Box::new(Arguments {
+                items: vec!["a".into()],
+            }),
+            "len 1, first Some(\"a\")",
+        ),
+        (Box::new(Formats(10)), "10 10 a A 12 1010 1e1"),
+        (Box::new(Bracketed), "bracketed"),
+        (Box::new(Braced), "braced"),
+    ];
+    for (error, message) in &cases {
+        assert_eq!(error.to_string(), *message, "{error:?}");
+    }
+}
+
+#[test]
+fn sources_and_conversions_of_the_shapes() {
+    let io_error = || io::Error::other("disk");
+    let with_source: Vec<Box<dyn StdError>> = vec![
+        Box::new(ReadError {
+            path: PathBuf::new(),
+            io: io_error(),
+        }),
+        Box::new(SourceByName {
+            source: io_error(),
+            attempts: 2,
+        }),
+        Box::new(OptionalSource {
+            cause: Some(io_error()),
+        }),
+        Box::new(FromIo::from(io_error())),
+        Box::new(Wrap { inner: io_error() }),
+        Box::new(Sources::from(io_error())),
+        Box::new(Sources::Named {
+            source: io_error(),
+            retries: 0,
         }),
     ];
-    for value in values {
-        assert!(!format!("{value:?}").is_empty());
+    for error in &with_source {
+        let source = error
+            .source()
+            .unwrap_or_else(|| panic!("{error:?} has no source"));
+        assert_eq!(source.to_string(), "disk");
     }
+    assert!(OptionalSource { cause: None }.source().is_none());
+    assert!(Unit.source().is_none());
+
+    // Transparent: message and source are the inner error's own.
+    let inner = ReadError {
+        path: PathBuf::from("p"),
+        io: io_error(),
+    };
+    let opaque = Opaque(Box::new(inner));
+    assert_eq!(opaque.to_string(), "cannot read p");
+    assert_eq!(
+        opaque.source().map(|s| s.to_string()).as_deref(),
+        Some("disk")
+    );
 }
