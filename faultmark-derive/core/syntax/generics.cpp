@@ -33,9 +33,8 @@ Status parse_const_default(Cursor& input) {
     return ok();
   }
   if (t != nullptr && (input.peek_op("::") || detail::is_path_segment_ident(*t))) {
-    Result<Path> path = detail::parse_type_path(input, 0);
-    if (!path) return path.error();
-    return ok();
+    Path path;
+    return detail::parse_type_path(input, 0, path);
   }
   return input.error("expected const argument");
 }
@@ -67,7 +66,7 @@ Result<GenericParam> parse_const_param(Cursor& input, const Cursor& start) {
   param.name = name.until(input);
   if (!detail::peek_single_colon(input)) return input.error("expected `:`");
   input.punct(':');
-  Result<Type> ty = detail::parse_type(input, 0);
+  Result<Type> ty = parse_type(input);
   if (!ty) return ty.error();
   param.head = start.until(input);
   if (input.punct('=')) {
@@ -94,7 +93,7 @@ Result<GenericParam> parse_type_param(Cursor& input, const Cursor& start) {
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
-    Result<Type> ty = detail::parse_type(input, 0);
+    Result<Type> ty = parse_type(input);
     if (!ty) return ty.error();
     param.default_value = value.until(input);
   }
@@ -122,7 +121,7 @@ Status parse_predicate(Cursor& input) {
   }
   Status binder = detail::parse_bound_lifetimes(input);
   if (!binder) return binder;
-  Result<Type> ty = detail::parse_type(input, 0);
+  Result<Type> ty = parse_type(input);
   if (!ty) return ty.error();
   if (!detail::peek_single_colon(input)) return input.error("expected `:`");
   input.punct(':');

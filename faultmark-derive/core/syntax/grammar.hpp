@@ -32,22 +32,22 @@ Error error_here(const Cursor& input, std::string_view text);
 
 Status check_depth(const Cursor& input, unsigned depth);
 
-Result<Type> parse_type(Cursor& input, unsigned depth);
-Result<Type> parse_type_without_plus(Cursor& input, unsigned depth);
+// The nested grammar fills nodes that the caller owns instead of returning them: a level of
+// nesting then costs a frame without a node in it, which keeps the stack used at the depth
+// limit small. On failure the node is partly filled and the caller drops it.
+Status parse_type(Cursor& input, unsigned depth, Type& out);
+Status parse_type_without_plus(Cursor& input, unsigned depth, Type& out);
 
 // A path in type position: optional `::`, segments with `<...>`, `::<...>` or `(...) -> R`.
-Result<Path> parse_type_path(Cursor& input, unsigned depth);
+Status parse_type_path(Cursor& input, unsigned depth, Path& out);
 // More segments appended to `path` (the cursor at a segment identifier).
 Status parse_path_segments(Cursor& input, unsigned depth, Path& path);
 // `<...>` or `::<...>` at the cursor.
-Result<PathArguments> parse_angle_bracketed(Cursor& input, unsigned depth);
+Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out);
 
-// `<Type>::` or `<Type as Trait>::`: the qualified-self prefix of a path.
-struct QSelf {
-  Type self_ty;
-  Path trait_path;  // no segments for `<Type>::`
-};
-Result<QSelf> parse_qself(Cursor& input, unsigned depth);
+// `<Type>::` or `<Type as Trait>::`, the qualified-self prefix of a path: the type goes to
+// `self_ty`, the trait's segments (none for `<Type>::`) to `trait_path`.
+Status parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path);
 
 // `for<'a, 'b>` when the next token is `for`; nothing otherwise.
 Status parse_bound_lifetimes(Cursor& input);

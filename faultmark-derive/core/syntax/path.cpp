@@ -97,9 +97,27 @@ bool peek_single_eq(const Cursor& input) {
   return peek_punct(input, '=') && !input.peek_op("==") && !input.peek_op("=>");
 }
 
-Result<GenericArgument> parse_generic_argument(Cursor& input, unsigned depth) {
+// After `Name =` or `Name:`: the value of an associated binding, or a constraint's bounds.
+Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
+  arg.ident = arg.ty[0].path.segments[0].ident;
+  arg.ty.clear();
+  if (input.punct(':')) {
+    arg.kind = ArgKind::Constraint;
+    return parse_param_bounds(input, depth + 1);
+  }
+  input.punct('=');
+  if (peek_const_value(input)) {
+    skip_const_value(input);
+    arg.kind = ArgKind::AssocConst;
+    return ok();
+  }
+  arg.kind = ArgKind::AssocType;
+  arg.ty.emplace_back();
+  return parse_type(input, depth + 1, arg.ty.back());
+}
+
+[[gnu::noinline]] Status parse_generic_argument(Cursor& input, unsigned depth, GenericArgument& arg) {
   Cursor start = input;
-  GenericArgument arg;
   if (const tok::Token* lifetime = parse_lifetime(input)) {
     arg.kind = ArgKind::Lifetime;
     arg.ident = lifetime;
@@ -107,123 +125,100 @@ Result<GenericArgument> parse_generic_argument(Cursor& input, unsigned depth) {
     skip_const_value(input);
     arg.kind = ArgKind::Const;
   } else {
-    Result<Type> ty = parse_type(input, depth + 1);
-    if (!ty) return ty.error();
-    const PathSegment* name = assoc_segment(*ty);
-    if (name != nullptr && peek_single_eq(input)) {
-      input.punct('=');
-      arg.ident = name->ident;
-      if (peek_const_value(input)) {
-        skip_const_value(input);
-        arg.kind = ArgKind::AssocConst;
-      } else {
-        Result<Type> value = parse_type(input, depth + 1);
-        if (!value) return value.error();
-        arg.kind = ArgKind::AssocType;
-        arg.ty.push_back(std::move(*value));
-      }
-    } else if (name != nullptr && peek_single_colon(input)) {
-      input.punct(':');
-      arg.ident = name->ident;
-      arg.kind = ArgKind::Constraint;
-      Status bounds = parse_param_bounds(input, depth + 1);
-      if (!bounds) return bounds.error();
-    } else {
-      arg.kind = ArgKind::Type;
-      arg.ty.push_back(std::move(*ty));
+    arg.kind = ArgKind::Type;
+    arg.ty.emplace_back();
+    Status ty = parse_type(input, depth + 1, arg.ty.back());
+    if (!ty) return ty;
+    if (assoc_segment(arg.ty[0]) != nullptr && (peek_single_eq(input) || peek_single_colon(input))) {
+      Status rest = parse_assoc_rest(input, depth, arg);
+      if (!rest) return rest;
     }
   }
   arg.tokens = start.until(input);
-  return arg;
+  return ok();
 }
 
-// `(A, B) -> R` after a segment such as `Fn`.
-Result<PathArguments> parse_parenthesized(Cursor& input, unsigned depth) {
+// `(A, B) -> R` after a segment such as `Fn`. The types are checked, not kept.
+[[gnu::noinline]] Status parse_parenthesized(Cursor& input, unsigned depth, PathArguments& out) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Parenthesis, &inside);
   while (!inside.eof()) {
-    Result<Type> ty = parse_type(inside, depth + 1);
-    if (!ty) return ty.error();
+    Type ty;
+    Status read = parse_type(inside, depth + 1, ty);
+    if (!read) return read;
     if (inside.eof()) break;
     if (!inside.punct(',')) return inside.error("expected `,`");
   }
   if (input.op("->")) {
-    Result<Type> output = parse_type_without_plus(input, depth + 1);
-    if (!output) return output.error();
+    Type output;
+    Status read = parse_type_without_plus(input, depth + 1, output);
+    if (!read) return read;
   }
-  PathArguments args;
-  args.kind = ArgsKind::Parenthesized;
-  args.tokens = start.until(input);
-  return args;
+  out.kind = ArgsKind::Parenthesized;
+  out.tokens = start.until(input);
+  return ok();
 }
 
 }  // namespace
 
-Result<PathArguments> parse_angle_bracketed(Cursor& input, unsigned depth) {
+Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out) {
   Cursor start = input;
-  PathArguments args;
-  args.kind = ArgsKind::AngleBracketed;
+  out.kind = ArgsKind::AngleBracketed;
   input.op("::");
   if (!input.punct('<')) return input.error("expected `<`");
   while (!peek_punct(input, '>')) {
-    Result<GenericArgument> arg = parse_generic_argument(input, depth);
-    if (!arg) return arg.error();
-    args.args.push_back(std::move(*arg));
+    out.args.emplace_back();
+    Status arg = parse_generic_argument(input, depth, out.args.back());
+    if (!arg) return arg;
     if (input.punct(',')) continue;
     if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
   }
   // Only the one character: the `>` of a `>>` or `>=` leaves the rest to the enclosing grammar.
   input.punct('>');
-  args.tokens = start.until(input);
-  return args;
+  out.tokens = start.until(input);
+  return ok();
 }
 
 Status parse_path_segments(Cursor& input, unsigned depth, Path& path) {
   for (;;) {
     const tok::Token* t = input.token();
     if (t == nullptr || !is_path_segment_ident(*t)) return input.error("expected identifier");
-    PathSegment segment;
+    path.segments.emplace_back();
+    PathSegment& segment = path.segments.back();
     segment.ident = input.bump();
     const tok::Token* next = input.token();
+    Status args = ok();
     if (peek_turbofish(input) || (next != nullptr && next->is_punct('<'))) {
-      Result<PathArguments> args = parse_angle_bracketed(input, depth);
-      if (!args) return args.error();
-      segment.arguments = std::move(*args);
+      args = parse_angle_bracketed(input, depth, segment.arguments);
     } else if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) {
-      Result<PathArguments> args = parse_parenthesized(input, depth);
-      if (!args) return args.error();
-      segment.arguments = std::move(*args);
+      args = parse_parenthesized(input, depth, segment.arguments);
     }
-    path.segments.push_back(std::move(segment));
+    if (!args) return args;
     if (!input.op("::")) return ok();
   }
 }
 
-Result<Path> parse_type_path(Cursor& input, unsigned depth) {
+Status parse_type_path(Cursor& input, unsigned depth, Path& out) {
   Cursor start = input;
-  Path path;
-  path.leading_colon = input.op("::");
-  Status segments = parse_path_segments(input, depth, path);
-  if (!segments) return segments.error();
-  path.tokens = start.until(input);
-  return path;
+  out.leading_colon = input.op("::");
+  Status segments = parse_path_segments(input, depth, out);
+  if (!segments) return segments;
+  out.tokens = start.until(input);
+  return ok();
 }
 
-Result<QSelf> parse_qself(Cursor& input, unsigned depth) {
+Status parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path) {
   if (!input.punct('<')) return input.error("expected `<`");
-  Result<Type> self_ty = parse_type(input, depth + 1);
-  if (!self_ty) return self_ty.error();
-  QSelf qself;
-  qself.self_ty = std::move(*self_ty);
+  Status ty = parse_type(input, depth + 1, self_ty);
+  if (!ty) return ty;
   if (input.keyword("as")) {
-    Result<Path> trait_path = parse_type_path(input, depth);
-    if (!trait_path) return trait_path.error();
-    qself.trait_path = std::move(*trait_path);
+    Status path = parse_type_path(input, depth, trait_path);
+    if (!path) return path;
   }
   if (!input.punct('>')) return input.error("expected `>`");
   if (!input.op("::")) return input.error("expected `::`");
-  return qself;
+  return ok();
 }
 
 }  // namespace detail
@@ -238,16 +233,19 @@ Status parse_expr_path(Cursor& input) {
   Cursor c = input;
   c.op("::");
   if (detail::peek_punct(c, '<')) {
-    Result<detail::QSelf> qself = detail::parse_qself(c, 0);
-    if (!qself) return qself.error();
+    Type self_ty;
+    Path trait_path;
+    Status qself = detail::parse_qself(c, 0, self_ty, trait_path);
+    if (!qself) return qself;
   }
   for (;;) {
     const tok::Token* t = c.token();
     if (t == nullptr || !detail::is_path_segment_ident(*t)) return c.error("expected identifier");
     c.bump();
     if (detail::peek_turbofish(c)) {
-      Result<PathArguments> args = detail::parse_angle_bracketed(c, 0);
-      if (!args) return args.error();
+      PathArguments args;
+      Status read = detail::parse_angle_bracketed(c, 0, args);
+      if (!read) return read;
     }
     if (!c.op("::")) break;
   }
@@ -262,8 +260,9 @@ Status parse_turbofish(Cursor& input) {
     c.op("::");
     return c.error("expected `<`");
   }
-  Result<PathArguments> args = detail::parse_angle_bracketed(c, 0);
-  if (!args) return args.error();
+  PathArguments args;
+  Status read = detail::parse_angle_bracketed(c, 0, args);
+  if (!read) return read;
   input = c;
   return ok();
 }

@@ -4,7 +4,9 @@
 // fixed number of tokens, so a type is read in time linear in its length. Whether a top-level
 // `+` belongs to the type is a property of the place the type stands in, so it is threaded
 // through as the grammar variant (`Plus`), and `parse_type` / `parse_type_without_plus` are
-// the two entry points. Every nested type is read at `depth + 1` (see grammar.hpp).
+// the two entry points. Every nested type is read at `depth + 1` into a node its parent owns
+// (see grammar.hpp), and each form is kept out of line so that a nesting level's frame holds
+// only what its own form needs.
 //
 // Nodes keep their token range; forms the rest of the system does not look into (function
 // pointers, trait objects, `impl` types, macros) are checked and then kept as a range only.
@@ -14,6 +16,9 @@
 #include "grammar.hpp"
 #include "ident.hpp"
 
+// Inlined into the dispatcher, every form's locals would sit in every level's frame.
+#define FAULTMARK_SYN_STEP [[gnu::noinline]]
+
 namespace faultmark::syn {
 
 namespace detail {
@@ -22,21 +27,25 @@ namespace {
 
 enum class Plus : bool { Excluded, Allowed };
 
-Result<Type> parse_any_type(Cursor& input, unsigned depth, Plus plus);
+Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out);
 
-Type make(TypeKind kind) {
-  Type ty;
-  ty.kind = kind;
-  return ty;
+// `out` becomes a node of this kind spanning from `start` to the cursor.
+Status finish(Type& out, TypeKind kind, const Cursor& start, const Cursor& end) {
+  out.kind = kind;
+  out.tokens = start.until(end);
+  return ok();
 }
 
-Result<Type> finish(Type ty, const Cursor& start, const Cursor& end) {
-  ty.tokens = start.until(end);
-  return ty;
+// A nested type read into a new last element of `out.elems`.
+Status parse_elem(Cursor& input, unsigned depth, Plus plus, Type& out) {
+  out.elems.emplace_back();
+  return parse_any_type(input, depth + 1, plus, out.elems.back());
 }
 
-Result<Type> parse_nested(Cursor& input, unsigned depth, Plus plus) {
-  return parse_any_type(input, depth + 1, plus);
+// A nested type that is checked but not kept.
+FAULTMARK_SYN_STEP Status skip_nested(Cursor& input, unsigned depth, Plus plus) {
+  Type scratch;
+  return parse_any_type(input, depth + 1, plus, scratch);
 }
 
 bool peek_keyword(const Cursor& input, std::string_view word) {
@@ -55,7 +64,7 @@ bool can_begin_bound(const Cursor& input) {
 }
 
 // `[for<...>] [const | ~const] [async] [?] Path`
-Status parse_trait_bound(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_trait_bound(Cursor& input, unsigned depth) {
   Status binder = parse_bound_lifetimes(input);
   if (!binder) return binder;
   if (input.punct('~')) {
@@ -65,9 +74,8 @@ Status parse_trait_bound(Cursor& input, unsigned depth) {
   }
   input.keyword("async");
   input.punct('?');
-  Result<Path> path = parse_type_path(input, depth);
-  if (!path) return path.error();
-  return ok();
+  Path path;
+  return parse_type_path(input, depth, path);
 }
 
 // `use<'a, T>`: the parameters an opaque type captures.
@@ -131,33 +139,22 @@ Status parse_object_bounds(Cursor& input, unsigned depth, Plus plus, bool& names
   }
 }
 
-Result<Type> parse_trait_object(Cursor& input, const Cursor& start, unsigned depth, Plus plus,
-                                std::string_view no_trait) {
+// Trait objects and `impl` types: bounds of which at least one names a trait.
+FAULTMARK_SYN_STEP Status parse_bounds_type(Cursor& input, const Cursor& start, unsigned depth, Plus plus,
+                                            TypeKind kind, Type& out) {
   bool names_trait = false;
   Status bounds = parse_object_bounds(input, depth, plus, names_trait);
-  if (!bounds) return bounds.error();
-  if (!names_trait) return error_spanned(start.until(input), std::string(no_trait));
-  return finish(make(TypeKind::TraitObject), start, input);
-}
-
-Result<Type> parse_dyn(Cursor& input, unsigned depth, Plus plus) {
-  Cursor start = input;
-  input.keyword("dyn");
-  return parse_trait_object(input, start, depth, plus, "at least one trait is required for an object type");
-}
-
-Result<Type> parse_impl(Cursor& input, unsigned depth, Plus plus) {
-  Cursor start = input;
-  input.keyword("impl");
-  bool names_trait = false;
-  Status bounds = parse_object_bounds(input, depth, plus, names_trait);
-  if (!bounds) return bounds.error();
-  if (!names_trait) return error_spanned(start.until(input), "at least one trait must be specified");
-  return finish(make(TypeKind::ImplTrait), start, input);
+  if (!bounds) return bounds;
+  if (!names_trait) {
+    return error_spanned(start.until(input), kind == TypeKind::ImplTrait
+                                                 ? "at least one trait must be specified"
+                                                 : "at least one trait is required for an object type");
+  }
+  return finish(out, kind, start, input);
 }
 
 // The parameters of a function pointer: `(a: A, _: B, ...)`.
-Status parse_fn_params(Cursor& inside, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_fn_params(Cursor& inside, unsigned depth) {
   while (!inside.eof()) {
     Result<std::vector<Attribute>> attrs = parse_outer(inside);
     if (!attrs) return attrs.error();
@@ -171,8 +168,8 @@ Status parse_fn_params(Cursor& inside, unsigned depth) {
       if (!inside.eof()) return inside.error("expected `)`: the variadic parameter comes last");
       return ok();
     }
-    Result<Type> ty = parse_nested(inside, depth, Plus::Allowed);
-    if (!ty) return ty.error();
+    Status ty = skip_nested(inside, depth, Plus::Allowed);
+    if (!ty) return ty;
     if (inside.eof()) return ok();
     if (!inside.punct(',')) return inside.error("expected `,`");
   }
@@ -180,121 +177,108 @@ Status parse_fn_params(Cursor& inside, unsigned depth) {
 }
 
 // `[for<...>] [unsafe] [extern ["abi"]] fn(...) [-> R]`
-Result<Type> parse_bare_fn(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_bare_fn(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
   Status binder = parse_bound_lifetimes(input);
-  if (!binder) return binder.error();
+  if (!binder) return binder;
   input.keyword("unsafe");
   if (input.keyword("extern")) input.literal();
   if (!input.keyword("fn")) return input.error("expected `fn`");
   Cursor inside;
   if (!input.group(tok::Delimiter::Parenthesis, &inside)) return input.error("expected parentheses");
   Status params = parse_fn_params(inside, depth);
-  if (!params) return params.error();
+  if (!params) return params;
   if (input.op("->")) {
-    Result<Type> output = parse_nested(input, depth, Plus::Excluded);
-    if (!output) return output.error();
+    Status output = skip_nested(input, depth, Plus::Excluded);
+    if (!output) return output;
   }
-  return finish(make(TypeKind::BareFn), start, input);
+  return finish(out, TypeKind::BareFn, start, input);
 }
 
 // `for<...>` starts a function pointer or a trait bound used as a bare trait object.
-Result<Type> parse_for(Cursor& input, unsigned depth, Plus plus) {
+Status parse_for(Cursor& input, unsigned depth, Plus plus, Type& out) {
   Cursor after = input;
   Status binder = parse_bound_lifetimes(after);
-  if (!binder) return binder.error();
+  if (!binder) return binder;
   if (peek_keyword(after, "fn") || peek_keyword(after, "unsafe") || peek_keyword(after, "extern")) {
-    return parse_bare_fn(input, depth);
+    return parse_bare_fn(input, depth, out);
   }
   Cursor start = input;
-  return parse_trait_object(input, start, depth, plus, "at least one trait is required for an object type");
+  return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out);
 }
 
-Result<Type> parse_reference(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_reference(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
   input.punct('&');
-  Type ty = make(TypeKind::Reference);
-  ty.lifetime = parse_lifetime(input);
+  out.lifetime = parse_lifetime(input);
   input.keyword("mut");
-  Result<Type> elem = parse_nested(input, depth, Plus::Excluded);
-  if (!elem) return elem.error();
-  ty.elems.push_back(std::move(*elem));
-  return finish(std::move(ty), start, input);
+  Status elem = parse_elem(input, depth, Plus::Excluded, out);
+  if (!elem) return elem;
+  return finish(out, TypeKind::Reference, start, input);
 }
 
-Result<Type> parse_ptr(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_ptr(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
   input.punct('*');
   if (input.keyword("const") == nullptr && input.keyword("mut") == nullptr) {
     return input.error("expected `mut` or `const` keyword in raw pointer type");
   }
-  Type ty = make(TypeKind::Ptr);
-  Result<Type> elem = parse_nested(input, depth, Plus::Excluded);
-  if (!elem) return elem.error();
-  ty.elems.push_back(std::move(*elem));
-  return finish(std::move(ty), start, input);
+  Status elem = parse_elem(input, depth, Plus::Excluded, out);
+  if (!elem) return elem;
+  return finish(out, TypeKind::Ptr, start, input);
 }
 
 // `[T]` or `[T; N]`; the length is an expression kept as tokens.
-Result<Type> parse_slice_or_array(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_slice_or_array(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Bracket, &inside);
-  Result<Type> elem = parse_nested(inside, depth, Plus::Allowed);
-  if (!elem) return elem.error();
-  Type ty = make(TypeKind::Slice);
-  if (!inside.eof()) {
-    if (!inside.punct(';')) return inside.error("expected `;`");
-    if (inside.eof()) return inside.error("expected array length");
-    ty.kind = TypeKind::Array;
-  }
-  ty.elems.push_back(std::move(*elem));
-  return finish(std::move(ty), start, input);
+  Status elem = parse_elem(inside, depth, Plus::Allowed, out);
+  if (!elem) return elem;
+  if (inside.eof()) return finish(out, TypeKind::Slice, start, input);
+  if (!inside.punct(';')) return inside.error("expected `;`");
+  if (inside.eof()) return inside.error("expected array length");
+  return finish(out, TypeKind::Array, start, input);
 }
 
 // `()`, `(T)`, `(T,)`, `(A, B)`; `(Trait) + Send` is a bare trait object.
-Result<Type> parse_paren_or_tuple(Cursor& input, unsigned depth, Plus plus) {
+FAULTMARK_SYN_STEP Status parse_paren_or_tuple(Cursor& input, unsigned depth, Plus plus, Type& out) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Parenthesis, &inside);
-  Type ty = make(TypeKind::Tuple);
-  if (inside.eof()) return finish(std::move(ty), start, input);
-  Result<Type> first = parse_nested(inside, depth, Plus::Allowed);
-  if (!first) return first.error();
+  if (inside.eof()) return finish(out, TypeKind::Tuple, start, input);
+  Status first = parse_elem(inside, depth, Plus::Allowed, out);
+  if (!first) return first;
   if (inside.eof()) {
-    bool bound_like = first->kind == TypeKind::Path && !first->has_qself;
+    const Type& only = out.elems[0];
+    bool bound_like = only.kind == TypeKind::Path && !only.has_qself;
     if (plus == Plus::Allowed && bound_like && peek_punct(input, '+')) {
       input.punct('+');
       Status rest = parse_param_bounds(input, depth);
-      if (!rest) return rest.error();
-      return finish(make(TypeKind::TraitObject), start, input);
+      if (!rest) return rest;
+      out.elems.clear();
+      return finish(out, TypeKind::TraitObject, start, input);
     }
-    ty.kind = TypeKind::Paren;
-    ty.elems.push_back(std::move(*first));
-    return finish(std::move(ty), start, input);
+    return finish(out, TypeKind::Paren, start, input);
   }
-  ty.elems.push_back(std::move(*first));
   while (!inside.eof()) {
     if (!inside.punct(',')) return inside.error("expected `,`");
     if (inside.eof()) break;
-    Result<Type> elem = parse_nested(inside, depth, Plus::Allowed);
-    if (!elem) return elem.error();
-    ty.elems.push_back(std::move(*elem));
+    Status elem = parse_elem(inside, depth, Plus::Allowed, out);
+    if (!elem) return elem;
   }
-  return finish(std::move(ty), start, input);
+  return finish(out, TypeKind::Tuple, start, input);
 }
 
 // A type that a macro forwarded as one fragment, in an invisible group.
-Result<Type> parse_group(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_group(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
   Cursor inside;
   input.any_group(&inside);
-  Result<Type> elem = parse_nested(inside, depth, Plus::Allowed);
-  if (!elem) return elem.error();
+  Status elem = parse_elem(inside, depth, Plus::Allowed, out);
+  if (!elem) return elem;
   if (!inside.eof()) return inside.error("unexpected token");
-  Type ty = make(TypeKind::Group);
-  ty.elems.push_back(std::move(*elem));
-  return finish(std::move(ty), start, input);
+  return finish(out, TypeKind::Group, start, input);
 }
 
 bool has_arguments(const Path& path) {
@@ -305,94 +289,89 @@ bool has_arguments(const Path& path) {
 }
 
 // A path, and what a path can start: `m!(...)`, and `Trait + Send` where `+` is allowed.
-Result<Type> parse_path_type(Cursor& input, unsigned depth, Plus plus) {
+FAULTMARK_SYN_STEP Status parse_path_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
   Cursor start = input;
-  Result<Path> path = parse_type_path(input, depth);
-  if (!path) return path.error();
-  if (peek_punct(input, '!') && !input.peek_op("!=") && !has_arguments(*path)) {
+  Status path = parse_type_path(input, depth, out.path);
+  if (!path) return path;
+  if (peek_punct(input, '!') && !input.peek_op("!=") && !has_arguments(out.path)) {
     const tok::Token* body = input.peek_tree(1);
     if (body != nullptr && body->is_open() && body->delimiter() != tok::Delimiter::None) {
       input.punct('!');
       input.bump();
-      return finish(make(TypeKind::Macro), start, input);
+      out.path = Path();
+      return finish(out, TypeKind::Macro, start, input);
     }
   }
   if (plus == Plus::Allowed && peek_punct(input, '+')) {
     input.punct('+');
     Status rest = parse_param_bounds(input, depth);
-    if (!rest) return rest.error();
-    return finish(make(TypeKind::TraitObject), start, input);
+    if (!rest) return rest;
+    out.path = Path();
+    return finish(out, TypeKind::TraitObject, start, input);
   }
-  Type ty = make(TypeKind::Path);
-  ty.path = std::move(*path);
-  return finish(std::move(ty), start, input);
+  return finish(out, TypeKind::Path, start, input);
 }
 
 // `<T as Trait>::A` or `<T>::A`. The path holds the trait's segments, then the rest.
-Result<Type> parse_qualified_path(Cursor& input, unsigned depth) {
+FAULTMARK_SYN_STEP Status parse_qualified_path(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
-  Result<QSelf> qself = parse_qself(input, depth);
-  if (!qself) return qself.error();
-  Type ty = make(TypeKind::Path);
-  ty.has_qself = true;
-  ty.path = std::move(qself->trait_path);
-  ty.qself_position = static_cast<unsigned>(ty.path.segments.size());
-  ty.elems.push_back(std::move(qself->self_ty));
-  Status rest = parse_path_segments(input, depth, ty.path);
-  if (!rest) return rest.error();
-  ty.path.tokens = start.until(input);
-  return finish(std::move(ty), start, input);
+  out.has_qself = true;
+  out.elems.emplace_back();
+  Status qself = parse_qself(input, depth, out.elems.back(), out.path);
+  if (!qself) return qself;
+  out.qself_position = static_cast<unsigned>(out.path.segments.size());
+  Status rest = parse_path_segments(input, depth, out.path);
+  if (!rest) return rest;
+  out.path.tokens = start.until(input);
+  return finish(out, TypeKind::Path, start, input);
 }
 
-Result<Type> parse_punct_type(Cursor& input, unsigned depth, Plus plus) {
+FAULTMARK_SYN_STEP Status parse_punct_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
   const tok::Token& t = *input.token();
-  if (t.is_punct('&')) return parse_reference(input, depth);
-  if (t.is_punct('*')) return parse_ptr(input, depth);
-  if (t.is_punct('<')) return parse_qualified_path(input, depth);
-  if (input.peek_op("::")) return parse_path_type(input, depth, plus);
-  if (peek_lifetime(input)) {
-    Cursor start = input;
-    return parse_trait_object(input, start, depth, plus, "at least one trait is required for an object type");
-  }
-  if (t.is_punct('!')) {
-    Cursor start = input;
-    input.punct('!');
-    return finish(make(TypeKind::Never), start, input);
-  }
+  if (t.is_punct('&')) return parse_reference(input, depth, out);
+  if (t.is_punct('*')) return parse_ptr(input, depth, out);
+  if (t.is_punct('<')) return parse_qualified_path(input, depth, out);
+  if (input.peek_op("::")) return parse_path_type(input, depth, plus, out);
+  Cursor start = input;
+  if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out);
+  if (input.punct('!')) return finish(out, TypeKind::Never, start, input);
   return input.error("expected type");
 }
 
-Result<Type> parse_ident_type(Cursor& input, unsigned depth, Plus plus) {
+FAULTMARK_SYN_STEP Status parse_ident_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
   const tok::Token& t = *input.token();
+  Cursor start = input;
   if (t.is_ident("_")) {
-    Cursor start = input;
     input.bump();
-    return finish(make(TypeKind::Infer), start, input);
+    return finish(out, TypeKind::Infer, start, input);
   }
-  if (t.is_ident("dyn")) return parse_dyn(input, depth, plus);
-  if (t.is_ident("impl")) return parse_impl(input, depth, plus);
-  if (t.is_ident("fn") || t.is_ident("unsafe") || t.is_ident("extern")) return parse_bare_fn(input, depth);
-  if (t.is_ident("for")) return parse_for(input, depth, plus);
-  if (is_path_segment_ident(t)) return parse_path_type(input, depth, plus);
+  if (t.is_ident("dyn") || t.is_ident("impl")) {
+    input.bump();
+    TypeKind kind = t.is_ident("dyn") ? TypeKind::TraitObject : TypeKind::ImplTrait;
+    return parse_bounds_type(input, start, depth, plus, kind, out);
+  }
+  if (t.is_ident("fn") || t.is_ident("unsafe") || t.is_ident("extern")) return parse_bare_fn(input, depth, out);
+  if (t.is_ident("for")) return parse_for(input, depth, plus, out);
+  if (is_path_segment_ident(t)) return parse_path_type(input, depth, plus, out);
   return input.error("expected type");
 }
 
-Result<Type> parse_any_type(Cursor& input, unsigned depth, Plus plus) {
+Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
   Status deep = check_depth(input, depth);
-  if (!deep) return deep.error();
+  if (!deep) return deep;
   const tok::Token* t = input.token();
   if (t == nullptr) return input.error("expected type");
   switch (t->kind) {
     case tok::Kind::Open:
       switch (t->delimiter()) {
-        case tok::Delimiter::Parenthesis: return parse_paren_or_tuple(input, depth, plus);
-        case tok::Delimiter::Bracket: return parse_slice_or_array(input, depth);
-        case tok::Delimiter::None: return parse_group(input, depth);
+        case tok::Delimiter::Parenthesis: return parse_paren_or_tuple(input, depth, plus, out);
+        case tok::Delimiter::Bracket: return parse_slice_or_array(input, depth, out);
+        case tok::Delimiter::None: return parse_group(input, depth, out);
         case tok::Delimiter::Brace: break;
       }
       break;
-    case tok::Kind::Punct: return parse_punct_type(input, depth, plus);
-    case tok::Kind::Ident: return parse_ident_type(input, depth, plus);
+    case tok::Kind::Punct: return parse_punct_type(input, depth, plus, out);
+    case tok::Kind::Ident: return parse_ident_type(input, depth, plus, out);
     case tok::Kind::Literal:
     case tok::Kind::Close: break;
   }
@@ -401,13 +380,13 @@ Result<Type> parse_any_type(Cursor& input, unsigned depth, Plus plus) {
 
 }  // namespace
 
-Result<Type> parse_type(Cursor& input, unsigned depth) { return parse_any_type(input, depth, Plus::Allowed); }
+Status parse_type(Cursor& input, unsigned depth, Type& out) { return parse_any_type(input, depth, Plus::Allowed, out); }
 
-Result<Type> parse_type_without_plus(Cursor& input, unsigned depth) {
-  return parse_any_type(input, depth, Plus::Excluded);
+Status parse_type_without_plus(Cursor& input, unsigned depth, Type& out) {
+  return parse_any_type(input, depth, Plus::Excluded, out);
 }
 
-Status parse_bound_lifetimes(Cursor& input) {
+FAULTMARK_SYN_STEP Status parse_bound_lifetimes(Cursor& input) {
   if (!input.keyword("for")) return ok();
   if (!input.punct('<')) return input.error("expected `<`");
   while (!peek_punct(input, '>')) {
@@ -445,20 +424,28 @@ Status parse_lifetime_bounds(Cursor& input) {
 
 }  // namespace detail
 
-Result<Type> parse_type(Cursor& input) {
+namespace {
+
+using Reader = Status (*)(Cursor&, unsigned, Type&);
+
+// Commits the cursor only when the whole type was read.
+Result<Type> read_type(Cursor& input, Reader reader) {
   Cursor c = input;
-  Result<Type> ty = detail::parse_type(c, 0);
-  if (ty) input = c;
+  Type ty;
+  Status read = reader(c, 0, ty);
+  if (!read) return read.error();
+  input = c;
   return ty;
 }
 
-Result<Type> parse_type_without_plus(Cursor& input) {
-  Cursor c = input;
-  Result<Type> ty = detail::parse_type_without_plus(c, 0);
-  if (ty) input = c;
-  return ty;
-}
+}  // namespace
+
+Result<Type> parse_type(Cursor& input) { return read_type(input, detail::parse_type); }
+
+Result<Type> parse_type_without_plus(Cursor& input) { return read_type(input, detail::parse_type_without_plus); }
 
 void to_tokens(const Type& ty, tok::TokenStream& out) { out.append(ty.tokens); }
 
 }  // namespace faultmark::syn
+
+#undef FAULTMARK_SYN_STEP
