@@ -154,6 +154,7 @@ TEST(Lexer, WhitespaceOfEveryKindSeparatesTokens) {
       {"a\xe2\x80\xa8" "b\xc2\x85" "c", "id:a id:b id:c"},  // U+2028, U+0085
       {"", ""},
       {"  \n ", ""},
+      {"\xEF\xBB\xBF" "a", "id:a"},  // a byte order mark
   };
   expect_tokens(cases);
 }
@@ -204,6 +205,7 @@ TEST(Lexer, SpansCountLinesAndCharacters) {
       {"/// doc\nx", 6, "2:1-2:2"},
       {"/** a\nb */", 2, "1:1-2:5"},
       {"\tx", 0, "1:2-1:3"},
+      {"\xEF\xBB\xBF" "ab", 0, "1:1-1:3"},
       {"'a", 0, "1:1-1:2"},
       {"'a", 1, "1:2-1:3"},
       {"r#type", 0, "1:1-1:7"},

@@ -218,6 +218,8 @@ class Lexer {
 
 Result<tok::TokenStream> Lexer::run() {
   if (Status s = check_utf8(); !s.ok()) return s.error();
+  // A byte order mark is not part of the text; the compiler drops it before counting columns.
+  if (src_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
   while (true) {
     skip_whitespace();
     if (at_end()) break;

@@ -11,8 +11,10 @@
 // statics), never per derive. Its own tokens all get the span given to `emit`; a hole `$name`
 // is replaced by the piece passed under that name, which keeps its own spans. A hole may appear
 // more than once. An empty piece prints nothing, so optional parts need no special casing.
-// Template text holds identifiers, lifetimes (`'static`), punctuation (adjacent characters are
-// Joint, as the compiler lexes them), the three delimiters and holes; nothing else.
+// Template text holds identifiers (`r#type` too), lifetimes (`'static`), punctuation (adjacent
+// characters are Joint, as the compiler lexes them: a following lifetime or hole leaves a
+// character Alone), the three delimiters and holes; nothing else. A bad template throws
+// syn::InternalError when it is constructed.
 #pragma once
 
 #include <cstdint>
