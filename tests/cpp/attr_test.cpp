@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", (.0, .1)", ", (_0, _1)"}, RewriteCase{", [.0]", ", [_0]"}, RewriteCase{", {.x}", ", {x}"},
         RewriteCase{", a + .0", ", a + _0"}, RewriteCase{", a == .x", ", a == x"},
         RewriteCase{", a && .x", ", a && x"}, RewriteCase{", a -> .x", ", a -> x"},
-        RewriteCase{", a <= .x", ", a <= x"}, RewriteCase{", &.0", ", &_0"}, RewriteCase{", !.x", ", !x"},
-        RewriteCase{", -.0", ", -_0"}, RewriteCase{", *.x", ", *x"}, RewriteCase{", a | .x", ", a | x"},
+        RewriteCase{", a <= .x", ", a <= x"}, RewriteCase{", & .0", ", & _0"}, RewriteCase{", ! .x", ", ! x"},
+        RewriteCase{", - .0", ", - _0"}, RewriteCase{", * .x", ", * x"}, RewriteCase{", a | .x", ", a | x"},
         RewriteCase{", a ^ .x", ", a ^ x"}, RewriteCase{", a / .x % .y", ", a / x % y"},
         RewriteCase{", a < .x > .y", ", a < x > y"}, RewriteCase{", {a; .x}", ", {a; x}"},
         RewriteCase{", x = .y", ", x = y"}, RewriteCase{", return .x", ", return x"},
@@ -355,6 +355,20 @@ TEST(ShorthandTokens, TheThreeTokensOfASplitFloatCarryItsSpan) {
   EXPECT_EQ(args.tokens[2].spacing(), tok::Spacing::Alone);
   EXPECT_TRUE(args.tokens[3].is_literal());
   EXPECT_EQ(tok::literal_text(args.tokens[3]), "1");
+}
+
+// A unary operator written against the `.` stays as written, spacing included.
+TEST(ShorthandTokens, OperatorsBeforeTheShorthandKeepTheirSpacing) {
+  ParsedFixture p = parse_fixture("#[error(\"m\", &.0, -.x)] struct S;");
+  auto attrs = read_struct_attrs(p);
+  ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
+  const tok::TokenStream& args = attrs->display->args;
+  ASSERT_EQ(args.size(), 6u);
+  EXPECT_TRUE(args.tokens[1].is_punct('&'));
+  EXPECT_EQ(args.tokens[1].spacing(), tok::Spacing::Joint);
+  EXPECT_TRUE(args.tokens[2].is_ident("_0"));
+  EXPECT_TRUE(args.tokens[4].is_punct('-'));
+  EXPECT_TRUE(args.tokens[5].is_ident("x"));
 }
 
 TEST(ShorthandTokens, IndexAndNameSpans) {
