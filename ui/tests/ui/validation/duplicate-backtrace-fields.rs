@@ -1,0 +1,20 @@
+use faultmark::Error;
+
+use std::backtrace::Backtrace;
+
+#[derive(Error, Debug)]
+#[error("cannot load")]
+pub struct Load {
+    #[backtrace]
+    first: Backtrace,
+    #[backtrace]
+    second: Backtrace,
+}
+
+// The failed derive still gives the type its Error and Display impls.
+fn _as_error(e: &Load) -> String {
+    let _: &dyn std::error::Error = e;
+    format!("{}", e)
+}
+
+fn main() {}

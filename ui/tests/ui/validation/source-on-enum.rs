@@ -1,0 +1,16 @@
+use faultmark::Error;
+
+#[derive(Error, Debug)]
+#[source]
+pub enum Load {
+    #[error("i/o")]
+    Io(std::io::Error),
+}
+
+// The failed derive still gives the type its Error and Display impls.
+fn _as_error(e: &Load) -> String {
+    let _: &dyn std::error::Error = e;
+    format!("{}", e)
+}
+
+fn main() {}

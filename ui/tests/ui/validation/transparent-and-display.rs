@@ -1,0 +1,14 @@
+use faultmark::Error;
+
+#[derive(Error, Debug)]
+#[error("cannot load")]
+#[error(transparent)]
+pub struct Load(std::io::Error);
+
+// The failed derive still gives the type its Error and Display impls.
+fn _as_error(e: &Load) -> String {
+    let _: &dyn std::error::Error = e;
+    format!("{}", e)
+}
+
+fn main() {}

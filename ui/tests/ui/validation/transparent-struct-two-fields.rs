@@ -1,0 +1,16 @@
+use faultmark::Error;
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+pub struct Wrapper {
+    inner: std::io::Error,
+    path: String,
+}
+
+// The failed derive still gives the type its Error and Display impls.
+fn _as_error(e: &Wrapper) -> String {
+    let _: &dyn std::error::Error = e;
+    format!("{}", e)
+}
+
+fn main() {}
