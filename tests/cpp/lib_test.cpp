@@ -1,0 +1,184 @@
+// The derive entry and its C ABI: what the bridge sees. The records are made from lexed fixtures
+// exactly as the bridge makes them from the compiler's tokens, and the answer is read back the
+// way the bridge reads it, so a fault in the copying, the ownership or the checking of records
+// shows here without a compiler.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib.hpp"
+#include "support/expand_fixture.hpp"
+
+namespace {
+
+namespace tok = faultmark::tok;
+
+std::vector<fm_token> records_of(const tok::TokenStream& stream) {
+  std::vector<fm_token> records;
+  for (const tok::Token& t : stream.tokens) {
+    records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open,
+                               t.link, t.text.data(), t.text.size()});
+  }
+  return records;
+}
+
+// Calls the C entry and copies its answer into a stream, then frees the answer.
+struct Answer {
+  tok::TokenStream stream;
+  bool owned = false;
+};
+
+Answer call(const fm_token* records, std::size_t len, std::uint32_t flags = 0) {
+  fm_output out{};
+  fm_derive_error(records, len, flags, &out);
+  Answer answer;
+  answer.owned = out.owner != nullptr;
+  for (std::size_t i = 0; i < out.len; ++i) {
+    const fm_token& r = out.tokens[i];
+    tok::Token t;
+    t.kind = static_cast<tok::Kind>(r.kind);
+    t.flag = r.flag;
+    t.span = r.span;
+    t.span_open = r.span_open;
+    t.link = r.link;
+    t.text.assign(r.text, r.len);
+    answer.stream.tokens.push_back(t);
+  }
+  fm_output_free(&out);
+  EXPECT_EQ(out.owner, nullptr);
+  EXPECT_EQ(out.tokens, nullptr);
+  return answer;
+}
+
+Answer call(const std::vector<fm_token>& records, std::uint32_t flags = 0) {
+  return call(records.data(), records.size(), flags);
+}
+
+std::string internal_error(const std::string& what) {
+  return canon_rust("::core::compile_error! { \"internal error in derive(Error): " + what + "\" }");
+}
+
+bool all_at_call_site(const tok::TokenStream& s) {
+  for (const tok::Token& t : s.tokens) {
+    if (t.span != tok::call_site || t.span_open != tok::call_site) return false;
+  }
+  return true;
+}
+
+TEST(Entry, CEntryAnswersExactlyWhatTheDeriveGives) {
+  const char* inputs[] = {
+      "#[error(\"cannot read {path}\")] struct ReadError { path: String, #[source] io: Io }\n",
+      "enum E<T> where T: Clone { #[error(\"a {0}\")] A(T), #[error(transparent)] B(Box<u8>) }\n",
+      "#[error] struct Bare;\n",
+      "#[error(\"x\")]\nunion U { a: u8 }\n",
+  };
+  for (const char* source : inputs) {
+    const Fixture f = lex_fixture(source);
+    const tok::TokenStream expected = faultmark::derive_error(f.tokens);
+    const Answer answer = call(records_of(f.tokens));
+    ASSERT_TRUE(answer.owned) << source;
+    EXPECT_EQ(canon(answer.stream), canon(expected)) << source;
+    // Spans and links come back untouched, so the bridge can place every token.
+    ASSERT_EQ(answer.stream.size(), expected.size()) << source;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(answer.stream.tokens[i].span, expected.tokens[i].span) << source << " token " << i;
+      EXPECT_EQ(answer.stream.tokens[i].link, expected.tokens[i].link) << source << " token " << i;
+      EXPECT_EQ(answer.stream.tokens[i].flag, expected.tokens[i].flag) << source << " token " << i;
+    }
+  }
+}
+
+TEST(Entry, ParseFailureGivesOnlyTheSyntaxError) {
+  const Fixture f = lex_fixture("fn not_an_item() {}\n");
+  const std::string out = canon(faultmark::derive_error(f.tokens));
+  EXPECT_EQ(out.rfind(canon_rust("::core::compile_error!"), 0), 0u) << out;
+  EXPECT_EQ(out.find("impl"), std::string::npos) << out;
+}
+
+TEST(Entry, EmptyInputIsASyntaxErrorNotACrash) {
+  const Answer answer = call(nullptr, 0);
+  ASSERT_TRUE(answer.owned);
+  EXPECT_EQ(canon(answer.stream).rfind(canon_rust("::core::compile_error!"), 0), 0u);
+}
+
+TEST(Entry, ProvideFlagReachesTheGenerators) {
+  const Fixture f = lex_fixture(
+      "#[error(\"x\")]\n"
+      "struct E { backtrace: std::backtrace::Backtrace }\n");
+  const std::vector<fm_token> records = records_of(f.tokens);
+  const std::string with = canon(call(records, FM_PROVIDE).stream);
+  const std::string without = canon(call(records, 0).stream);
+  EXPECT_NE(with.find("fn provide"), std::string::npos) << with;
+  EXPECT_EQ(without.find("fn provide"), std::string::npos) << without;
+}
+
+// Records that break the token layer's invariants. The core must not read them as tokens; each
+// gives the internal-error report at the call site.
+TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
+  const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);\n");
+  const std::vector<fm_token> good = records_of(f.tokens);
+  // Records: # [ error ( "x" ) ] struct S ( u8 ) ;
+  //          0 1 2     3 4   5 6 7      8 9 10 11 12
+  ASSERT_EQ(good[9].kind, static_cast<std::uint8_t>(tok::Kind::Open));
+  ASSERT_EQ(good[11].kind, static_cast<std::uint8_t>(tok::Kind::Close));
+  ASSERT_EQ(good[4].kind, static_cast<std::uint8_t>(tok::Kind::Literal));
+
+  struct Case {
+    const char* name;
+    void (*mutate)(std::vector<fm_token>&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown kind", [](std::vector<fm_token>& r) { r[8].kind = 9; },
+       "unknown token kind in the input"},
+      {"unknown delimiter", [](std::vector<fm_token>& r) { r[9].flag = 7; },
+       "unknown delimiter in the input"},
+      {"open link past the end", [](std::vector<fm_token>& r) { r[9].link = 1000; },
+       "group link out of range in the input"},
+      {"open link of zero", [](std::vector<fm_token>& r) { r[9].link = 0; },
+       "group link out of range in the input"},
+      {"open linked to a non-close", [](std::vector<fm_token>& r) { r[9].link = 1; },
+       "unmatched group in the input"},
+      {"close linked to the wrong open", [](std::vector<fm_token>& r) { r[11].link = 1; },
+       "unmatched group in the input"},
+      {"close without open", [](std::vector<fm_token>& r) { r.insert(r.begin(), r[11]); },
+       "unmatched group in the input"},
+      {"open without close", [](std::vector<fm_token>& r) { r.erase(r.begin() + 11); },
+       "unclosed group in the input"},
+      {"input literal of a generated origin",
+       [](std::vector<fm_token>& r) {
+         r[4].flag = static_cast<std::uint8_t>(tok::LitOrigin::String);
+       },
+       "input literal of a generated origin"},
+      {"null text with a length", [](std::vector<fm_token>& r) { r[8].text = nullptr; },
+       "null token text in the input"},
+  };
+  for (const Case& c : cases) {
+    std::vector<fm_token> records = good;
+    c.mutate(records);
+    const Answer answer = call(records);
+    ASSERT_TRUE(answer.owned) << c.name;
+    EXPECT_EQ(canon(answer.stream), internal_error(c.message)) << c.name;
+    EXPECT_TRUE(all_at_call_site(answer.stream)) << c.name;
+  }
+}
+
+TEST(Entry, NullRecordsWithALengthAreRejected) {
+  const Answer answer = call(nullptr, 3);
+  EXPECT_EQ(canon(answer.stream), internal_error("null input records"));
+}
+
+TEST(Entry, NullOutputIsIgnoredAndFreeingTwiceIsHarmless) {
+  const Fixture f = lex_fixture("struct S;\n");
+  const std::vector<fm_token> records = records_of(f.tokens);
+  fm_derive_error(records.data(), records.size(), 0, nullptr);
+  fm_output out{};
+  fm_derive_error(records.data(), records.size(), 0, &out);
+  fm_output_free(&out);
+  fm_output_free(&out);
+  fm_output_free(nullptr);
+  EXPECT_EQ(out.owner, nullptr);
+}
+
+}  // namespace
