@@ -159,9 +159,12 @@ void print_params(tok::TokenStream& out, const Generics& generics, tok::Range Ge
     }
   }
   push_delimiter(out, close);
-  // `<'a` and `<#[attr]` are written together, as a compiler would hand them over.
+  // Spaced as a compiler would hand it over: Joint before punctuation (`<#[attr]`), though
+  // not before the quote of a lifetime.
   const tok::Token& next = out.tokens[open_index + 1];
-  if (next.is_punct()) out.tokens[open_index].flag = static_cast<std::uint8_t>(tok::Spacing::Joint);
+  if (next.is_punct() && !next.is_punct('\'')) {
+    out.tokens[open_index].flag = static_cast<std::uint8_t>(tok::Spacing::Joint);
+  }
 }
 
 }  // namespace

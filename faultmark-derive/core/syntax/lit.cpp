@@ -189,6 +189,8 @@ Result<StrLit> parse_str(const tok::Token& literal) {
 }
 
 Result<IntLit> parse_int(std::string_view text) {
+  // `_1` is an identifier: a literal starts with a digit.
+  if (text.empty() || !is_digit(text[0])) return error_at(tok::call_site, "expected integer literal");
   unsigned base = 10;
   std::size_t i = 0;
   if (starts_with(text, "0x")) {
