@@ -258,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ContainsGeneric, ManyParametersInScope) {
   std::string source = "struct S<";
-  for (int i = 0; i < 1000; ++i) source += "P" + std::to_string(i) + ", ";
+  for (int i = 0; i < 1000; ++i) {
+    source += 'P';
+    source += std::to_string(i);
+    source += ", ";
+  }
   source += "> { a: P999, b: Vec<P0>, c: P1000, d: Q }";
   ParsedFixture p = parse_fixture(source);
   fm::Input input = build(p);

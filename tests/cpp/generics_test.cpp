@@ -180,7 +180,11 @@ TEST(InferredBounds, AugmentingDoesNotChangeTheCollection) {
 TEST(InferredBounds, ManyTypesKeepTheirOrder) {
   constexpr int count = 5000;
   tok::TokenStream types;
-  for (int i = 0; i < count; ++i) types.push_ident("T" + std::to_string(i), tok::call_site);
+  for (int i = 0; i < count; ++i) {
+    std::string name(1, 'T');
+    name += std::to_string(i);
+    types.push_ident(name, tok::call_site);
+  }
   ParsedFixture p = parse_fixture("struct E;");
   fm::InferredBounds b;
   for (int i = 0; i < count; ++i) {
@@ -193,7 +197,9 @@ TEST(InferredBounds, ManyTypesKeepTheirOrder) {
   }
   std::string expected = "where";
   for (int i = 0; i < count; ++i) {
-    expected += (i == 0 ? " T" : ", T") + std::to_string(i) + ": ::core::fmt::Debug + ::core::fmt::Display";
+    expected += i == 0 ? " T" : ", T";
+    expected += std::to_string(i);
+    expected += ": ::core::fmt::Debug + ::core::fmt::Display";
   }
   EXPECT_EQ(augmented(b, p), rust_text(expected));
 }
