@@ -20,13 +20,24 @@ namespace {
 
 using namespace faultmark;
 
+// `prefix` followed by `i` in decimal. (Built by appending: GCC 12 at -O3 warns falsely about
+// `const char* + std::string`.)
+std::string numbered(const char* prefix, std::size_t i) {
+  std::string s = prefix;
+  s += std::to_string(i);
+  return s;
+}
+
 // ---- Named arguments ----
 
 std::string names(const FmtArguments& a) {
   std::vector<std::string> sorted = a.named;
   std::sort(sorted.begin(), sorted.end());
   std::string out;
-  for (const std::string& n : sorted) out += (out.empty() ? "" : " ") + n;
+  for (const std::string& n : sorted) {
+    if (!out.empty()) out += ' ';
+    out += n;
+  }
   return out;
 }
 
@@ -117,8 +128,8 @@ TEST(NamedArgs, SetKeepsEachNameOnce) {
   a.named.push_back("y");
   EXPECT_TRUE(a.contains("y"));
   EXPECT_FALSE(a.insert("y"));
-  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.insert("n" + std::to_string(i)));
-  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.contains("n" + std::to_string(i)));
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.insert(numbered("n", i)));
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.contains(numbered("n", i)));
   EXPECT_FALSE(a.contains("n1000"));
 }
 
@@ -131,7 +142,10 @@ struct Message {
 
 // The display of `#[error(r##"value"## args)]` as the attribute reader leaves it.
 Message message(std::string_view value, std::string_view args) {
-  std::string source = "r##\"" + std::string(value) + "\"## " + std::string(args);
+  std::string source = "r##\"";
+  source += value;
+  source += "\"## ";
+  source += args;
   Message m{lex_fixture(source), {}};
   const std::vector<tok::Token>& tokens = m.source.tokens.tokens;
   m.display.fmt = tokens.front();
@@ -177,7 +191,10 @@ std::vector<Field> tuple_fields(std::size_t n) {
 std::string bounds(const ImpliedBounds& b) {
   std::string out;
   b.for_each([&](std::size_t field, Trait t) {
-    out += (out.empty() ? "" : " ") + std::to_string(field) + ":" + trait_name(t);
+    if (!out.empty()) out += ' ';
+    out += std::to_string(field);
+    out += ':';
+    out += trait_name(t);
   });
   return out;
 }
@@ -366,7 +383,10 @@ TEST(Expand, ManyPlaceholdersAndFields) {
   constexpr std::size_t n = 100000;
   {
     std::string fmt;
-    for (std::size_t i = 0; i < n; ++i) fmt += "{" + std::to_string(i) + "}";
+    for (std::size_t i = 0; i < n; ++i) {
+      fmt += numbered("{", i);
+      fmt += '}';
+    }
     Message m = message(fmt, "");
     expand_shorthand(m.display, tuple_fields(n));
     EXPECT_EQ(m.display.fmt_value.substr(0, 8), "{_0}{_1}");
@@ -378,8 +398,9 @@ TEST(Expand, ManyPlaceholdersAndFields) {
     std::string fmt;
     std::string list;
     for (std::size_t i = 0; i < n; ++i) {
-      fmt += "{f" + std::to_string(i) + ":?} {x}";
-      list += (i ? " f" : "f") + std::to_string(i);
+      fmt += numbered("{f", i);
+      fmt += ":?} {x}";
+      list += numbered(i ? " f" : "f", i);
     }
     Message m = message(fmt, ", x = 1");
     expand_shorthand(m.display, named_fields(list));
@@ -390,7 +411,10 @@ TEST(Expand, ManyPlaceholdersAndFields) {
   }
   {
     std::string args;
-    for (std::size_t i = 0; i < n; ++i) args += ", a" + std::to_string(i) + " = " + std::to_string(i);
+    for (std::size_t i = 0; i < n; ++i) {
+      args += numbered(", a", i);
+      args += numbered(" = ", i);
+    }
     Message m = message("{a7} {b}", args);
     expand_shorthand(m.display, named_fields("b"));
     EXPECT_EQ(m.display.args.size(), 4 * n + 8);

@@ -229,7 +229,9 @@ std::string describe_state(const scan::State* s, int nesting) {
 std::string describe(const scan::Rule& rule, int nesting) {
   std::string out = input_name(rule.input.kind);
   if (rule.input.kind == scan::Input::Kind::Keyword || rule.input.kind == scan::Input::Kind::Punct) {
-    out += "(" + std::string(rule.input.text) + ")";
+    out += '(';
+    out += rule.input.text;
+    out += ')';
   } else if (!rule.input.text.empty()) {
     out += "(unexpected payload)";
   }
