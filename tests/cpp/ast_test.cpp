@@ -168,6 +168,25 @@ TEST(Inheritance, EnumMessageIsCopiedIntoEveryVariantWithoutOne) {
   EXPECT_EQ(e.generics, &p.input.generics);
 }
 
+// Each copy is expanded against its own variant's fields; the enum's own message never is.
+TEST(Inheritance, EachCopyIsExpandedAgainstItsVariant) {
+  ParsedFixture p = parse_fixture("#[error(\"{1:?}\")] enum E { A(u8, u16), B(u8) }");
+  fm::Input input = build(p);
+  const fm::Enum& e = input.enum_;
+  EXPECT_TRUE(e.attrs.display->implied_bounds.empty());
+  EXPECT_TRUE(e.attrs.display->args.empty());
+  EXPECT_FALSE(e.attrs.display->requires_fmt_machinery);
+  EXPECT_TRUE(e.variants[0].attrs.display->implied_bounds.contains(1, fm::Trait::Debug));
+  EXPECT_FALSE(e.variants[1].attrs.display->implied_bounds.contains(1, fm::Trait::Debug));
+  EXPECT_TRUE(e.variants[0].attrs.display->requires_fmt_machinery);
+}
+
+TEST(Inheritance, AStructMessageIsExpandedAgainstItsFields) {
+  ParsedFixture p = parse_fixture("#[error(\"{0}\")] struct S(u8);");
+  fm::Input input = build(p);
+  EXPECT_TRUE(input.struct_.attrs.display->implied_bounds.contains(0, fm::Trait::Display));
+}
+
 TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) {
   ParsedFixture p = parse_fixture(
       "#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8), #[error(transparent)] C(u8) }");
