@@ -23,6 +23,24 @@
 //!     #[error(transparent)]
 //!     Other(Box<dyn std::error::Error + Send + Sync>),
 //! }
+//!
+//! fn flush(out: &mut dyn io::Write) -> Result<(), ConfigError> {
+//!     out.flush()?; // ConfigError::Io
+//!     Ok(())
+//! }
+//!
+//! use std::error::Error as _;
+//! let cause = io::Error::new(io::ErrorKind::NotFound, "no such file");
+//! let read = ConfigError::Read { path: "/etc/app.toml".into(), cause };
+//! assert_eq!(read.to_string(), "cannot read /etc/app.toml");
+//! assert_eq!(read.source().unwrap().to_string(), "no such file");
+//!
+//! let syntax = ConfigError::Syntax(3, "`=`".to_owned(), "end of line");
+//! assert_eq!(syntax.to_string(), "line 3: expected `=`, found \"end of line\"");
+//!
+//! let other = ConfigError::Other("disk full".into());
+//! assert_eq!(other.to_string(), "disk full");
+//! # let _ = flush;
 //! ```
 //!
 //! # Attributes
@@ -40,7 +58,9 @@
 //!   too. Providing it needs the compiler's `error_generic_member_access` feature.
 //!
 //! On a generic type the bounds that the generated bodies need (`T: Display` for a `{0}` of type
-//! `T`, `T: Error + 'static` for a source) are added to the impls. A misplaced or malformed
+//! `T`, `T: Error + 'static` for a source) are added to the impls, for fields whose type is a
+//! type parameter or names one among its generic arguments (`T`, `Vec<T>`); behind a reference
+//! (`&'a T`) write the bound on the type yourself. A misplaced or malformed
 //! attribute is a compile error on the offending tokens, and the type still gets placeholder
 //! `Error` and `Display` impls so that the rest of the crate type-checks.
 //!
