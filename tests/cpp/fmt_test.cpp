@@ -210,9 +210,9 @@ struct ExpandCase {
   bool machinery;
 };
 
-std::vector<Field> fields_of(std::string_view spec) {
-  if (!spec.empty() && spec.front() == '#') return tuple_fields(std::stoul(std::string(spec.substr(1))));
-  return named_fields(spec);
+std::vector<Field> fields_of(std::string_view list) {
+  if (!list.empty() && list.front() == '#') return tuple_fields(std::stoul(std::string(list.substr(1))));
+  return named_fields(list);
 }
 
 std::ostream& operator<<(std::ostream& os, const ExpandCase& c) {
