@@ -348,6 +348,7 @@ TEST(SyntaxTypes, ErrorsSitOnTheOffendingToken) {
       {"1", "expected type @ 1:1-1:2 1:1-1:2"},
       {"{u8}", "expected type @ 1:1-1:2 1:1-1:2"},
       {"Vec<u8", "unexpected end of input, expected `,` or `>` @ call_site call_site"},
+      {"Vec<", "unexpected end of input, expected type @ call_site call_site"},
       {"Vec<u8 u16>", "expected `,` or `>` @ 1:8-1:11 1:8-1:11"},
       {"*u8", "expected `mut` or `const` keyword in raw pointer type @ 1:2-1:4 1:2-1:4"},
       {"[u8; ]", "unexpected end of input, expected array length @ 1:6-1:7 1:6-1:7"},
@@ -434,6 +435,43 @@ TEST(SyntaxTypes, DeepInvisibleGroupsFailCleanly) {
   syn::Result<syn::Type> ty = syn::parse_type(c);
   ASSERT_FALSE(ty.ok());
   EXPECT_EQ(ty.error().messages.at(0).text, "type nesting is too deep");
+}
+
+}  // namespace
+
+namespace {
+
+// `Foo<$arg>` as a macro forwards it: the argument in one invisible group.
+tok::TokenStream with_forwarded_argument(void (*fill)(tok::TokenStream&)) {
+  tok::TokenStream s;
+  s.push_ident("Foo", 1);
+  s.push_punct('<', tok::Spacing::Alone, 2);
+  std::size_t group = s.open(tok::Delimiter::None, 3);
+  fill(s);
+  s.close(group);
+  s.push_punct('>', tok::Spacing::Alone, 4);
+  return s;
+}
+
+TEST(SyntaxTypes, ForwardedFragmentsAsGenericArguments) {
+  // `$t:ty` is a type argument; `$n:expr` (here `3`) is a const argument.
+  tok::TokenStream ty = with_forwarded_argument([](tok::TokenStream& s) { s.push_ident("u8", 5); });
+  syn::Cursor c = syn::Cursor::over(ty);
+  syn::Result<syn::Type> t = syn::parse_type(c);
+  ASSERT_TRUE(t.ok());
+  const syn::GenericArgument& arg = t->path.segments.at(0).arguments.args.at(0);
+  EXPECT_EQ(arg.kind, syn::ArgKind::Type);
+  EXPECT_EQ(arg.ty.at(0).kind, syn::TypeKind::Group);
+
+  tok::TokenStream expr = with_forwarded_argument([](tok::TokenStream& s) { s.push_integer(3, 5); });
+  syn::Cursor d = syn::Cursor::over(expr);
+  syn::Result<syn::Type> u = syn::parse_type(d);
+  ASSERT_TRUE(u.ok()) << u.error().messages[0].text;
+  EXPECT_TRUE(d.eof());
+  const syn::GenericArgument& constant = u->path.segments.at(0).arguments.args.at(0);
+  EXPECT_EQ(constant.kind, syn::ArgKind::Const);
+  EXPECT_TRUE(constant.ty.empty());
+  EXPECT_EQ(constant.tokens.size(), 3u);
 }
 
 }  // namespace

@@ -47,9 +47,14 @@ Error error_here(const Cursor& input, std::string_view text) {
   return error_at(at, std::string(text));
 }
 
+namespace {
+constexpr std::string_view too_deep = "type nesting is too deep";
+bool is_too_deep(const Error& error) { return error.messages.at(0).text == too_deep; }
+}  // namespace
+
 Status check_depth(const Cursor& input, unsigned depth) {
   if (depth < max_depth) return ok();
-  return error_here(input, "type nesting is too deep");
+  return error_here(input, too_deep);
 }
 
 namespace {
@@ -127,8 +132,19 @@ Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
   } else {
     arg.kind = ArgKind::Type;
     arg.ty.emplace_back();
-    Status ty = parse_type(input, depth + 1, arg.ty.back());
+    Cursor trial = input;
+    Status ty = parse_type(trial, depth + 1, arg.ty.back());
+    const tok::Token* t = input.token();
+    if (!ty && t != nullptr && t->is_open(tok::Delimiter::None) && !is_too_deep(ty.error())) {
+      // A macro's `$n:expr` forwarded as a const argument: one opaque tree.
+      input.bump();
+      arg.kind = ArgKind::Const;
+      arg.ty.clear();
+      arg.tokens = start.until(input);
+      return ok();
+    }
     if (!ty) return ty;
+    input = trial;
     if (assoc_segment(arg.ty[0]) != nullptr && (peek_single_eq(input) || peek_single_colon(input))) {
       Status rest = parse_assoc_rest(input, depth, arg);
       if (!rest) return rest;
