@@ -43,8 +43,8 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
     insert_display_bounds(bounds, implied, variant.fields, bt);
   }
   const tok::TokenStream pat = fields_pat(variant.fields);
-  arm.emit(arms, tok::call_site,
-           {{"ty", header.ty}, {"variant", variant.ident}, {"pat", pat}, {"display", display}});
+  append_form(arms, arm, tok::call_site,
+              {{"ty", header.ty}, {"variant", variant.ident}, {"pat", pat}, {"display", display}});
 }
 
 }  // namespace

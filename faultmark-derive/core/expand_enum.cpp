@@ -41,10 +41,10 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::TokenStream member = member_tokens(field.member);
     const tok::TokenStream call = transparent_source.make(variant.attrs.transparent->span);
-    transparent_arm.emit(arms, tok::call_site, {{"ty", ty},
-                                                {"variant", variant.ident},
-                                                {"member", member},
-                                                {"transparent_source", call}});
+    append_form(arms, transparent_arm, tok::call_site, {{"ty", ty},
+                                                        {"variant", variant.ident},
+                                                        {"member", member},
+                                                        {"transparent_source", call}});
   } else if (const Field* source = source_field(variant)) {
     if (source->contains_generic) {
       bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
@@ -53,13 +53,13 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     tok::TokenStream asref_part;
     if (type_is_option(*source->ty)) asref.emit(asref_part, member_span(source->member));
     const tok::TokenStream dyn = as_dyn_error.make(source_span(*source));
-    source_arm.emit(arms, tok::call_site, {{"ty", ty},
-                                           {"variant", variant.ident},
-                                           {"source", member},
-                                           {"asref", asref_part},
-                                           {"as_dyn_error", dyn}});
+    append_form(arms, source_arm, tok::call_site, {{"ty", ty},
+                                                   {"variant", variant.ident},
+                                                   {"source", member},
+                                                   {"asref", asref_part},
+                                                   {"as_dyn_error", dyn}});
   } else {
-    no_source_arm.emit(arms, tok::call_site, {{"ty", ty}, {"variant", variant.ident}});
+    append_form(arms, no_source_arm, tok::call_site, {{"ty", ty}, {"variant", variant.ident}});
   }
 }
 
@@ -138,7 +138,7 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
 
   const Field* backtrace = backtrace_field(variant);
   if (backtrace == nullptr) {
-    no_backtrace.emit(arms, tok::call_site, {{"ty", ty}, {"variant", variant.ident}});
+    append_form(arms, no_backtrace, tok::call_site, {{"ty", ty}, {"variant", variant.ident}});
     return;
   }
   const Field* source = source_field(variant);
@@ -153,26 +153,26 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     source_provide(*source, member_span(source->member), request, source_part);
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
-    source_and_own.emit(arms, tok::call_site, {{"ty", ty},
-                                               {"variant", variant.ident},
-                                               {"backtrace", backtrace_member},
-                                               {"source", source_member},
-                                               {"source_provide", source_part},
-                                               {"self_provide", self_part}});
+    append_form(arms, source_and_own, tok::call_site, {{"ty", ty},
+                                                       {"variant", variant.ident},
+                                                       {"backtrace", backtrace_member},
+                                                       {"source", source_member},
+                                                       {"source_provide", source_part},
+                                                       {"self_provide", self_part}});
   } else if (same_field) {
     tok::TokenStream source_part;
     source_provide(*backtrace, member_span(backtrace->member), request, source_part);
-    source_is_backtrace.emit(arms, tok::call_site, {{"ty", ty},
-                                                    {"variant", variant.ident},
-                                                    {"backtrace", backtrace_member},
-                                                    {"source_provide", source_part}});
+    append_form(arms, source_is_backtrace, tok::call_site, {{"ty", ty},
+                                                            {"variant", variant.ident},
+                                                            {"backtrace", backtrace_member},
+                                                            {"source_provide", source_part}});
   } else {
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
-    own_only.emit(arms, tok::call_site, {{"ty", ty},
-                                         {"variant", variant.ident},
-                                         {"backtrace", backtrace_member},
-                                         {"self_provide", self_part}});
+    append_form(arms, own_only, tok::call_site, {{"ty", ty},
+                                                 {"variant", variant.ident},
+                                                 {"backtrace", backtrace_member},
+                                                 {"self_provide", self_part}});
   }
 }
 

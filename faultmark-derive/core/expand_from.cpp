@@ -22,12 +22,12 @@ void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& 
     }
   )");
   const tok::TokenStream body = from_initializer(from, distinct_backtrace_field(input));
-  impl.emit(out, tok::call_site, {{"impl_generics", header.split.impl_generics},
-                                  {"from", unoptional_type(*from.ty)},
-                                  {"ty", header.ty},
-                                  {"ty_generics", header.split.ty_generics},
-                                  {"where_clause", header.split.where_clause},
-                                  {"from_body", body}});
+  append_form(out, impl, tok::call_site, {{"impl_generics", header.split.impl_generics},
+                                          {"from", unoptional_type(*from.ty)},
+                                          {"ty", header.ty},
+                                          {"ty_generics", header.split.ty_generics},
+                                          {"where_clause", header.split.where_clause},
+                                          {"from_body", body}});
 }
 
 void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::TokenStream& out) {
@@ -44,13 +44,13 @@ void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::To
   const Field* from = from_field(variant);
   if (from == nullptr) return;
   const tok::TokenStream body = from_initializer(*from, distinct_backtrace_field(variant));
-  impl.emit(out, tok::call_site, {{"impl_generics", header.split.impl_generics},
-                                  {"from", unoptional_type(*from->ty)},
-                                  {"ty", header.ty},
-                                  {"ty_generics", header.split.ty_generics},
-                                  {"where_clause", header.split.where_clause},
-                                  {"variant", variant.ident},
-                                  {"body", body}});
+  append_form(out, impl, tok::call_site, {{"impl_generics", header.split.impl_generics},
+                                          {"from", unoptional_type(*from->ty)},
+                                          {"ty", header.ty},
+                                          {"ty_generics", header.split.ty_generics},
+                                          {"where_clause", header.split.where_clause},
+                                          {"variant", variant.ident},
+                                          {"body", body}});
 }
 
 }  // namespace faultmark

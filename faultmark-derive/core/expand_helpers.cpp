@@ -39,6 +39,11 @@ const Field& only_field(const std::vector<Field>& fields) {
   return fields.front();
 }
 
+void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span span,
+                 std::initializer_list<quote::Arg> args) {
+  out.append(form.make(span, args));
+}
+
 tok::TokenStream member_tokens(const Member& member) {
   tok::TokenStream out;
   member.to_tokens(out);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ast.hpp"
+#include "quote/quote.hpp"
 #include "syntax/generics.hpp"
 #include "tokens/token.hpp"
 
@@ -35,6 +36,13 @@ tok::Range unoptional_type(const syn::Type& ty);
 // The single field of a transparent struct or variant. Validation guarantees it; a model
 // without one is our own bug and is reported as an internal error, not a crash.
 const Field& only_field(const std::vector<Field>& fields);
+
+// Appends a form to a stream that keeps growing (the arms of a match, the From impls). Emitting
+// straight into it would reserve exactly the room each form needs, so every emit would
+// reallocate and a long enum would cost quadratic time; a finished form appended makes the
+// stream grow geometrically.
+void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span span,
+                 std::initializer_list<quote::Arg> args);
 
 // A member as tokens: its identifier, or an unsuffixed integer with the member's span.
 tok::TokenStream member_tokens(const Member& member);
