@@ -248,6 +248,34 @@ TEST(SyntaxDerive, UnionAndEmptyEnum) {
   EXPECT_TRUE(e.input->variants.empty());
 }
 
+TEST(SyntaxDerive, RealisticItemsParseWhole) {
+  const char* items[] = {
+      "#[derive(Error, Debug)]\n#[error(\"cannot read {path}\")]\npub struct ReadError { path: PathBuf, #[source] io: std::io::Error }",
+      "#[derive(Error, Debug)]\npub enum DataStoreError {\n"
+      "    #[error(\"data store disconnected\")]\n    Disconnect(#[from] io::Error),\n"
+      "    #[error(\"the data for key `{0}` is not available\")]\n    Redaction(String),\n"
+      "    #[error(\"invalid header (expected {expected:?}, found {found:?})\")]\n"
+      "    InvalidHeader { expected: String, found: String },\n"
+      "    #[error(\"unknown data store error\")]\n    Unknown,\n}",
+      "#[error(transparent)]\npub struct Opaque(#[from] Box<dyn std::error::Error + Send + Sync + 'static>);",
+      "pub struct E<'a, T: ?Sized + fmt::Debug + 'a, const N: usize = 4> where for<'x> &'x T: IntoIterator, "
+      "T: Iterator<Item: Clone>, [u8; N]: Sized { r: &'a T, a: [u8; N], f: PhantomData<fn() -> T> }",
+      "struct S<F>(F) where F: Fn(&str) -> Result<(), Box<dyn Error>> + Send + 'static;",
+      "enum Op { Add = 1 << 0, Sub = 0x2, Mul = size_of::<u32>() as isize, Div = { 4 }, }",
+      "pub(crate) union U<T: Copy> { a: T, b: ::core::mem::ManuallyDrop<Vec<T>> }",
+      "struct Q<T: Tr> { x: <T as Tr>::Out, y: <T>::Item, z: Option<<T as Tr>::Out>, w: T::Assoc }",
+      "struct P { a: *const u8, b: *mut [u8], c: &'static mut dyn FnMut(u8) -> u8, d: (u8,), e: () }",
+      "struct M { a: my_macro!(u8), b: ::a::b![], c: unsafe extern \"C\" fn(i32, ...) -> !, d: impl Send }",
+      "#[cfg_attr(feature = \"x\", derive(Clone))]\n/// Doc\nstruct Unit;",
+      "struct Gat<T> where T: for<'a> Lend<Item<'a> = &'a u8> { t: T }",
+  };
+  for (const char* item : items) {
+    SCOPED_TRACE(item);
+    Parsed p = parse(item);
+    EXPECT_TRUE(p.input.ok()) << error_of(p);
+  }
+}
+
 struct ErrorCase {
   const char* source;
   const char* error;
