@@ -1,0 +1,1 @@
+//! Holder of the backtrace tests in `tests/`; it has no code of its own.
