@@ -109,8 +109,8 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
 const syn::Type* type_parameter_of_option(const syn::Type& ty) {
   if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
   const syn::PathSegment& last = ty.path.segments.back();
-  // `r#Option` names the same type as `Option`, so rawness is not looked at.
-  if (last.ident == nullptr || last.ident->text != "Option") return nullptr;
+  // The same test validation keys From types by, so that both agree on what converts from what.
+  if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
   const syn::PathArguments& arguments = last.arguments;
   if (arguments.kind != syn::ArgsKind::AngleBracketed || arguments.args.size() != 1) return nullptr;
   const syn::GenericArgument& only = arguments.args.front();
