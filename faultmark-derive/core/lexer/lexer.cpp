@@ -547,7 +547,14 @@ Status Lexer::char_or_lifetime() {
     }
     const std::size_t name_byte = i_;
     bump_ident_chars();
-    out_.push_ident(src_.substr(name_byte, i_ - name_byte), span_from(name_start), raw);
+    const std::string_view name = src_.substr(name_byte, i_ - name_byte);
+    if (raw && (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
+      // The compiler refuses these too: it could not hand them over as raw identifiers.
+      std::string message(1, '`');
+      message.append(name).append("` cannot be a raw lifetime");
+      return error_at(span_from(start), std::move(message));
+    }
+    out_.push_ident(name, span_from(name_start), raw);
     return syn::ok();
   }
   if (is_digit(at(1))) return error_at_start(start, "lifetimes cannot start with a number");
