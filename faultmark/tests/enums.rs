@@ -451,14 +451,11 @@ fn generic_enums_box_as_trait_objects() {
 #[derive(Error, Debug)]
 enum Never {}
 
-fn never_fails() -> Result<u8, Never> {
-    Ok(3)
-}
-
 #[test]
 fn an_enum_without_variants_is_an_error_type() {
     fn assert_error<T: StdError + Send + Sync + 'static>() {}
     assert_error::<Never>();
-    let Ok(value) = never_fails();
+    let never_fails: Result<u8, Never> = Ok(3);
+    let Ok(value) = never_fails;
     assert_eq!(value, 3);
 }

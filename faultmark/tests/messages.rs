@@ -369,7 +369,7 @@ impl Display for OnlyDisplay {
     }
 }
 
-/// LowerHex and nothing else.
+/// `LowerHex` and nothing else.
 struct OnlyHex(u8);
 
 impl fmt::LowerHex for OnlyHex {

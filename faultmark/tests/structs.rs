@@ -68,7 +68,7 @@ fn display_prints_the_message() {
         "named without placeholders"
     );
     // The formatter's options belong to the caller's format string, not to the message.
-    assert_eq!(format!("[{}]", DiskFull), "[disk full]");
+    assert_eq!(format!("[{DiskFull}]"), "[disk full]");
     assert_eq!(NamedMessage { code: 7 }.code, 7);
 }
 

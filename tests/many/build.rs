@@ -29,6 +29,8 @@ fn main() {
          pub enum Many {{\n{variants}}}\n\n\
          pub const VARIANTS: usize = {VARIANTS};\n\n\
          /// Every variant, built, with the message it prints and whether it has a source.\n\
+         #[must_use]\n\
+         #[allow(clippy::too_many_lines)]\n\
          pub fn cases() -> ::std::vec::Vec<(Many, ::std::string::String, bool)> {{\n    \
          ::std::vec![\n{cases}    ]\n}}\n"
     );

@@ -203,9 +203,8 @@ fn a_struct_asks_its_source_before_offering_its_own() {
 fn from_captures_the_backtrace_that_is_provided() {
     enable_backtraces();
     let plain = CapturedByFrom::from(io_error());
-    let found = requested(&plain).expect("a backtrace");
-    assert!(ptr::eq(found, &plain.backtrace));
-    assert_eq!(found.status(), BacktraceStatus::Captured);
+    assert!(provides(&plain, &plain.backtrace));
+    assert_eq!(plain.backtrace.status(), BacktraceStatus::Captured);
     assert!(plain.source().is_some());
 
     let optional = CapturedByFromOptional::from(io_error());
