@@ -14,6 +14,39 @@ namespace {
 namespace fm = faultmark;
 namespace tok = faultmark::tok;
 
+std::vector<fm_token> records_of(const tok::TokenStream& stream) {
+  std::vector<fm_token> records;
+  for (const tok::Token& t : stream.tokens) {
+    records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open, t.link,
+                               t.text.data(), t.text.size()});
+  }
+  return records;
+}
+
+// The C entry's answer, printed; the answer is freed.
+std::string c_answer(const std::vector<fm_token>& records, std::uint32_t flags = 0) {
+  fm_output out{};
+  fm_derive_error(records.data(), records.size(), flags, &out);
+  tok::TokenStream stream;
+  for (std::size_t i = 0; i < out.len; ++i) {
+    const fm_token& r = out.tokens[i];
+    tok::Token t;
+    t.kind = static_cast<tok::Kind>(r.kind);
+    t.flag = r.flag;
+    t.span = r.span;
+    t.link = r.link;
+    t.text.assign(r.text, r.len);
+    stream.tokens.push_back(std::move(t));
+  }
+  const bool owned = out.owner != nullptr;
+  fm_output_free(&out);
+  return owned ? tok::to_text(stream) : "no answer";
+}
+
+std::string internal_error(const char* what) {
+  return std::string(":: core :: compile_error ! { \"internal error in derive(Error): ") + what + "\" }";
+}
+
 // "message @ start-span end-span" of the first message.
 std::string first_error(const fm::Error& error, const fm::lex::SpanTable& spans) {
   if (error.messages.empty()) return "no message";
@@ -47,6 +80,18 @@ TEST(FuzzFound, RawLifetimeOfAPathKeywordDoesNotLex) {
   auto lexed = fm::lex::lex("'r#fn 'r#a", spans);
   ASSERT_TRUE(lexed.ok());
   EXPECT_EQ(compact(*lexed), "pj:' id:r#fn pj:' id:r#a");
+}
+
+// A group that opens with one delimiter and closes with another is no tree at all; the
+// printing of types (which bounds are compared by) reads the closing delimiter's own kind.
+TEST(FuzzFound, RecordsClosingAGroupWithAnotherDelimiterAreRefused) {
+  const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);");
+  std::vector<fm_token> records = records_of(f.tokens);
+  // # [ error ( "x" ) ] struct S ( u8 ) ;
+  // 0 1 2     3 4   5 6 7      8 9 10 11 12
+  ASSERT_EQ(records[11].kind, static_cast<std::uint8_t>(tok::Kind::Close));
+  records[11].flag = static_cast<std::uint8_t>(tok::Delimiter::Bracket);
+  EXPECT_EQ(c_answer(records), internal_error("unmatched group in the input"));
 }
 
 }  // namespace
