@@ -68,7 +68,8 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
         open.push_back(i);
         break;
       case tok::Kind::Close:
-        if (open.empty() || r.link != i - open.back() || input[open.back()].link != r.link) {
+        if (open.empty() || r.link != i - open.back() || input[open.back()].link != r.link ||
+            input[open.back()].flag != r.flag) {
           broken("unmatched group in the input");
         }
         open.pop_back();
