@@ -128,7 +128,14 @@ void check_structure(const tok::TokenStream& out) {
 
 void check_output(const tok::TokenStream& out, const InputFacts& facts) {
   check_structure(out);
-  for (std::size_t i = 0; i < out.tokens.size(); ++i) check_token(out.tokens[i], i, facts);
+  for (std::size_t i = 0; i < out.tokens.size(); ++i) {
+    const tok::Token& t = out.tokens[i];
+    if (t.kind == tok::Kind::Ident && !valid_ident(t)) {
+      std::fprintf(stderr, "identifier `%s`%s in: %s\n", t.text.c_str(), t.is_raw() ? " (raw)" : "",
+                   tok::to_text(out).substr(0, 2000).c_str());
+    }
+    check_token(t, i, facts);
+  }
 }
 
 std::vector<fm_token> records_of(const tok::TokenStream& stream) {
@@ -171,11 +178,13 @@ tok::TokenStream call_c_entry(const std::vector<fm_token>& records, std::uint32_
 void check_c_entry(const std::vector<fm_token>& records, std::uint32_t flags, const InputFacts& facts) {
   tok::TokenStream answer = call_c_entry(records, flags);
   check_output(answer, facts);
-  for (const tok::Token& t : answer.tokens) {
-    if (t.is_literal() && t.text.find("internal error in derive(Error)") != std::string::npos) {
-      std::fprintf(stderr, "%s\n", t.text.c_str());
-      fail("C entry reported an internal error for well-formed records", 0);
-    }
+  // The boundary's report is one `::core::compile_error! { "internal error ..." }` at the call
+  // site and nothing else (a user's message may hold the same words in any other answer).
+  const std::string_view prefix = "internal error in derive(Error)";
+  if (answer.tokens.size() == 10 && answer.tokens[8].is_literal() && answer.tokens[8].span == tok::call_site &&
+      std::string_view(answer.tokens[8].text).substr(0, prefix.size()) == prefix) {
+    std::fprintf(stderr, "%s\n", answer.tokens[8].text.c_str());
+    fail("C entry reported an internal error for well-formed records", 0);
   }
 }
 

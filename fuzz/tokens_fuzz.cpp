@@ -111,9 +111,11 @@ class Builder {
         out_.push_ident(w, span(), (op & 0x10) != 0 && raw_allowed(w));
         break;
       }
-      case 11:
-        out_.push_ident(random_name(), span(), (op & 0x10) != 0);
+      case 11: {
+        const std::string name = random_name();
+        out_.push_ident(name, span(), (op & 0x10) != 0 && raw_allowed(name));
         break;
+      }
       case 12: {
         static constexpr const char* lifetimes[] = {"a", "static", "b", "_", "workaround", "de"};
         out_.push_punct('\'', tok::Spacing::Joint, span());
