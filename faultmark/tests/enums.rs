@@ -459,3 +459,27 @@ fn an_enum_without_variants_is_an_error_type() {
     let Ok(value) = never_fails;
     assert_eq!(value, 3);
 }
+
+// The compiler strips configured-out variants and applies `cfg_attr` before the derive runs, so
+// a variant that is not compiled cannot clash with one that is.
+#[derive(Error, Debug)]
+enum Configured {
+    #[cfg_attr(all(), error("configured in"))]
+    In(#[from] io::Error),
+    #[cfg(any())]
+    #[error("configured out")]
+    Out(#[from] io::Error),
+    #[error("always")]
+    Always {
+        #[cfg_attr(all(), source)]
+        cause: fmt::Error,
+    },
+}
+
+#[test]
+fn configured_variants_and_attributes() {
+    let error = Configured::from(io_error("in"));
+    assert_eq!(chain(&error), ["configured in", "in"]);
+    let always = Configured::Always { cause: fmt::Error };
+    assert!(always.source().is_some());
+}

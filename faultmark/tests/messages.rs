@@ -448,3 +448,114 @@ fn each_variant_asks_for_the_traits_of_its_own_fields() {
     assert_eq!(both.to_string(), "both 1 \"two\"");
     is_error(&both);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The rewritten format string keeps every character of the original
+
+#[derive(Error, Debug)]
+#[error("quote \" backslash \\ {x} newline\n tab\t nul\0 e\u{e9} {x:?}")]
+struct Escapes {
+    x: u8,
+}
+
+#[derive(Error, Debug)]
+#[error(r#"raw "quoted" \n {x} {{x}}"#)]
+struct RawLiteral {
+    x: u8,
+}
+
+#[derive(Error, Debug)]
+#[error("naïve — {x} ✓ 日本 {y}")]
+struct NonAscii {
+    x: &'static str,
+    y: char,
+}
+
+#[derive(Error, Debug)]
+#[error(
+    "line one \
+         line two {0}"
+)]
+struct Continued(u8);
+
+#[derive(Error, Debug)]
+#[error("{path} and {tuple:?}")]
+struct BorrowedPath<'a> {
+    path: &'a std::path::Path,
+    tuple: (u8, &'a str),
+}
+
+#[test]
+fn escapes_and_non_ascii_text_survive_the_rewrite() {
+    assert_eq!(
+        Escapes { x: 7 }.to_string(),
+        "quote \" backslash \\ 7 newline\n tab\t nul\0 e\u{e9} 7"
+    );
+    assert_eq!(RawLiteral { x: 1 }.to_string(), r#"raw "quoted" \n 1 {x}"#);
+    assert_eq!(
+        NonAscii { x: "ü", y: '→' }.to_string(),
+        "naïve — ü ✓ 日本 →"
+    );
+    assert_eq!(Continued(3).to_string(), "line one line two 3");
+    let path = std::path::PathBuf::from("a/b");
+    assert_eq!(
+        BorrowedPath {
+            path: &path,
+            tuple: (1, "t")
+        }
+        .to_string(),
+        "a/b and (1, \"t\")"
+    );
+}
+
+// ---------------------------------------------------------------------------------------------
+// Named arguments whose expressions hold commas, angle brackets and blocks: each must end at its
+// own comma, so that the next name is seen as given and no argument is generated for it
+
+#[derive(Error, Debug)]
+#[error("{n} {m}", n = .items.iter().map(|x| (*x, *x)).collect::<std::collections::HashMap<u8, u8>>().len(), m = 1)]
+struct TurbofishWithComma {
+    items: Vec<u8>,
+}
+
+#[derive(Error, Debug)]
+#[error("{lt} {m}", lt = .x < .y, m = .x > .y)]
+struct Comparisons {
+    x: i32,
+    y: i32,
+}
+
+#[derive(Error, Debug)]
+#[error("{kind} {double} {neg} {range} {m}",
+    kind = match *.x { 0 => "zero", _ => "more" },
+    double = { let v = *.x; v * 2 },
+    neg = -(*.x as i64),
+    range = (0..*.x).len(),
+    m = vec![.x, .x].len(),
+)]
+struct ExpressionForms {
+    x: usize,
+}
+
+#[derive(Error, Debug)]
+#[error("{s} {t}", s = <u8 as Into<u32>>::into(*.0) + 1, t = Vec::<(u8, u8)>::with_capacity(0).len())]
+struct QualifiedPaths(u8);
+
+#[derive(Error, Debug)]
+#[error("{0} {x}", x = *.1 as u64 >> 1)]
+struct CastThenShift(u8, u32);
+
+#[test]
+fn named_arguments_end_at_their_own_comma() {
+    assert_eq!(
+        TurbofishWithComma {
+            items: vec![1, 2, 2]
+        }
+        .to_string(),
+        "2 1"
+    );
+    assert_eq!(Comparisons { x: 1, y: 2 }.to_string(), "true false");
+    assert_eq!(ExpressionForms { x: 3 }.to_string(), "more 6 -3 3 2");
+    assert_eq!(QualifiedPaths(4).to_string(), "5 0");
+    assert_eq!(CastThenShift(1, 8).to_string(), "1 4");
+}
