@@ -197,7 +197,7 @@ fn pair(x: i32, y: i32) -> String {
 struct LengthOfTuple(Vec<u8>);
 
 #[derive(Error, Debug)]
-#[error("at {}", pair(*.x, *.y))]
+#[error("at {} {:?}", pair(*.x, *.y), (.x, .y))]
 struct CallWithFields {
     x: i32,
     y: i32,
@@ -261,7 +261,10 @@ struct SwappedNames {
 #[test]
 fn shorthand_inside_expressions() {
     assert_eq!(LengthOfTuple(vec![1, 2, 3]).to_string(), "3 bytes");
-    assert_eq!(CallWithFields { x: 1, y: -2 }.to_string(), "at (1, -2)");
+    assert_eq!(
+        CallWithFields { x: 1, y: -2 }.to_string(),
+        "at (1, -2) (1, -2)"
+    );
     assert_eq!(
         NestedTuple((9, "b")).to_string(),
         "second of the pair: b, first: 9"
