@@ -210,28 +210,96 @@ std::string from_variants(long n) {
   return s + "}\n";
 }
 
-void BM_scale_variants(benchmark::State& state) { run_derive(state, enum_variants(state.range(0))); }
-void BM_scale_fields(benchmark::State& state) { run_derive(state, fields(state.range(0))); }
-void BM_scale_placeholders_repeated(benchmark::State& state) {
-  run_derive(state, placeholders_repeated(state.range(0)));
-}
-void BM_scale_placeholders_distinct(benchmark::State& state) {
-  run_derive(state, placeholders_distinct(state.range(0)));
-}
-void BM_scale_generic_params(benchmark::State& state) { run_derive(state, generic_params(state.range(0))); }
-void BM_scale_generic_fields(benchmark::State& state) { run_derive(state, generic_fields(state.range(0))); }
-void BM_scale_argument_tokens(benchmark::State& state) { run_derive(state, argument_tokens(state.range(0))); }
-void BM_scale_from_variants(benchmark::State& state) { run_derive(state, from_variants(state.range(0))); }
+// Registered at run time so that `--max_scale=N` can take a family further than the default
+// (10 to 10,000: 1000x the smallest input), to tell a cache effect from a quadratic path.
+struct Family {
+  const char* name;
+  std::string (*make)(long);
+};
 
-#define SCALE(fn) BENCHMARK(fn)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond)
-SCALE(BM_scale_variants);
-SCALE(BM_scale_fields);
-SCALE(BM_scale_placeholders_repeated);
-SCALE(BM_scale_placeholders_distinct);
-SCALE(BM_scale_generic_params);
-SCALE(BM_scale_generic_fields);
-SCALE(BM_scale_argument_tokens);
-SCALE(BM_scale_from_variants);
+const Family families[] = {
+    {"scale/variants", enum_variants},
+    {"scale/fields", fields},
+    {"scale/placeholders_repeated", placeholders_repeated},
+    {"scale/placeholders_distinct", placeholders_distinct},
+    {"scale/generic_params", generic_params},
+    {"scale/generic_fields", generic_fields},
+    {"scale/argument_tokens", argument_tokens},
+    {"scale/from_variants", from_variants},
+};
+
+void register_families(long max_scale) {
+  for (const Family& family : families) {
+    auto* b = benchmark::RegisterBenchmark(family.name, [make = family.make](benchmark::State& state) {
+      run_derive(state, make(state.range(0)));
+    });
+    for (long n = 10; n <= max_scale; n *= 10) b->Arg(n);
+    b->Unit(benchmark::kMicrosecond);
+  }
+}
+
+// The derive inputs of a whole crate, as the compiler would hand them over: every top-level item
+// that carries `#[derive(...)]`, that attribute removed. Fed with the workload crate of the
+// compile-time benchmark, this is the core's share of that crate's `expand_crate`.
+std::vector<TokenStream> derive_inputs(const TokenStream& file) {
+  using faultmark::tok::Token;
+  std::vector<TokenStream> items;
+  TokenStream item;
+  bool derived = false;
+  for (const Token* t = file.begin(); t != file.end();) {
+    const Token* next = faultmark::tok::next_tree(t);
+    const bool attr = t->is_punct('#') && next != file.end() && next->is_open(faultmark::tok::Delimiter::Bracket);
+    if (attr) {
+      const Token* after = faultmark::tok::next_tree(next);
+      if (next + 1 != after && next[1].is_ident("derive")) {
+        derived = true;  // dropped, as the compiler drops the attribute of the derive it runs
+      } else {
+        item.append({t, after});
+      }
+      t = after;
+      continue;
+    }
+    item.append({t, next});
+    const bool end = t->is_open(faultmark::tok::Delimiter::Brace) || t->is_punct(';');
+    if (end && !(t->is_open(faultmark::tok::Delimiter::Brace) && next != file.end() && next->is_punct(';'))) {
+      if (derived) items.push_back(std::move(item));
+      item = TokenStream();
+      derived = false;
+    }
+    t = next;
+  }
+  return items;
+}
+
+void register_workload(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    std::exit(2);
+  }
+  std::string source;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) source.append(buf, n);
+  std::fclose(f);
+  static faultmark::lex::SpanTable spans;
+  auto lexed_file = faultmark::lex::lex(source, spans);
+  if (!lexed_file) {
+    std::fprintf(stderr, "%s does not lex\n", path.c_str());
+    std::exit(2);
+  }
+  static const std::vector<TokenStream> items = derive_inputs(*lexed_file);
+  benchmark::RegisterBenchmark("workload/all_types", [](benchmark::State& state) {
+    for (auto _ : state) {
+      for (const TokenStream& item : items) {
+        TokenStream out = faultmark::derive_error(item);
+        benchmark::DoNotOptimize(out.tokens.data());
+      }
+    }
+    state.counters["types"] = static_cast<double>(items.size());
+    state.counters["per_type_ns"] = benchmark::Counter(
+        static_cast<double>(items.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  })->Unit(benchmark::kMillisecond);
+}
 
 // Prints, after the usual table, the growth of each scaling family per 10x step.
 class GrowthReporter : public benchmark::ConsoleReporter {
@@ -241,8 +309,8 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const std::string name = run.benchmark_name();
-      const auto slash = name.find('/');
-      if (slash == std::string::npos) continue;
+      const auto slash = name.rfind('/');
+      if (slash == std::string::npos || name.rfind("scale/", 0) != 0) continue;
       series_[name.substr(0, slash)].push_back(
           {std::atol(name.c_str() + slash + 1), run.GetAdjustedRealTime() /
                                                     benchmark::GetTimeUnitMultiplier(run.time_unit)});
@@ -269,6 +337,20 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  long max_scale = 10000;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--max_scale=", 0) == 0) {
+      max_scale = std::atol(arg.c_str() + 12);
+    } else if (arg.rfind("--workload=", 0) == 0) {
+      register_workload(arg.substr(11));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  register_families(max_scale);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   GrowthReporter reporter;
