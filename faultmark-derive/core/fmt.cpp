@@ -22,57 +22,8 @@
 
 namespace faultmark {
 
-namespace detail {
-
-namespace {
-
-// FNV-1a: cheap, and good enough for identifiers and decimal numbers.
-std::size_t hash_text(std::string_view text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(h ^ (h >> 32));
-}
-
-}  // namespace
-
-std::size_t TextSlots::find(const std::vector<std::string>& texts, std::string_view key) const {
-  if (slots_.empty()) return npos;
-  const std::size_t mask = slots_.size() - 1;
-  const std::size_t h = hash_text(key);
-  for (std::size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    const std::size_t position = slots_[i] - 1;
-    if (hashes_[position] == h && texts[position] == key) return position;
-  }
-  return npos;
-}
-
-void TextSlots::place(std::size_t hash, std::size_t position) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = position + 1;
-}
-
-void TextSlots::add_last(const std::vector<std::string>& texts) {
-  const std::size_t position = texts.size() - 1;
-  if (position != hashes_.size()) throw syn::InternalError{"TextSlots: texts indexed out of order"};
-  hashes_.push_back(hash_text(texts.back()));
-  // At most half full, so that probe runs stay short.
-  if ((size_ + 1) * 2 > slots_.size()) {
-    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
-    for (std::size_t p = 0; p < size_; ++p) place(hashes_[p], p);
-  }
-  place(hashes_[position], position);
-  ++size_;
-}
-
-}  // namespace detail
-
 bool FmtArguments::contains(const std::string& name) const {
-  if (index_.size() == named.size()) return index_.find(named, name) != detail::TextSlots::npos;
+  if (index_.size() == named.size()) return index_.find(name) != TextIndex::npos;
   // Names pushed onto `named` directly are not indexed; answer correctly all the same.
   for (const std::string& n : named) {
     if (n == name) return true;
@@ -82,8 +33,8 @@ bool FmtArguments::contains(const std::string& name) const {
 
 bool FmtArguments::insert(std::string name) {
   if (contains(name)) return false;
+  if (index_.size() == named.size()) index_.insert(name);
   named.push_back(std::move(name));
-  if (index_.size() + 1 == named.size()) index_.add_last(named);
   return true;
 }
 
@@ -183,7 +134,7 @@ FmtArguments explicit_named_args(syn::Cursor& input) {
 
 namespace {
 
-constexpr std::size_t npos = detail::TextSlots::npos;
+constexpr std::size_t npos = TextIndex::npos;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -248,28 +199,23 @@ Trait trait_of_spec(char last) {
 class MemberIndex {
  public:
   explicit MemberIndex(const std::vector<Field>& fields) {
-    keys_.reserve(fields.size());
     positions_.reserve(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const Member& m = fields[i].member;
       std::string key = m.named ? ident_text(m.ident) : std::to_string(m.index);
-      if (slots_.find(keys_, key) != npos) continue;
-      keys_.push_back(std::move(key));
-      positions_.push_back(i);
-      slots_.add_last(keys_);
+      if (keys_.insert(std::move(key)).added) positions_.push_back(i);
     }
   }
 
   // The field's position, or `npos`.
   std::size_t find(std::string_view key) const {
-    std::size_t k = slots_.find(keys_, key);
+    std::size_t k = keys_.find(key);
     return k == npos ? npos : positions_[k];
   }
 
  private:
-  std::vector<std::string> keys_;
-  std::vector<std::size_t> positions_;
-  detail::TextSlots slots_;
+  TextIndex keys_;
+  std::vector<std::size_t> positions_;  // by key position
 };
 
 // One placeholder that refers to a member (or to a name that may be a local).

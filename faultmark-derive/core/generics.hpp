@@ -2,12 +2,12 @@
 // inferred for generated impls.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "syntax/generics.hpp"
 #include "syntax/ty.hpp"
+#include "text_index.hpp"
 #include "tokens/token.hpp"
 
 namespace faultmark {
@@ -23,9 +23,8 @@ class ParamsInScope {
   bool intersects(const syn::Type& ty) const;
 
  private:
-  std::vector<const tok::Token*> names_;
-  // Text-keyed index into names_ (open addressing), so that every lookup is O(1).
-  std::vector<std::uint32_t> index_;
+  // By text, so that every lookup is O(1).
+  TextIndex names_;
 };
 
 // Sets `found` when `ty` mentions a parameter in scope; never clears it. Only type paths are
@@ -43,14 +42,13 @@ class InferredBounds {
 
  private:
   struct Entry {
-    std::string key;                      // text of the type's tokens
     tok::TokenStream ty;                  // the tokens first recorded
     std::vector<std::string> bound_texts;  // texts of the bounds recorded, in order
     tok::TokenStream bounds;              // those bounds joined by `+`
   };
   std::vector<Entry> order_;
-  // Text-keyed index into order_ (open addressing), so that recording stays linear.
-  std::vector<std::uint32_t> index_;
+  // The text of each entry's type, at the entry's position, so that recording stays linear.
+  TextIndex keys_;
   // The entry recorded under `key`, or a new one holding `ty`.
   Entry& find_or_add(std::string key, tok::Range ty);
 };

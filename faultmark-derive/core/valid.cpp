@@ -9,15 +9,15 @@
 // Validation must accept exactly what the generators can turn into compiling code, so where a
 // rule depends on a field role it asks the same question the generators ask. The check for
 // duplicate `From` sources across an enum's variants keys the conversions by the text of the type
-// they convert from, kept in a small hash set so that an enum of any size is checked in one
-// linear pass.
+// they convert from, kept in a hash index so that an enum of any size is checked in one linear
+// pass.
 #include "valid.hpp"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "prop.hpp"
+#include "text_index.hpp"
 
 namespace faultmark {
 
@@ -45,46 +45,6 @@ std::string from_type_text(const Field& field) {
   const syn::Type* inner = option_argument(*field.ty);
   return tok::to_text(inner ? inner->tokens : field.ty->tokens);
 }
-
-// A set of strings with open addressing; insertion reports whether the text was new.
-class TextSet {
- public:
-  bool insert(std::string text) {
-    if ((texts_.size() + 1) * 2 > slots_.size()) grow();
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(text) & mask;; i = (i + 1) & mask) {
-      if (slots_[i] == empty) {
-        slots_[i] = static_cast<std::uint32_t>(texts_.size());
-        texts_.push_back(std::move(text));
-        return true;
-      }
-      if (texts_[slots_[i]] == text) return false;
-    }
-  }
-
- private:
-  static constexpr std::uint32_t empty = UINT32_MAX;
-
-  static std::size_t hash(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-
-  void grow() {
-    std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
-    slots_.assign(size, empty);
-    std::size_t mask = size - 1;
-    for (std::size_t n = 0; n < texts_.size(); ++n) {
-      std::size_t i = hash(texts_[n]) & mask;
-      while (slots_[i] != empty) i = (i + 1) & mask;
-      slots_[i] = static_cast<std::uint32_t>(n);
-    }
-  }
-
-  std::vector<std::string> texts_;
-  std::vector<std::uint32_t> slots_;
-};
 
 // Shared by structs and variants once their own attributes have passed.
 // `wrong_count` is where "requires exactly one field" goes.
@@ -240,10 +200,10 @@ Status validate(const Enum& e) {
       return syn::error_spanned(v.original->tokens, "missing #[error(\"...\")] display attribute");
     }
   }
-  TextSet from_types;
+  TextIndex from_types;
   for (const Variant& v : e.variants) {
     const Field* from = from_field(v.fields);
-    if (from && !from_types.insert(from_type_text(*from))) {
+    if (from && !from_types.insert(from_type_text(*from)).added) {
       return syn::error_spanned(from->original->tokens,
                                 "cannot derive From because another variant has the same source type");
     }
