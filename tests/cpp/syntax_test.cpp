@@ -258,8 +258,8 @@ TEST(SyntaxDerive, RealisticItemsParseWhole) {
       "    InvalidHeader { expected: String, found: String },\n"
       "    #[error(\"unknown data store error\")]\n    Unknown,\n}",
       "#[error(transparent)]\npub struct Opaque(#[from] Box<dyn std::error::Error + Send + Sync + 'static>);",
-      "pub struct E<'a, T: ?Sized + fmt::Debug + 'a, const N: usize = 4> where for<'x> &'x T: IntoIterator, "
-      "T: Iterator<Item: Clone>, [u8; N]: Sized { r: &'a T, a: [u8; N], f: PhantomData<fn() -> T> }",
+      ("pub struct E<'a, T: ?Sized + fmt::Debug + 'a, const N: usize = 4> where for<'x> &'x T: IntoIterator, "
+       "T: Iterator<Item: Clone>, [u8; N]: Sized { r: &'a T, a: [u8; N], f: PhantomData<fn() -> T> }"),
       "struct S<F>(F) where F: Fn(&str) -> Result<(), Box<dyn Error>> + Send + 'static;",
       "enum Op { Add = 1 << 0, Sub = 0x2, Mul = size_of::<u32>() as isize, Div = { 4 }, }",
       "pub(crate) union U<T: Copy> { a: T, b: ::core::mem::ManuallyDrop<Vec<T>> }",
