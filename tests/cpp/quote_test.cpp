@@ -19,24 +19,6 @@ using faultmark::tok::TokenStream;
 
 constexpr Span emit_span = 77;
 
-void expect_links_consistent(const TokenStream& s) {
-  std::vector<std::size_t> open;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const Token& t = s.tokens[i];
-    if (t.is_open()) {
-      open.push_back(i);
-      ASSERT_LT(i + t.link, s.size()) << "at " << i;
-    } else if (t.is_close()) {
-      ASSERT_FALSE(open.empty()) << "at " << i;
-      EXPECT_EQ(open.back(), i - t.link) << "at " << i;
-      EXPECT_EQ(s.tokens[open.back()].link, t.link) << "at " << i;
-      EXPECT_EQ(s.tokens[open.back()].delimiter(), t.delimiter()) << "at " << i;
-      open.pop_back();
-    }
-  }
-  EXPECT_TRUE(open.empty());
-}
-
 // The template's own tokens are those the lexer makes of the same text, so that generated code
 // and user code print alike and compare equal as text.
 TEST(Template, TokenizesAsTheLexerDoes) {

@@ -13,8 +13,6 @@ namespace tok = faultmark::tok;
 
 namespace {
 
-std::string rust(const std::string& source) { return text(lex_fixture(source).tokens); }
-
 struct Parsed {
   Fixture fixture;
   syn::Result<syn::DeriveInput> input = syn::Error{};
@@ -29,8 +27,7 @@ Parsed parse(const std::string& source) {
 
 std::string error_of(const Parsed& p) {
   if (p.input.ok()) return "parsed";
-  const syn::Message& m = p.input.error().messages.at(0);
-  return m.text + " @ " + p.fixture.span_range(m.start, m.end);
+  return p.fixture.first_message(p.input.error());
 }
 
 struct SplitCase {
@@ -70,9 +67,9 @@ TEST(SyntaxGenerics, SplitForImplTable) {
     Parsed p = parse(c.item);
     ASSERT_TRUE(p.input.ok()) << error_of(p);
     syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
-    EXPECT_EQ(text(split.impl_generics), rust(c.impl_generics));
-    EXPECT_EQ(text(split.ty_generics), rust(c.ty_generics));
-    EXPECT_EQ(text(split.where_clause), rust(c.where_clause));
+    EXPECT_EQ(text(split.impl_generics), rust_text(c.impl_generics));
+    EXPECT_EQ(text(split.ty_generics), rust_text(c.ty_generics));
+    EXPECT_EQ(text(split.where_clause), rust_text(c.where_clause));
   }
 }
 
@@ -81,7 +78,7 @@ TEST(SyntaxGenerics, SplitKeepsInputSpansAndGivesNewCommasTheCallSite) {
   ASSERT_TRUE(p.input.ok()) << error_of(p);
   syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
   const std::vector<tok::Token>& impl = split.impl_generics.tokens;
-  ASSERT_EQ(text(split.impl_generics), rust("<'a, T: Clone>"));
+  ASSERT_EQ(text(split.impl_generics), rust_text("<'a, T: Clone>"));
   EXPECT_EQ(p.fixture.span(impl[0].span), "1:9-1:10");   // the input's `<`
   EXPECT_EQ(p.fixture.span(impl[2].span), "1:26-1:27");  // `a` of `'a`
   EXPECT_EQ(impl[3].span, tok::call_site);               // the new comma
@@ -116,7 +113,7 @@ TEST(SyntaxGenerics, ParameterRanges) {
   Parsed p = parse("struct S<#[a] 'x: 'y, 'y, T: Clone = Vec<u8>, const N: usize = 3>;");
   ASSERT_TRUE(p.input.ok()) << error_of(p);
   const syn::Generics& g = p.input->generics;
-  EXPECT_EQ(text(g.tokens), rust("<#[a] 'x: 'y, 'y, T: Clone = Vec<u8>, const N: usize = 3>"));
+  EXPECT_EQ(text(g.tokens), rust_text("<#[a] 'x: 'y, 'y, T: Clone = Vec<u8>, const N: usize = 3>"));
   ASSERT_EQ(g.params.size(), 4u);
   struct Expect {
     syn::ParamKind kind;
@@ -136,12 +133,12 @@ TEST(SyntaxGenerics, ParameterRanges) {
     SCOPED_TRACE(expected[i].tokens);
     const syn::GenericParam& param = g.params[i];
     EXPECT_EQ(param.kind, expected[i].kind);
-    EXPECT_EQ(text(param.tokens), rust(expected[i].tokens));
-    EXPECT_EQ(text(param.head), rust(expected[i].head));
-    EXPECT_EQ(text(param.name), rust(expected[i].name));
+    EXPECT_EQ(text(param.tokens), rust_text(expected[i].tokens));
+    EXPECT_EQ(text(param.head), rust_text(expected[i].head));
+    EXPECT_EQ(text(param.name), rust_text(expected[i].name));
     ASSERT_NE(param.ident, nullptr);
     EXPECT_EQ(param.ident->text, expected[i].ident);
-    EXPECT_EQ(text(param.default_value), rust(expected[i].default_value));
+    EXPECT_EQ(text(param.default_value), rust_text(expected[i].default_value));
   }
   EXPECT_TRUE(g.has_type_params());
   Parsed none = parse("struct S<'a, const N: u8>;");
@@ -155,11 +152,11 @@ TEST(SyntaxGenerics, WhereClauseRecord) {
   const syn::WhereClause& w = p.input->generics.where_clause;
   ASSERT_TRUE(w.present());
   EXPECT_EQ(w.where_token->text, "where");
-  EXPECT_EQ(text(w.tokens), rust("where T: Clone, for<'a> &'a T: Debug, 'b: 'c"));
+  EXPECT_EQ(text(w.tokens), rust_text("where T: Clone, for<'a> &'a T: Debug, 'b: 'c"));
   ASSERT_EQ(w.predicates.size(), 3u);
-  EXPECT_EQ(text(w.predicates[0]), rust("T: Clone"));
-  EXPECT_EQ(text(w.predicates[1]), rust("for<'a> &'a T: Debug"));
-  EXPECT_EQ(text(w.predicates[2]), rust("'b: 'c"));
+  EXPECT_EQ(text(w.predicates[0]), rust_text("T: Clone"));
+  EXPECT_EQ(text(w.predicates[1]), rust_text("for<'a> &'a T: Debug"));
+  EXPECT_EQ(text(w.predicates[2]), rust_text("'b: 'c"));
   EXPECT_FALSE(w.trailing_comma);
 
   Parsed trailing = parse("struct S<T> where T: Clone, { a: T }");
@@ -187,7 +184,7 @@ TEST(SyntaxGenerics, ParseGenericsAndWhereClauseOnTheirOwn) {
   EXPECT_EQ(g->params.size(), 1u);
   syn::Result<syn::WhereClause> w = syn::parse_where_clause(c);
   ASSERT_TRUE(w.ok());
-  EXPECT_EQ(text(w->tokens), rust("where T: C"));
+  EXPECT_EQ(text(w->tokens), rust_text("where T: C"));
   EXPECT_EQ(text(c.rest()), "{ }");
 
   Fixture none = lex_fixture("{ }");

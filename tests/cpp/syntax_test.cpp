@@ -18,13 +18,6 @@ namespace tok = faultmark::tok;
 
 namespace {
 
-std::string rust(const std::string& source) { return text(lex_fixture(source).tokens); }
-
-std::string message_of(const Fixture& f, const syn::Error& e) {
-  const syn::Message& m = e.messages.at(0);
-  return m.text + " @ " + f.span_range(m.start, m.end);
-}
-
 struct Parsed {
   Fixture fixture;
   syn::Result<syn::DeriveInput> input = syn::Error{};
@@ -38,7 +31,7 @@ Parsed parse(const std::string& source) {
 }
 
 std::string error_of(const Parsed& p) {
-  return p.input.ok() ? "parsed" : message_of(p.fixture, p.input.error());
+  return p.input.ok() ? "parsed" : p.fixture.first_message(p.input.error());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -58,7 +51,7 @@ TEST(SyntaxDerive, StructWithNamedFields) {
   EXPECT_EQ(d.keyword->text, "struct");
   EXPECT_EQ(d.ident->text, "ReadError");
   EXPECT_EQ(p.fixture.span(d.ident->span), "3:19-3:28");
-  EXPECT_EQ(text(d.vis), rust("pub(crate)"));
+  EXPECT_EQ(text(d.vis), rust_text("pub(crate)"));
   ASSERT_EQ(d.attrs.size(), 2u);
   EXPECT_TRUE(d.attrs[0].path_is("doc"));
   EXPECT_EQ(d.attrs[0].style, syn::AttrStyle::NameValue);
@@ -75,13 +68,13 @@ TEST(SyntaxDerive, StructWithNamedFields) {
   EXPECT_EQ(text(io.vis), "pub");
   ASSERT_EQ(io.attrs.size(), 1u);
   EXPECT_TRUE(io.attrs[0].path_is("source"));
-  EXPECT_EQ(text(io.ty.tokens), rust("std::io::Error"));
-  EXPECT_EQ(text(io.tokens), rust("#[source] pub io: std::io::Error"));
+  EXPECT_EQ(text(io.ty.tokens), rust_text("std::io::Error"));
+  EXPECT_EQ(text(io.tokens), rust_text("#[source] pub io: std::io::Error"));
 
   const syn::Field& path = d.fields.fields[1];
   EXPECT_TRUE(path.vis.empty());
   EXPECT_EQ(path.ty.kind, syn::TypeKind::Reference);
-  EXPECT_EQ(text(path.tokens), rust("path: &'a T"));
+  EXPECT_EQ(text(path.tokens), rust_text("path: &'a T"));
   // A field's error range runs from its first token to the last token of its type.
   syn::Error on_field = syn::error_spanned(path.tokens, "x");
   EXPECT_EQ(p.fixture.span_range(on_field.messages[0].start, on_field.messages[0].end), "5:5-5:9 5:15-5:16");
@@ -123,7 +116,7 @@ TEST(SyntaxDerive, StructBodies) {
   Parsed tuple = parse("struct S(u8, pub u16);");
   ASSERT_TRUE(tuple.input.ok());
   EXPECT_EQ(tuple.input->fields.fields[0].ident, nullptr);
-  EXPECT_EQ(text(tuple.input->fields.fields[1].tokens), rust("pub u16"));
+  EXPECT_EQ(text(tuple.input->fields.fields[1].tokens), rust_text("pub u16"));
 }
 
 TEST(SyntaxDerive, VisibilityForms) {
@@ -147,8 +140,8 @@ TEST(SyntaxDerive, VisibilityForms) {
     Parsed p = parse(std::string("struct S { ") + c.field + " }");
     ASSERT_TRUE(p.input.ok()) << error_of(p);
     const syn::Field& f = p.input->fields.fields.at(0);
-    EXPECT_EQ(text(f.vis), rust(c.vis));
-    EXPECT_EQ(text(f.ty.tokens), rust(c.ty));
+    EXPECT_EQ(text(f.vis), rust_text(c.vis));
+    EXPECT_EQ(text(f.ty.tokens), rust_text(c.ty));
   }
   // In a tuple field, a group after `pub` that is not a restriction is the field's type.
   const Case unnamed[] = {
@@ -163,12 +156,12 @@ TEST(SyntaxDerive, VisibilityForms) {
     Parsed p = parse(std::string("struct S(") + c.field + ");");
     ASSERT_TRUE(p.input.ok()) << error_of(p);
     const syn::Field& f = p.input->fields.fields.at(0);
-    EXPECT_EQ(text(f.vis), rust(c.vis));
-    EXPECT_EQ(text(f.ty.tokens), rust(c.ty));
+    EXPECT_EQ(text(f.vis), rust_text(c.vis));
+    EXPECT_EQ(text(f.ty.tokens), rust_text(c.ty));
   }
   Parsed item = parse("pub(in crate::x) enum E {}");
   ASSERT_TRUE(item.input.ok()) << error_of(item);
-  EXPECT_EQ(text(item.input->vis), rust("pub(in crate::x)"));
+  EXPECT_EQ(text(item.input->vis), rust_text("pub(in crate::x)"));
 }
 
 TEST(SyntaxDerive, VisibilityForwardedByAMacroInAnInvisibleGroup) {
@@ -213,12 +206,12 @@ TEST(SyntaxDerive, EnumVariants) {
   EXPECT_EQ(a.ident->text, "A");
   ASSERT_EQ(a.attrs.size(), 1u);
   EXPECT_EQ(a.fields.style, syn::FieldsStyle::Unit);
-  EXPECT_EQ(text(a.tokens), rust("#[error(\"a\")] A"));
+  EXPECT_EQ(text(a.tokens), rust_text("#[error(\"a\")] A"));
   const syn::Variant& b = d.variants[1];
   EXPECT_EQ(b.fields.style, syn::FieldsStyle::Unnamed);
   ASSERT_EQ(b.fields.fields.size(), 2u);
   EXPECT_EQ(b.fields.fields[1].attrs.size(), 1u);
-  EXPECT_EQ(text(b.tokens), rust("B(T, #[source] u8)"));
+  EXPECT_EQ(text(b.tokens), rust_text("B(T, #[source] u8)"));
   const syn::Variant& c = d.variants[2];
   EXPECT_EQ(c.fields.style, syn::FieldsStyle::Named);
   EXPECT_EQ(c.fields.fields.at(0).ident->text, "x");
@@ -226,8 +219,8 @@ TEST(SyntaxDerive, EnumVariants) {
   const char* discriminants[] = {"1", "(1 << 3)", "f::<u8, u16>()", "<T as Tr<A, B>>::C + 1", "-2"};
   for (std::size_t i = 0; i < 5; ++i) {
     const syn::Variant& v = d.variants[3 + i];
-    EXPECT_EQ(text(v.discriminant), rust(discriminants[i]));
-    EXPECT_EQ(text(v.tokens), rust(std::string(v.ident->text) + " = " + discriminants[i]));
+    EXPECT_EQ(text(v.discriminant), rust_text(discriminants[i]));
+    EXPECT_EQ(text(v.tokens), rust_text(std::string(v.ident->text) + " = " + discriminants[i]));
   }
   EXPECT_TRUE(a.discriminant.empty());
 }
@@ -366,13 +359,13 @@ TEST(SyntaxAttr, Styles) {
     Fixture f = lex_fixture(c.source);
     syn::Cursor cursor;
     auto attrs = outer(f, cursor);
-    ASSERT_TRUE(attrs.ok()) << message_of(f, attrs.error());
+    ASSERT_TRUE(attrs.ok()) << f.first_message(attrs.error());
     ASSERT_EQ(attrs->size(), 1u);
     EXPECT_TRUE(cursor.eof());
     const syn::Attribute& a = (*attrs)[0];
     EXPECT_EQ(a.style, c.style);
     EXPECT_EQ(text(a.tokens), f.text());
-    EXPECT_EQ(text(a.path), rust(c.path));
+    EXPECT_EQ(text(a.path), rust_text(c.path));
     if (c.ident == nullptr) {
       EXPECT_EQ(a.ident(), nullptr);
     } else {
@@ -382,11 +375,11 @@ TEST(SyntaxAttr, Styles) {
     }
     if (c.style == syn::AttrStyle::List) {
       ASSERT_NE(a.args, nullptr);
-      EXPECT_EQ(text({a.args, tok::next_tree(a.args)}), rust(c.value));
+      EXPECT_EQ(text({a.args, tok::next_tree(a.args)}), rust_text(c.value));
     } else if (c.style == syn::AttrStyle::NameValue) {
       ASSERT_NE(a.eq, nullptr);
       EXPECT_TRUE(a.eq->is_punct('='));
-      EXPECT_EQ(text(a.value), rust(c.value));
+      EXPECT_EQ(text(a.value), rust_text(c.value));
     }
   }
 }
@@ -407,13 +400,13 @@ TEST(SyntaxAttr, ArgsCursorWalksTheArgumentsAndEndsAtTheClosingDelimiter) {
   ASSERT_TRUE(attrs.ok());
   ASSERT_EQ(attrs->size(), 2u);
   syn::Cursor args = (*attrs)[0].args_cursor();
-  EXPECT_EQ(text(args.rest()), rust("\"x\", y"));
+  EXPECT_EQ(text(args.rest()), rust_text("\"x\", y"));
   EXPECT_EQ(f.span(args.end_span()), "1:15-1:16");
   args.bump();
   args.bump();
   args.bump();
   EXPECT_TRUE(args.eof());
-  EXPECT_EQ(message_of(f, args.error("expected string literal")),
+  EXPECT_EQ(f.first_message(args.error("expected string literal")),
             "unexpected end of input, expected string literal @ 1:15-1:16 1:15-1:16");
   syn::Cursor none = (*attrs)[1].args_cursor();
   EXPECT_TRUE(none.eof());
@@ -425,7 +418,7 @@ TEST(SyntaxAttr, InnerAttributeEndsTheList) {
   auto attrs = outer(f, c);
   ASSERT_TRUE(attrs.ok());
   EXPECT_EQ(attrs->size(), 1u);
-  EXPECT_EQ(text(c.rest()), rust("#![b] #[c]"));
+  EXPECT_EQ(text(c.rest()), rust_text("#![b] #[c]"));
 }
 
 TEST(SyntaxAttr, ErrorsAndTheWholeAttributeRange) {
@@ -443,7 +436,7 @@ TEST(SyntaxAttr, ErrorsAndTheWholeAttributeRange) {
     syn::Cursor cursor;
     auto attrs = outer(f, cursor);
     ASSERT_FALSE(attrs.ok());
-    EXPECT_EQ(message_of(f, attrs.error()), c.error);
+    EXPECT_EQ(f.first_message(attrs.error()), c.error);
     EXPECT_EQ(cursor.position(), f.tokens.begin());
   }
   Fixture f = lex_fixture("#[source]");
@@ -490,17 +483,17 @@ TEST(SyntaxCursor, ReadsAdvanceOnlyOnSuccess) {
 TEST(SyntaxCursor, ErrorAtTokenGroupAndEnd) {
   Fixture f = lex_fixture("x (a b)");
   syn::Cursor c = syn::Cursor::over(f.tokens);
-  EXPECT_EQ(message_of(f, c.error("expected identifier")), "expected identifier @ 1:1-1:2 1:1-1:2");
+  EXPECT_EQ(f.first_message(c.error("expected identifier")), "expected identifier @ 1:1-1:2 1:1-1:2");
   c.bump();
   // A group is reported at its opening delimiter; its span covers the whole group.
   EXPECT_EQ(f.span(c.span()), "1:3-1:8");
-  EXPECT_EQ(message_of(f, c.error("expected identifier")), "expected identifier @ 1:3-1:4 1:3-1:4");
+  EXPECT_EQ(f.first_message(c.error("expected identifier")), "expected identifier @ 1:3-1:4 1:3-1:4");
   syn::Cursor inside = c.inside();
   inside.bump();
   inside.bump();
-  EXPECT_EQ(message_of(f, inside.error("expected `,`")), "unexpected end of input, expected `,` @ 1:7-1:8 1:7-1:8");
+  EXPECT_EQ(f.first_message(inside.error("expected `,`")), "unexpected end of input, expected `,` @ 1:7-1:8 1:7-1:8");
   c.bump();
-  EXPECT_EQ(message_of(f, c.error("expected type")), "unexpected end of input, expected type @ call_site call_site");
+  EXPECT_EQ(f.first_message(c.error("expected type")), "unexpected end of input, expected type @ call_site call_site");
 }
 
 TEST(SyntaxCursor, ErrorSpannedCoversFirstToLastTree) {
@@ -557,8 +550,8 @@ TEST(SyntaxExprPath, ReadsThePathAndStopsAfterIt) {
     Fixture f = lex_fixture(c.source);
     syn::Cursor cursor = syn::Cursor::over(f.tokens);
     syn::Status status = syn::parse_expr_path(cursor);
-    ASSERT_TRUE(status.ok()) << message_of(f, status.error());
-    EXPECT_EQ(text(cursor.rest()), rust(c.rest));
+    ASSERT_TRUE(status.ok()) << f.first_message(status.error());
+    EXPECT_EQ(text(cursor.rest()), rust_text(c.rest));
   }
 }
 
@@ -579,7 +572,7 @@ TEST(SyntaxExprPath, FailsWhenNoPathCanBeRead) {
     syn::Cursor cursor = syn::Cursor::over(f.tokens);
     syn::Status status = syn::parse_expr_path(cursor);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(message_of(f, status.error()), c.error);
+    EXPECT_EQ(f.first_message(status.error()), c.error);
     EXPECT_EQ(cursor.position(), f.tokens.begin());
   }
 }
@@ -597,8 +590,8 @@ TEST(SyntaxExprPath, Turbofish) {
     Fixture f = lex_fixture(c.source);
     syn::Cursor cursor = syn::Cursor::over(f.tokens);
     syn::Status status = syn::parse_turbofish(cursor);
-    ASSERT_TRUE(status.ok()) << message_of(f, status.error());
-    EXPECT_EQ(text(cursor.rest()), rust(c.rest));
+    ASSERT_TRUE(status.ok()) << f.first_message(status.error());
+    EXPECT_EQ(text(cursor.rest()), rust_text(c.rest));
   }
   const ErrorCase errors[] = {
       {"::x", "expected `<` @ 1:3-1:4 1:3-1:4"},
@@ -611,7 +604,7 @@ TEST(SyntaxExprPath, Turbofish) {
     syn::Cursor cursor = syn::Cursor::over(f.tokens);
     syn::Status status = syn::parse_turbofish(cursor);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(message_of(f, status.error()), c.error);
+    EXPECT_EQ(f.first_message(status.error()), c.error);
     EXPECT_EQ(cursor.position(), f.tokens.begin());
   }
 }
@@ -640,15 +633,15 @@ TEST(SyntaxExpr, OneOperandOrAnError) {
     Fixture f = lex_fixture(c.source);
     syn::Cursor cursor = syn::Cursor::over(f.tokens);
     syn::Result<syn::ExprKind> kind = syn::parse_expr(cursor);
-    ASSERT_TRUE(kind.ok()) << message_of(f, kind.error());
+    ASSERT_TRUE(kind.ok()) << f.first_message(kind.error());
     EXPECT_EQ(*kind, syn::ExprKind::Other);
-    EXPECT_EQ(text(cursor.rest()), rust(c.rest));
+    EXPECT_EQ(text(cursor.rest()), rust_text(c.rest));
   }
   Fixture f = lex_fixture(", x");
   syn::Cursor cursor = syn::Cursor::over(f.tokens);
   syn::Result<syn::ExprKind> kind = syn::parse_expr(cursor);
   ASSERT_FALSE(kind.ok());
-  EXPECT_EQ(message_of(f, kind.error()), "expected expression @ 1:1-1:2 1:1-1:2");
+  EXPECT_EQ(f.first_message(kind.error()), "expected expression @ 1:1-1:2 1:1-1:2");
 }
 
 }  // namespace

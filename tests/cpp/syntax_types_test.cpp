@@ -16,8 +16,6 @@ namespace tok = faultmark::tok;
 
 namespace {
 
-std::string rust(const std::string& source) { return text(lex_fixture(source).tokens); }
-
 // A type parsed from source, with what was left unread.
 struct Parsed {
   Fixture fixture;
@@ -39,8 +37,7 @@ Parsed parse(const std::string& source, Variant variant = Variant::Full) {
 // "message @ line:col-line:col line:col-line:col" of a failed parse.
 std::string error_of(const Parsed& p) {
   if (p.ty.ok()) return "parsed: " + text(p.ty->tokens);
-  const syn::Message& m = p.ty.error().messages.at(0);
-  return m.text + " @ " + p.fixture.span_range(m.start, m.end);
+  return p.fixture.first_message(p.ty.error());
 }
 
 const char* kind_name(syn::TypeKind kind) {
@@ -133,7 +130,7 @@ TEST(SyntaxTypes, EachFormIsReadWholeWithItsKind) {
     Parsed p = parse(c.source);
     ASSERT_TRUE(p.ty.ok()) << error_of(p);
     EXPECT_STREQ(kind_name(p.ty->kind), c.kind);
-    EXPECT_EQ(text(p.ty->tokens), rust(c.source));
+    EXPECT_EQ(text(p.ty->tokens), rust_text(c.source));
     EXPECT_EQ(p.rest, "");
   }
 }
@@ -182,9 +179,9 @@ TEST(SyntaxTypes, TopLevelPlusBelongsToTheTypeOnlyWhereAllowed) {
     SCOPED_TRACE(c.source);
     Parsed p = parse(c.source, c.variant);
     ASSERT_TRUE(p.ty.ok()) << error_of(p);
-    EXPECT_EQ(text(p.ty->tokens), rust(c.read));
+    EXPECT_EQ(text(p.ty->tokens), rust_text(c.read));
     EXPECT_STREQ(kind_name(p.ty->kind), c.kind);
-    EXPECT_EQ(p.rest, rust(c.rest));
+    EXPECT_EQ(p.rest, rust_text(c.rest));
   }
 }
 
@@ -200,7 +197,7 @@ TEST(SyntaxTypes, PathSegmentsAndArguments) {
   EXPECT_EQ(path.segments[1].ident->text, "B");
   const syn::PathArguments& args = path.segments[1].arguments;
   EXPECT_EQ(args.kind, syn::ArgsKind::AngleBracketed);
-  EXPECT_EQ(text(args.tokens), rust("<C, 'x>"));
+  EXPECT_EQ(text(args.tokens), rust_text("<C, 'x>"));
   ASSERT_EQ(args.args.size(), 2u);
   EXPECT_EQ(args.args[0].kind, syn::ArgKind::Type);
   EXPECT_EQ(text(args.args[0].ty.at(0).tokens), "C");
@@ -208,7 +205,7 @@ TEST(SyntaxTypes, PathSegmentsAndArguments) {
   EXPECT_EQ(args.args[1].ident->text, "x");
   EXPECT_EQ(path.segments[2].ident->text, "D");
   EXPECT_EQ(path.get_ident(), nullptr);
-  EXPECT_EQ(text(path.tokens), rust("::a::B<C, 'x>::D"));
+  EXPECT_EQ(text(path.tokens), rust_text("::a::B<C, 'x>::D"));
 
   Parsed single = parse("T");
   ASSERT_TRUE(single.ty.ok());
@@ -222,7 +219,7 @@ TEST(SyntaxTypes, TurbofishInATypeKeepsItsColonsInTheArguments) {
   Parsed p = parse("Vec::<u8>");
   ASSERT_TRUE(p.ty.ok()) << error_of(p);
   ASSERT_EQ(p.ty->path.segments.size(), 1u);
-  EXPECT_EQ(text(p.ty->path.segments[0].arguments.tokens), rust("::<u8>"));
+  EXPECT_EQ(text(p.ty->path.segments[0].arguments.tokens), rust_text("::<u8>"));
 }
 
 TEST(SyntaxTypes, EveryKindOfGenericArgument) {
@@ -252,7 +249,7 @@ TEST(SyntaxTypes, EveryKindOfGenericArgument) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     SCOPED_TRACE(expected[i].text);
     EXPECT_EQ(args[i].kind, expected[i].kind);
-    EXPECT_EQ(text(args[i].tokens), rust(expected[i].text));
+    EXPECT_EQ(text(args[i].tokens), rust_text(expected[i].text));
     if (expected[i].ident == nullptr) {
       EXPECT_EQ(args[i].ident, nullptr);
     } else {
@@ -277,7 +274,7 @@ TEST(SyntaxTypes, ParenthesizedArgumentsAreKeptAsTokens) {
   ASSERT_TRUE(f.ty.ok()) << error_of(f);
   const syn::PathArguments& args = f.ty->path.segments.at(0).arguments;
   EXPECT_EQ(args.kind, syn::ArgsKind::Parenthesized);
-  EXPECT_EQ(text(args.tokens), rust("(A, B) -> C"));
+  EXPECT_EQ(text(args.tokens), rust_text("(A, B) -> C"));
   EXPECT_TRUE(args.args.empty());
 }
 
@@ -294,7 +291,7 @@ TEST(SyntaxTypes, QualifiedSelf) {
   EXPECT_EQ(segments[1].ident->text, "Tr");
   EXPECT_EQ(segments[2].ident->text, "A");
   EXPECT_EQ(p.ty->qself_position, 2u);
-  EXPECT_EQ(text(segments[2].arguments.tokens), rust("<V>"));
+  EXPECT_EQ(text(segments[2].arguments.tokens), rust_text("<V>"));
 
   Parsed bare = parse("<T>::A");
   ASSERT_TRUE(bare.ty.ok()) << error_of(bare);
@@ -309,7 +306,7 @@ TEST(SyntaxTypes, InnerTypesOfEachForm) {
   ASSERT_TRUE(r.ty.ok());
   ASSERT_NE(r.ty->lifetime, nullptr);
   EXPECT_EQ(r.ty->lifetime->text, "a");
-  EXPECT_EQ(text(r.ty->elems.at(0).tokens), rust("Vec<T>"));
+  EXPECT_EQ(text(r.ty->elems.at(0).tokens), rust_text("Vec<T>"));
 
   Parsed plain = parse("&T");
   EXPECT_EQ(plain.ty->lifetime, nullptr);
@@ -321,12 +318,12 @@ TEST(SyntaxTypes, InnerTypesOfEachForm) {
   EXPECT_EQ(inner.kind, syn::TypeKind::Reference);
   ASSERT_NE(inner.lifetime, nullptr);
   EXPECT_EQ(inner.lifetime->text, "b");
-  EXPECT_EQ(text(inner.tokens), rust("&'b T"));
+  EXPECT_EQ(text(inner.tokens), rust_text("&'b T"));
 
   Parsed tuple = parse("(A, &B, [C; 2])");
   ASSERT_TRUE(tuple.ty.ok());
   ASSERT_EQ(tuple.ty->elems.size(), 3u);
-  EXPECT_EQ(text(tuple.ty->elems[1].tokens), rust("&B"));
+  EXPECT_EQ(text(tuple.ty->elems[1].tokens), rust_text("&B"));
   EXPECT_EQ(tuple.ty->elems[2].kind, syn::TypeKind::Array);
   EXPECT_EQ(text(tuple.ty->elems[2].elems.at(0).tokens), "C");
 

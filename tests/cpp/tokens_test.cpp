@@ -19,26 +19,6 @@ using faultmark::tok::Token;
 using faultmark::tok::TokenStream;
 using faultmark::tok::to_text;
 
-// Every Open's link reaches a Close of the same delimiter whose link leads back, and groups nest.
-void expect_links_consistent(const TokenStream& s) {
-  std::vector<std::size_t> open;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const Token& t = s.tokens[i];
-    if (t.is_open()) {
-      open.push_back(i);
-      ASSERT_LT(i + t.link, s.size()) << "at " << i;
-      ASSERT_TRUE(s.tokens[i + t.link].is_close()) << "at " << i;
-    } else if (t.is_close()) {
-      ASSERT_FALSE(open.empty()) << "at " << i;
-      EXPECT_EQ(open.back(), i - t.link) << "at " << i;
-      EXPECT_EQ(s.tokens[open.back()].link, t.link) << "at " << i;
-      EXPECT_EQ(s.tokens[open.back()].delimiter(), t.delimiter()) << "at " << i;
-      open.pop_back();
-    }
-  }
-  EXPECT_TRUE(open.empty());
-}
-
 TEST(TokenStream, BuildersMakeTheTokensTheCompilerWould) {
   TokenStream s;
   s.push_ident("foo", 1);

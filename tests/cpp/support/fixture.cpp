@@ -2,6 +2,7 @@
 #include "support/fixture.hpp"
 
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,14 @@ Fixture lex_fixture(std::string_view source) {
   fixture.tokens = std::move(lexed.value());
   return fixture;
 }
+
+std::string Fixture::first_message(const faultmark::syn::Error& error) const {
+  if (error.messages.empty()) return "no message";
+  const faultmark::syn::Message& m = error.messages.front();
+  return m.text + " @ " + span_range(m.start, m.end);
+}
+
+std::string rust_text(std::string_view source) { return text(lex_fixture(source).tokens); }
 
 std::string text(faultmark::tok::Range range) { return faultmark::tok::to_text(range); }
 
@@ -55,4 +64,23 @@ std::string compact(faultmark::tok::Range range) {
     }
   }
   return out;
+}
+
+void expect_links_consistent(const faultmark::tok::TokenStream& s) {
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const faultmark::tok::Token& t = s.tokens[i];
+    if (t.is_open()) {
+      open.push_back(i);
+      ASSERT_LT(i + t.link, s.size()) << "at " << i;
+      ASSERT_TRUE(s.tokens[i + t.link].is_close()) << "at " << i;
+    } else if (t.is_close()) {
+      ASSERT_FALSE(open.empty()) << "at " << i;
+      EXPECT_EQ(open.back(), i - t.link) << "at " << i;
+      EXPECT_EQ(s.tokens[open.back()].link, t.link) << "at " << i;
+      EXPECT_EQ(s.tokens[open.back()].delimiter(), t.delimiter()) << "at " << i;
+      open.pop_back();
+    }
+  }
+  EXPECT_TRUE(open.empty());
 }

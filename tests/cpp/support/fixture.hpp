@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lexer/lexer.hpp"
+#include "syntax/error.hpp"
 #include "tokens/token.hpp"
 
 struct Fixture {
@@ -22,6 +23,8 @@ struct Fixture {
   std::string span_range(faultmark::tok::Span start, faultmark::tok::Span end) const {
     return span(start) + " " + span(end);
   }
+  // "message @ span_range" of the error's first message ("no message" when it has none).
+  std::string first_message(const faultmark::syn::Error& error) const;
   faultmark::tok::Range range() const { return tokens.range(); }
   // The printed text of all tokens.
   std::string text() const { return faultmark::tok::to_text(tokens); }
@@ -30,6 +33,10 @@ struct Fixture {
 // Lexes `source`; on a lex error the current test fails (with the message and position) and a
 // std::runtime_error is thrown.
 Fixture lex_fixture(std::string_view source);
+
+// The printed text of `source` lexed: the form to compare printed tokens against, so that
+// expected tokens are written as plain Rust whatever their spacing.
+std::string rust_text(std::string_view source);
 
 // The tokens without spans, space-separated, in a form that shows every distinction the token
 // layer makes: `id:foo`, `id:r#type`, `p:+` (Alone), `pj:+` (Joint), `lit:1.0` (the literal's
@@ -42,3 +49,7 @@ inline std::string compact(const faultmark::tok::TokenStream& stream) {
 // The printed form of tokens, as faultmark::tok::to_text.
 std::string text(faultmark::tok::Range range);
 std::string text(const faultmark::tok::TokenStream& stream);
+
+// Every Open's link reaches a Close of the same delimiter whose link leads back, and groups nest;
+// the first broken link fails the current test.
+void expect_links_consistent(const faultmark::tok::TokenStream& stream);

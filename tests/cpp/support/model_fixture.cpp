@@ -37,5 +37,3 @@ ParsedFixture parse_fixture(std::string_view source) {
   parsed.input = std::move(input.value());
   return parsed;
 }
-
-std::string rust_text(std::string_view source) { return text(lex_fixture(source).tokens); }

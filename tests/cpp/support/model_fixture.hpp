@@ -26,7 +26,3 @@ struct ParsedFixture {
 // Lexes and parses `source` as one derive input; a fixture that does not parse fails the test
 // and throws, like a fixture that does not lex.
 ParsedFixture parse_fixture(std::string_view source);
-
-// The printed text of `source` lexed: the form to compare generated tokens against, so that
-// expected output is written as plain Rust whatever its spacing.
-std::string rust_text(std::string_view source);
