@@ -14,31 +14,19 @@ namespace tok = faultmark::tok;
 
 namespace {
 
-fm::Input build(const ParsedFixture& p) {
-  auto input = fm::Input::from_syntax(p.input);
-  EXPECT_TRUE(input.ok()) << p.error(input.error());
-  return input.ok() ? std::move(*input) : fm::Input{};
-}
-
-std::string member_text(const fm::Member& m) {
-  tok::TokenStream out;
-  m.to_tokens(out);
-  return text(out);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Members.
 
 TEST(Member, NamedFieldsAreTheirIdentifiers) {
   ParsedFixture p = parse_fixture("struct S { a: u8, pub r#type: u16 }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.kind, fm::Input::Kind::Struct);
   const auto& fields = input.struct_.fields;
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_TRUE(fields[0].member.named);
-  EXPECT_EQ(member_text(fields[0].member), "a");
+  EXPECT_EQ(emitted_text(fields[0].member), "a");
   EXPECT_EQ(p.range(fm::member_span(fields[0].member)), "1:12-1:13");
-  EXPECT_EQ(member_text(fields[1].member), "r#type");
+  EXPECT_EQ(emitted_text(fields[1].member), "r#type");
   EXPECT_EQ(p.range(fm::member_span(fields[1].member)), "1:23-1:29");
   EXPECT_EQ(fields[0].original, &p.input.fields.fields[0]);
   EXPECT_EQ(fields[1].ty, &p.input.fields.fields[1].ty);
@@ -46,7 +34,7 @@ TEST(Member, NamedFieldsAreTheirIdentifiers) {
 
 TEST(Member, TupleIndexPrintsAsAnIntegerWithTheInheritedSpan) {
   ParsedFixture p = parse_fixture("#[error(\"m {0}\")] struct S(u8, u16);");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& fields = input.struct_.fields;
   ASSERT_EQ(fields.size(), 2u);
   for (std::uint32_t i = 0; i < 2; ++i) {
@@ -94,21 +82,21 @@ TEST(Member, EqualityIgnoresSpans) {
 
 TEST(InheritedSpan, StructTransparentKeyword) {
   ParsedFixture p = parse_fixture("#[error(transparent)] struct S(E);");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.struct_.fields.size(), 1u);
   EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:9-1:20");
 }
 
 TEST(InheritedSpan, StructWithoutMessageIsTheCallSite) {
   ParsedFixture p = parse_fixture("#[source] struct S(E);");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.struct_.fields.size(), 1u);
   EXPECT_EQ(fm::member_span(input.struct_.fields[0].member), tok::call_site);
 }
 
 TEST(InheritedSpan, StructMessageOutranksTransparent) {
   ParsedFixture p = parse_fixture("#[error(transparent)] #[error(\"m\")] struct S(E);");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:31-1:34");
 }
 
@@ -124,7 +112,7 @@ class VariantSpan : public ::testing::TestWithParam<VariantSpanCase> {};
 TEST_P(VariantSpan, FollowsTheNearestAttribute) {
   const VariantSpanCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.kind, fm::Input::Kind::Enum);
   ASSERT_EQ(input.enum_.variants.size(), c.spans.size());
   for (std::size_t i = 0; i < c.spans.size(); ++i) {
@@ -149,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Inheritance, EnumMessageIsCopiedIntoEveryVariantWithoutOne) {
   ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { A(u8), B(u8, u16), #[error(\"v\")] C }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const fm::Enum& e = input.enum_;
   ASSERT_TRUE(e.attrs.display.has_value());
   ASSERT_EQ(e.variants.size(), 3u);
@@ -171,7 +159,7 @@ TEST(Inheritance, EnumMessageIsCopiedIntoEveryVariantWithoutOne) {
 // Each copy is expanded against its own variant's fields; the enum's own message never is.
 TEST(Inheritance, EachCopyIsExpandedAgainstItsVariant) {
   ParsedFixture p = parse_fixture("#[error(\"{1:?}\")] enum E { A(u8, u16), B(u8) }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const fm::Enum& e = input.enum_;
   EXPECT_TRUE(e.attrs.display->implied_bounds.empty());
   EXPECT_TRUE(e.attrs.display->args.empty());
@@ -183,14 +171,14 @@ TEST(Inheritance, EachCopyIsExpandedAgainstItsVariant) {
 
 TEST(Inheritance, AStructMessageIsExpandedAgainstItsFields) {
   ParsedFixture p = parse_fixture("#[error(\"{0}\")] struct S(u8);");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   EXPECT_TRUE(input.struct_.attrs.display->implied_bounds.contains(0, fm::Trait::Display));
 }
 
 TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) {
   ParsedFixture p = parse_fixture(
       "#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8), #[error(transparent)] C(u8) }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& vs = input.enum_.variants;
   ASSERT_EQ(vs.size(), 3u);
   ASSERT_TRUE(vs[0].attrs.transparent.has_value());
@@ -203,7 +191,7 @@ TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) 
 
 TEST(Inheritance, AVariantWithItsOwnTransparentStillReceivesTheEnumMessage) {
   ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { #[error(transparent)] A(u8) }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& v = input.enum_.variants[0];
   ASSERT_TRUE(v.attrs.display.has_value());
   ASSERT_TRUE(v.attrs.transparent.has_value());
@@ -212,7 +200,7 @@ TEST(Inheritance, AVariantWithItsOwnTransparentStillReceivesTheEnumMessage) {
 
 TEST(Inheritance, AVariantThatReceivesAMessageNeverReceivesTransparent) {
   ParsedFixture p = parse_fixture("#[error(\"e\")] #[error(transparent)] enum E { A(u8) }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& v = input.enum_.variants[0];
   EXPECT_TRUE(v.attrs.display.has_value());
   EXPECT_FALSE(v.attrs.transparent.has_value());
@@ -223,15 +211,15 @@ TEST(Inheritance, AVariantThatReceivesAMessageNeverReceivesTransparent) {
 
 TEST(Inheritance, UnitShapesHaveNoFields) {
   ParsedFixture s = parse_fixture("#[error(\"u\")] struct S;");
-  fm::Input a = build(s);
+  fm::Input a = build_model(s);
   EXPECT_TRUE(a.struct_.fields.empty());
   EXPECT_EQ(a.struct_.ident.text, "S");
   ParsedFixture e = parse_fixture("enum E { A, B {}, C() }");
-  fm::Input b = build(e);
+  fm::Input b = build_model(e);
   ASSERT_EQ(b.enum_.variants.size(), 3u);
   for (const auto& v : b.enum_.variants) EXPECT_TRUE(v.fields.empty());
   ParsedFixture empty = parse_fixture("enum E {}");
-  EXPECT_TRUE(build(empty).enum_.variants.empty());
+  EXPECT_TRUE(build_model(empty).enum_.variants.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +236,7 @@ TEST_P(ContainsGeneric, OnlyTypePathsAreLookedInto) {
   const GenericCase& c = GetParam();
   std::string source = std::string("struct S<'a, T, U: Clone = u8, const N: usize> { f: ") + c.ty + " }";
   ParsedFixture p = parse_fixture(source);
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.struct_.fields.size(), 1u);
   EXPECT_EQ(input.struct_.fields[0].contains_generic, c.contains) << c.ty;
   fm::ParamsInScope scope(p.input.generics);
@@ -284,7 +272,7 @@ TEST(ContainsGeneric, ManyParametersInScope) {
   }
   source += "> { a: P999, b: Vec<P0>, c: P1000, d: Q }";
   ParsedFixture p = parse_fixture(source);
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& f = input.struct_.fields;
   ASSERT_EQ(f.size(), 4u);
   EXPECT_TRUE(f[0].contains_generic);

@@ -19,12 +19,6 @@ namespace {
 // The struct's own attributes read; the fixture is kept alive by the caller.
 fm::Result<fm::Attrs> read_struct_attrs(const ParsedFixture& p) { return fm::attr::get(p.input.attrs); }
 
-std::string display_tokens(const fm::Display& d) {
-  tok::TokenStream out;
-  d.to_tokens(out);
-  return text(out);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Failures: every row of the reader's failure table, one attribute list per case.
 
@@ -180,7 +174,7 @@ TEST_P(DisplayForm, Reads) {
   EXPECT_EQ(d.requires_fmt_machinery, c.machinery);
   EXPECT_FALSE(d.has_bonus_display);
   EXPECT_TRUE(d.implied_bounds.empty());
-  EXPECT_EQ(display_tokens(d), rust_text(c.tokens));
+  EXPECT_EQ(emitted_text(d), rust_text(c.tokens));
 }
 
 INSTANTIATE_TEST_SUITE_P(

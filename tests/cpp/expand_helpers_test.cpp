@@ -11,19 +11,11 @@
 namespace {
 
 namespace tok = faultmark::tok;
-using faultmark::Input;
 
 std::string rust(const std::string& source) { return canon_rust(source); }
 
 // The model of a struct fixture; the fixture must outlive it.
-faultmark::Struct model(const ParsedFixture& p) {
-  faultmark::Result<Input> input = Input::from_syntax(p.input);
-  if (!input.ok()) {
-    ADD_FAILURE() << p.error(input.error());
-    return {};
-  }
-  return std::move(input->struct_);
-}
+faultmark::Struct model(const ParsedFixture& p) { return build_model(p).struct_; }
 
 TEST(ExpandHelpers, OptionTypeRecognition) {
   struct Case {

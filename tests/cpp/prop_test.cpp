@@ -10,22 +10,12 @@
 #include "support/model_fixture.hpp"
 
 namespace fm = faultmark;
-namespace tok = faultmark::tok;
 
 namespace {
 
-fm::Input build(const ParsedFixture& p) {
-  auto input = fm::Input::from_syntax(p.input);
-  EXPECT_TRUE(input.ok()) << p.error(input.error());
-  return input.ok() ? std::move(*input) : fm::Input{};
-}
-
 // The member of a field as text, or "-" for none.
 std::string name(const fm::Field* f) {
-  if (f == nullptr) return "-";
-  tok::TokenStream out;
-  f->member.to_tokens(out);
-  return text(out);
+  return f == nullptr ? "-" : emitted_text(f->member);
 }
 
 struct RoleCase {
@@ -41,7 +31,7 @@ class Roles : public ::testing::TestWithParam<RoleCase> {};
 TEST_P(Roles, OfAStruct) {
   const RoleCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.kind, fm::Input::Kind::Struct);
   const fm::Struct& s = input.struct_;
   EXPECT_EQ(name(fm::from_field(s)), c.from) << c.source;
@@ -57,7 +47,7 @@ TEST_P(Roles, OfTheSameFieldsAsAVariant) {
   body = body.substr(std::string("struct ").size());
   if (!body.empty() && body.back() == ';') body.pop_back();
   ParsedFixture p = parse_fixture("enum E { " + body + " }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.enum_.variants.size(), 1u);
   const fm::Variant& v = input.enum_.variants[0];
   EXPECT_EQ(name(fm::from_field(v)), c.from) << body;
@@ -88,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Roles, DistinctBacktraceComparesMembers) {
   ParsedFixture p = parse_fixture("struct S { a: E, b: Backtrace }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& f = input.struct_.fields;
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], nullptr), &f[1]);
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &f[0]), &f[1]);
@@ -109,7 +99,7 @@ TEST_P(BacktraceType, ByTheLastSegment) {
   const BacktraceTypeCase& c = GetParam();
   ParsedFixture p = parse_fixture(std::string("struct S { f: ") + c.ty + " }");
   EXPECT_EQ(fm::type_is_backtrace(p.input.fields.fields[0].ty), c.is_backtrace) << c.ty;
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   EXPECT_EQ(fm::is_backtrace(input.struct_.fields[0]), c.is_backtrace) << c.ty;
 }
 
@@ -140,7 +130,7 @@ class EnumRoles : public ::testing::TestWithParam<EnumCase> {};
 TEST_P(EnumRoles, AcrossVariants) {
   const EnumCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   ASSERT_EQ(input.kind, fm::Input::Kind::Enum);
   EXPECT_EQ(fm::has_source(input.enum_), c.has_source) << c.source;
   EXPECT_EQ(fm::has_backtrace(input.enum_), c.has_backtrace) << c.source;
@@ -167,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SourceSpan, AttributeIdentifierElseMember) {
   ParsedFixture p = parse_fixture(
       "struct S { #[source] a: E, #[from] b: E, #[from] #[source] c: E, source: E }");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   const auto& f = input.struct_.fields;
   ASSERT_EQ(f.size(), 4u);
   EXPECT_EQ(p.range(fm::source_span(f[0])), "1:14-1:20");  // `source` of #[source]
@@ -179,7 +169,7 @@ TEST(SourceSpan, AttributeIdentifierElseMember) {
 
 TEST(SourceSpan, TupleFieldTakesTheInheritedSpan) {
   ParsedFixture p = parse_fixture("#[error(\"m\")] struct S(X);");
-  fm::Input input = build(p);
+  fm::Input input = build_model(p);
   EXPECT_EQ(p.range(fm::source_span(input.struct_.fields[0])), "1:9-1:12");
 }
 

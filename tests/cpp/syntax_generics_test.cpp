@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/fixture.hpp"
+#include "support/model_fixture.hpp"
 #include "syntax/derive.hpp"
 #include "syntax/generics.hpp"
 
@@ -12,23 +12,6 @@ namespace syn = faultmark::syn;
 namespace tok = faultmark::tok;
 
 namespace {
-
-struct Parsed {
-  Fixture fixture;
-  syn::Result<syn::DeriveInput> input = syn::Error{};
-};
-
-Parsed parse(const std::string& source) {
-  Parsed p;
-  p.fixture = lex_fixture(source);
-  p.input = syn::parse_derive_input(p.fixture.tokens);
-  return p;
-}
-
-std::string error_of(const Parsed& p) {
-  if (p.input.ok()) return "parsed";
-  return p.fixture.first_message(p.input.error());
-}
 
 struct SplitCase {
   const char* item;
@@ -64,8 +47,8 @@ TEST(SyntaxGenerics, SplitForImplTable) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.item);
-    Parsed p = parse(c.item);
-    ASSERT_TRUE(p.input.ok()) << error_of(p);
+    ParseAttempt p = try_parse(c.item);
+    ASSERT_TRUE(p.input.ok()) << p.outcome();
     syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
     EXPECT_EQ(text(split.impl_generics), rust_text(c.impl_generics));
     EXPECT_EQ(text(split.ty_generics), rust_text(c.ty_generics));
@@ -74,8 +57,8 @@ TEST(SyntaxGenerics, SplitForImplTable) {
 }
 
 TEST(SyntaxGenerics, SplitKeepsInputSpansAndGivesNewCommasTheCallSite) {
-  Parsed p = parse("struct S<T: Clone = u8, 'a>;");
-  ASSERT_TRUE(p.input.ok()) << error_of(p);
+  ParseAttempt p = try_parse("struct S<T: Clone = u8, 'a>;");
+  ASSERT_TRUE(p.input.ok()) << p.outcome();
   syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
   const std::vector<tok::Token>& impl = split.impl_generics.tokens;
   ASSERT_EQ(text(split.impl_generics), rust_text("<'a, T: Clone>"));
@@ -97,8 +80,8 @@ TEST(SyntaxGenerics, OpeningBracketIsSpacedForWhatNowFollowsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
-    Parsed p = parse(c[0]);
-    ASSERT_TRUE(p.input.ok()) << error_of(p);
+    ParseAttempt p = try_parse(c[0]);
+    ASSERT_TRUE(p.input.ok()) << p.outcome();
     syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
     Fixture expected = lex_fixture(c[1]);
     ASSERT_EQ(split.impl_generics.size(), expected.tokens.size());
@@ -110,8 +93,8 @@ TEST(SyntaxGenerics, OpeningBracketIsSpacedForWhatNowFollowsIt) {
 }
 
 TEST(SyntaxGenerics, ParameterRanges) {
-  Parsed p = parse("struct S<#[a] 'x: 'y, 'y, T: Clone = Vec<u8>, const N: usize = 3>;");
-  ASSERT_TRUE(p.input.ok()) << error_of(p);
+  ParseAttempt p = try_parse("struct S<#[a] 'x: 'y, 'y, T: Clone = Vec<u8>, const N: usize = 3>;");
+  ASSERT_TRUE(p.input.ok()) << p.outcome();
   const syn::Generics& g = p.input->generics;
   EXPECT_EQ(text(g.tokens), rust_text("<#[a] 'x: 'y, 'y, T: Clone = Vec<u8>, const N: usize = 3>"));
   ASSERT_EQ(g.params.size(), 4u);
@@ -141,14 +124,14 @@ TEST(SyntaxGenerics, ParameterRanges) {
     EXPECT_EQ(text(param.default_value), rust_text(expected[i].default_value));
   }
   EXPECT_TRUE(g.has_type_params());
-  Parsed none = parse("struct S<'a, const N: u8>;");
+  ParseAttempt none = try_parse("struct S<'a, const N: u8>;");
   ASSERT_TRUE(none.input.ok());
   EXPECT_FALSE(none.input->generics.has_type_params());
 }
 
 TEST(SyntaxGenerics, WhereClauseRecord) {
-  Parsed p = parse("struct S<T> where T: Clone, for<'a> &'a T: Debug, 'b: 'c { a: T }");
-  ASSERT_TRUE(p.input.ok()) << error_of(p);
+  ParseAttempt p = try_parse("struct S<T> where T: Clone, for<'a> &'a T: Debug, 'b: 'c { a: T }");
+  ASSERT_TRUE(p.input.ok()) << p.outcome();
   const syn::WhereClause& w = p.input->generics.where_clause;
   ASSERT_TRUE(w.present());
   EXPECT_EQ(w.where_token->text, "where");
@@ -159,18 +142,18 @@ TEST(SyntaxGenerics, WhereClauseRecord) {
   EXPECT_EQ(text(w.predicates[2]), rust_text("'b: 'c"));
   EXPECT_FALSE(w.trailing_comma);
 
-  Parsed trailing = parse("struct S<T> where T: Clone, { a: T }");
+  ParseAttempt trailing = try_parse("struct S<T> where T: Clone, { a: T }");
   ASSERT_TRUE(trailing.input.ok());
   EXPECT_TRUE(trailing.input->generics.where_clause.trailing_comma);
   EXPECT_EQ(trailing.input->generics.where_clause.predicates.size(), 1u);
 
-  Parsed empty = parse("struct S where {}");
+  ParseAttempt empty = try_parse("struct S where {}");
   ASSERT_TRUE(empty.input.ok());
   EXPECT_TRUE(empty.input->generics.where_clause.present());
   EXPECT_TRUE(empty.input->generics.where_clause.predicates.empty());
   EXPECT_EQ(text(empty.input->generics.where_clause.tokens), "where");
 
-  Parsed absent = parse("struct S<T> { a: T }");
+  ParseAttempt absent = try_parse("struct S<T> { a: T }");
   ASSERT_TRUE(absent.input.ok());
   EXPECT_FALSE(absent.input->generics.where_clause.present());
   EXPECT_TRUE(absent.input->generics.tokens.size() == 3);
@@ -215,7 +198,7 @@ TEST(SyntaxGenerics, ErrorsSitOnTheOffendingToken) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.item);
-    EXPECT_EQ(error_of(parse(c.item)), c.error);
+    EXPECT_EQ(try_parse(c.item).outcome(), c.error);
   }
 }
 

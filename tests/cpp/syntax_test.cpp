@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fixture.hpp"
+#include "support/model_fixture.hpp"
 #include "syntax/attr.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/derive.hpp"
@@ -18,34 +18,18 @@ namespace tok = faultmark::tok;
 
 namespace {
 
-struct Parsed {
-  Fixture fixture;
-  syn::Result<syn::DeriveInput> input = syn::Error{};
-};
-
-Parsed parse(const std::string& source) {
-  Parsed p;
-  p.fixture = lex_fixture(source);
-  p.input = syn::parse_derive_input(p.fixture.tokens);
-  return p;
-}
-
-std::string error_of(const Parsed& p) {
-  return p.input.ok() ? "parsed" : p.fixture.first_message(p.input.error());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Derive input.
 
 TEST(SyntaxDerive, StructWithNamedFields) {
-  Parsed p = parse(
+  ParseAttempt p = try_parse(
       "/// Docs.\n"
       "#[derive(Error)]\n"
       "pub(crate) struct ReadError<'a, T> where T: Clone {\n"
       "    #[source] pub io: std::io::Error,\n"
       "    path: &'a T,\n"
       "}");
-  ASSERT_TRUE(p.input.ok()) << error_of(p);
+  ASSERT_TRUE(p.input.ok()) << p.outcome();
   const syn::DeriveInput& d = *p.input;
   EXPECT_EQ(d.kind, syn::DataKind::Struct);
   EXPECT_EQ(d.keyword->text, "struct");
@@ -106,14 +90,14 @@ TEST(SyntaxDerive, StructBodies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    Parsed p = parse(c.source);
-    ASSERT_TRUE(p.input.ok()) << error_of(p);
+    ParseAttempt p = try_parse(c.source);
+    ASSERT_TRUE(p.input.ok()) << p.outcome();
     EXPECT_EQ(p.input->fields.style, c.style);
     EXPECT_EQ(p.input->fields.fields.size(), c.fields);
     EXPECT_EQ(p.input->generics.where_clause.present(), c.where);
     EXPECT_EQ(p.input->fields.group == nullptr, c.style == syn::FieldsStyle::Unit);
   }
-  Parsed tuple = parse("struct S(u8, pub u16);");
+  ParseAttempt tuple = try_parse("struct S(u8, pub u16);");
   ASSERT_TRUE(tuple.input.ok());
   EXPECT_EQ(tuple.input->fields.fields[0].ident, nullptr);
   EXPECT_EQ(text(tuple.input->fields.fields[1].tokens), rust_text("pub u16"));
@@ -137,8 +121,8 @@ TEST(SyntaxDerive, VisibilityForms) {
   };
   for (const Case& c : named) {
     SCOPED_TRACE(c.field);
-    Parsed p = parse(std::string("struct S { ") + c.field + " }");
-    ASSERT_TRUE(p.input.ok()) << error_of(p);
+    ParseAttempt p = try_parse(std::string("struct S { ") + c.field + " }");
+    ASSERT_TRUE(p.input.ok()) << p.outcome();
     const syn::Field& f = p.input->fields.fields.at(0);
     EXPECT_EQ(text(f.vis), rust_text(c.vis));
     EXPECT_EQ(text(f.ty.tokens), rust_text(c.ty));
@@ -153,14 +137,14 @@ TEST(SyntaxDerive, VisibilityForms) {
   };
   for (const Case& c : unnamed) {
     SCOPED_TRACE(c.field);
-    Parsed p = parse(std::string("struct S(") + c.field + ");");
-    ASSERT_TRUE(p.input.ok()) << error_of(p);
+    ParseAttempt p = try_parse(std::string("struct S(") + c.field + ");");
+    ASSERT_TRUE(p.input.ok()) << p.outcome();
     const syn::Field& f = p.input->fields.fields.at(0);
     EXPECT_EQ(text(f.vis), rust_text(c.vis));
     EXPECT_EQ(text(f.ty.tokens), rust_text(c.ty));
   }
-  Parsed item = parse("pub(in crate::x) enum E {}");
-  ASSERT_TRUE(item.input.ok()) << error_of(item);
+  ParseAttempt item = try_parse("pub(in crate::x) enum E {}");
+  ASSERT_TRUE(item.input.ok()) << item.outcome();
   EXPECT_EQ(text(item.input->vis), rust_text("pub(in crate::x)"));
 }
 
@@ -186,7 +170,7 @@ TEST(SyntaxDerive, VisibilityForwardedByAMacroInAnInvisibleGroup) {
 }
 
 TEST(SyntaxDerive, EnumVariants) {
-  Parsed p = parse(
+  ParseAttempt p = try_parse(
       "enum E<T> where T: X {\n"
       "    #[error(\"a\")] A,\n"
       "    B(T, #[source] u8),\n"
@@ -197,7 +181,7 @@ TEST(SyntaxDerive, EnumVariants) {
       "    H = <T as Tr<A, B>>::C + 1,\n"
       "    I = -2\n"
       "}");
-  ASSERT_TRUE(p.input.ok()) << error_of(p);
+  ASSERT_TRUE(p.input.ok()) << p.outcome();
   const syn::DeriveInput& d = *p.input;
   EXPECT_EQ(d.kind, syn::DataKind::Enum);
   EXPECT_TRUE(d.generics.where_clause.present());
@@ -226,17 +210,17 @@ TEST(SyntaxDerive, EnumVariants) {
 }
 
 TEST(SyntaxDerive, UnionAndEmptyEnum) {
-  Parsed u = parse("union U<T: Copy> { a: T, b: u8 }");
-  ASSERT_TRUE(u.input.ok()) << error_of(u);
+  ParseAttempt u = try_parse("union U<T: Copy> { a: T, b: u8 }");
+  ASSERT_TRUE(u.input.ok()) << u.outcome();
   EXPECT_EQ(u.input->kind, syn::DataKind::Union);
   EXPECT_EQ(u.input->keyword->text, "union");
   EXPECT_EQ(u.input->fields.fields.size(), 2u);
   // `union` is a keyword only before the item name; as a name it is an identifier.
-  Parsed named = parse("struct union;");
-  ASSERT_TRUE(named.input.ok()) << error_of(named);
+  ParseAttempt named = try_parse("struct union;");
+  ASSERT_TRUE(named.input.ok()) << named.outcome();
   EXPECT_EQ(named.input->ident->text, "union");
 
-  Parsed e = parse("enum E {}");
+  ParseAttempt e = try_parse("enum E {}");
   ASSERT_TRUE(e.input.ok());
   EXPECT_TRUE(e.input->variants.empty());
 }
@@ -264,8 +248,8 @@ TEST(SyntaxDerive, RealisticItemsParseWhole) {
   };
   for (const char* item : items) {
     SCOPED_TRACE(item);
-    Parsed p = parse(item);
-    EXPECT_TRUE(p.input.ok()) << error_of(p);
+    ParseAttempt p = try_parse(item);
+    EXPECT_TRUE(p.input.ok()) << p.outcome();
   }
 }
 
@@ -304,7 +288,7 @@ TEST(SyntaxDerive, ErrorsSitOnTheOffendingToken) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(error_of(parse(c.source)), c.error);
+    EXPECT_EQ(try_parse(c.source).outcome(), c.error);
   }
 }
 
@@ -317,11 +301,11 @@ TEST(SyntaxDerive, ManyFieldsAndVariants) {
     fields += " f" + std::to_string(i) + ": Vec<u8>,";
     variants += " V" + std::to_string(i) + "(u8),";
   }
-  Parsed s = parse(fields + "}");
-  ASSERT_TRUE(s.input.ok()) << error_of(s);
+  ParseAttempt s = try_parse(fields + "}");
+  ASSERT_TRUE(s.input.ok()) << s.outcome();
   EXPECT_EQ(s.input->fields.fields.size(), n);
-  Parsed e = parse(variants + "}");
-  ASSERT_TRUE(e.input.ok()) << error_of(e);
+  ParseAttempt e = try_parse(variants + "}");
+  ASSERT_TRUE(e.input.ok()) << e.outcome();
   EXPECT_EQ(e.input->variants.size(), n);
 }
 

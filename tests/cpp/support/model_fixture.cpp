@@ -37,3 +37,18 @@ ParsedFixture parse_fixture(std::string_view source) {
   parsed.input = std::move(input.value());
   return parsed;
 }
+
+faultmark::Input build_model(const ParsedFixture& parsed) {
+  faultmark::Result<faultmark::Input> input = faultmark::Input::from_syntax(parsed.input);
+  EXPECT_TRUE(input.ok()) << parsed.error(input.error());
+  return input.ok() ? std::move(*input) : faultmark::Input{};
+}
+
+std::string ParseAttempt::outcome() const { return input.ok() ? "parsed" : fixture.first_message(input.error()); }
+
+ParseAttempt try_parse(std::string_view source) {
+  ParseAttempt attempt;
+  attempt.fixture = lex_fixture(source);
+  attempt.input = syn::parse_derive_input(attempt.fixture.tokens);
+  return attempt;
+}

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "ast.hpp"
 #include "support/fixture.hpp"
 #include "syntax/derive.hpp"
 #include "syntax/error.hpp"
+#include "tokens/token.hpp"
 
 struct ParsedFixture {
   Fixture fixture;
@@ -26,3 +28,27 @@ struct ParsedFixture {
 // Lexes and parses `source` as one derive input; a fixture that does not parse fails the test
 // and throws, like a fixture that does not lex.
 ParsedFixture parse_fixture(std::string_view source);
+
+// The model built from a parsed fixture; the fixture must outlive it. When building fails the
+// current test fails with the error, and an empty input comes back.
+faultmark::Input build_model(const ParsedFixture& parsed);
+
+// A derive input that may not parse, for the tests of the parser's own errors.
+struct ParseAttempt {
+  Fixture fixture;
+  faultmark::syn::Result<faultmark::syn::DeriveInput> input = faultmark::syn::Error{};
+
+  // "parsed", or the first message as `Fixture::first_message` shows it.
+  std::string outcome() const;
+};
+
+// Lexes `source` (a fixture that does not lex fails the test, as with `lex_fixture`) and parses it.
+ParseAttempt try_parse(std::string_view source);
+
+// The printed text of the tokens a model node emits (a member, a display attribute).
+template <class Node>
+std::string emitted_text(const Node& node) {
+  faultmark::tok::TokenStream out;
+  node.to_tokens(out);
+  return text(out);
+}
