@@ -13,12 +13,6 @@ namespace {
 
 using faultmark::Options;
 
-std::string rust(const std::string& source) { return canon_rust(source); }
-
-bool contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
 std::size_t count(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
   for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
@@ -37,7 +31,7 @@ const char* const worked_example =
 
 TEST(ExpandEnum, ErrorImplWorkedExample) {
   const Expanded e = expand(worked_example);
-  EXPECT_EQ(e.text(), rust(R"(
+  EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<T> std::error::Error for E<T>
@@ -121,7 +115,7 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
       "    B(T),\n"
       "}\n");
   const std::string text = e.text();
-  const std::string display = rust(R"(
+  const std::string display = canon_rust(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
@@ -145,7 +139,7 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
 }
 
 TEST(ExpandEnum, EmptyEnum) {
-  EXPECT_EQ(expand("enum E {}").text(), rust(R"(
+  EXPECT_EQ(expand("enum E {}").text(), canon_rust(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl std::error::Error for E {}
@@ -160,9 +154,9 @@ TEST(ExpandEnum, EmptyEnum) {
   )"));
   // With a type parameter: only the Self predicate on the Error impl, nothing on Display.
   const std::string generic = expand("enum E<T> where T: Copy {}").text();
-  EXPECT_TRUE(contains(generic, rust(
+  EXPECT_TRUE(contains(generic, canon_rust(
       "impl<T> std::error::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
-  EXPECT_TRUE(contains(generic, rust("impl<T> ::core::fmt::Display for E<T> where T: Copy {")));
+  EXPECT_TRUE(contains(generic, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: Copy {")));
 }
 
 TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
@@ -176,10 +170,10 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
         C(String, u8),
     }
   )").text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "#[allow(unused_qualifications)] #[automatically_derived] impl std::error::Error for E {} "
       "#[allow(unused_qualifications)]")));
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::A {} => __formatter.write_str("a"),
         E::B {code, msg} => __formatter.write_str("b"),
@@ -197,8 +191,8 @@ TEST(ExpandEnum, LifetimeOnlyGenericsInferNothing) {
         B(Inner),
     }
   )").text();
-  EXPECT_TRUE(contains(text, rust("impl<'a> std::error::Error for E<'a> {")));
-  EXPECT_TRUE(contains(text, rust("impl<'a> ::core::fmt::Display for E<'a> {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> std::error::Error for E<'a> {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> {")));
 }
 
 TEST(ExpandEnum, GenericSourceVariant) {
@@ -208,10 +202,10 @@ TEST(ExpandEnum, GenericSourceVariant) {
         Io(#[source] T),
     }
   )").text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),")));
 }
 
@@ -222,9 +216,9 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
         X { #[source] cause: Option<T> },
     }
   )").text();
-  EXPECT_TRUE(contains(text, rust("where T: std::error::Error + 'static, Self:")));
-  EXPECT_FALSE(contains(text, rust("Option<T>: std")));
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust("where T: std::error::Error + 'static, Self:")));
+  EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
+  EXPECT_TRUE(contains(text, canon_rust(
       "E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),")));
 }
 
@@ -232,9 +226,9 @@ TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
   const char* const transparent = "#[error(transparent)] T(T),";
   const char* const sourced = "#[error(\"s\")] S(#[source] T),";
   const std::string first = expand(std::string("enum E<T> {") + transparent + sourced + "}").text();
-  EXPECT_TRUE(contains(first, rust("where T: std::error::Error + std::error::Error + 'static, Self:")));
+  EXPECT_TRUE(contains(first, canon_rust("where T: std::error::Error + std::error::Error + 'static, Self:")));
   const std::string second = expand(std::string("enum E<T> {") + sourced + transparent + "}").text();
-  EXPECT_TRUE(contains(second, rust("where T: std::error::Error + 'static + std::error::Error, Self:")));
+  EXPECT_TRUE(contains(second, canon_rust("where T: std::error::Error + 'static + std::error::Error, Self:")));
 }
 
 TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
@@ -246,9 +240,9 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
         Other { value: Vec<T> },
     }
   )").text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
         E::Other {..} => ::core::option::Option::None,
@@ -307,7 +301,7 @@ TEST(ExpandEnum, ProvideArms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
     const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, #[error(\"v\")] ") + c.variant + " }");
-    EXPECT_TRUE(contains(e.text(), rust(std::string(
+    EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
         "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
         "    #[allow(deprecated)]"
         "    match self {"
@@ -331,7 +325,7 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
   options.provide = false;
   const Expanded e = expand(worked_example, options);
   EXPECT_FALSE(contains(e.text(), "provide"));
-  EXPECT_TRUE(contains(e.text(), rust(
+  EXPECT_TRUE(contains(e.text(), canon_rust(
       "E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()), } } }")));
 }
 
@@ -354,11 +348,11 @@ TEST(ExpandEnum, DisplayArms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variants);
     const std::string text = expand(std::string("enum E<T, U> { ") + c.variants + " }").text();
-    EXPECT_TRUE(contains(text, rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
+    EXPECT_TRUE(contains(text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
                                     c.where_clause + " {")))
         << text;
     if (c.arms != nullptr) {
-      EXPECT_TRUE(contains(text, rust(c.arms))) << text;
+      EXPECT_TRUE(contains(text, canon_rust(c.arms))) << text;
     }
   }
 }
@@ -374,8 +368,8 @@ TEST(ExpandEnum, BonusDisplayImportIsEmittedOnce) {
         C,
     }
   )").text();
-  EXPECT_EQ(count(text, rust("use faultmark::__private::AsDisplay as _;")), 1u);
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_EQ(count(text, canon_rust("use faultmark::__private::AsDisplay as _;")), 1u);
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         use faultmark::__private::AsDisplay as _;
         #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
@@ -388,7 +382,7 @@ TEST(ExpandEnum, EnumLevelMessageServesEveryVariant) {
     #[error("failed")]
     enum E { A, B(u8), C { code: u16 } }
   )").text();
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::A {} => __formatter.write_str("failed"),
         E::B(_0) => __formatter.write_str("failed"),
@@ -412,7 +406,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         Marked { #[from] #[backtrace] source: Marked },
     }
   )").text();
-  const std::string from_impls = rust(R"(
+  const std::string from_impls = canon_rust(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
@@ -452,7 +446,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
   ASSERT_GE(text.size(), from_impls.size());
   EXPECT_EQ(text.substr(text.size() - from_impls.size()), from_impls);
   // The Display impl stands before them.
-  EXPECT_LT(text.find(rust("impl ::core::fmt::Display for E")), text.find(rust("impl ::core::convert::From")));
+  EXPECT_LT(text.find(canon_rust("impl ::core::fmt::Display for E")), text.find(canon_rust("impl ::core::convert::From")));
 }
 
 TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
@@ -462,10 +456,10 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
         Other(#[from] T),
     }
   )").text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> ::core::convert::From<T> for E<T> where T: Clone {
         #[allow(deprecated)]
         fn from(source: T) -> Self {

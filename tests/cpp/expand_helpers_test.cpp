@@ -12,8 +12,6 @@ namespace {
 
 namespace tok = faultmark::tok;
 
-std::string rust(const std::string& source) { return canon_rust(source); }
-
 // The model of a struct fixture; the fixture must outlive it.
 faultmark::Struct model(const ParsedFixture& p) { return build_model(p).struct_; }
 
@@ -42,14 +40,14 @@ TEST(ExpandHelpers, OptionTypeRecognition) {
     const ParsedFixture p = parse_fixture(std::string("struct S { f: ") + c.ty + " }");
     const faultmark::syn::Type& ty = p.input.fields.fields.at(0).ty;
     EXPECT_EQ(faultmark::type_is_option(ty), c.inner != nullptr);
-    EXPECT_EQ(canon(faultmark::unoptional_type(ty)), rust(c.inner != nullptr ? c.inner : c.ty));
+    EXPECT_EQ(canon(faultmark::unoptional_type(ty)), canon_rust(c.inner != nullptr ? c.inner : c.ty));
   }
 }
 
 TEST(ExpandHelpers, UnoptionalTypeRemovesOneLayerAndKeepsSpans) {
   const ParsedFixture p = parse_fixture("struct S { f: Option<Option<T>> }");
   const tok::Range inner = faultmark::unoptional_type(p.input.fields.fields.at(0).ty);
-  EXPECT_EQ(canon(inner), rust("Option<T>"));
+  EXPECT_EQ(canon(inner), canon_rust("Option<T>"));
   EXPECT_EQ(span_runs(inner, p.fixture), "[Option]@1:22-1:28 [<]@1:28-1:29 [T]@1:29-1:30 [>]@1:30-1:31");
 }
 
@@ -68,7 +66,7 @@ TEST(ExpandHelpers, FieldPatterns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     const ParsedFixture p = parse_fixture(c.item);
-    EXPECT_EQ(canon(faultmark::fields_pat(model(p).fields)), rust(c.pat));
+    EXPECT_EQ(canon(faultmark::fields_pat(model(p).fields)), canon_rust(c.pat));
   }
 }
 
@@ -83,7 +81,7 @@ TEST(ExpandHelpers, FieldPatternBindingsCarryMemberSpans) {
 
 TEST(ExpandHelpers, UseAsDisplay) {
   EXPECT_TRUE(faultmark::use_as_display(false).empty());
-  EXPECT_EQ(canon(faultmark::use_as_display(true)), rust("use faultmark::__private::AsDisplay as _;"));
+  EXPECT_EQ(canon(faultmark::use_as_display(true)), canon_rust("use faultmark::__private::AsDisplay as _;"));
 }
 
 TEST(ExpandHelpers, FromInitializers) {
@@ -104,7 +102,7 @@ TEST(ExpandHelpers, FromInitializers) {
     const ParsedFixture p = parse_fixture(c.item);
     const faultmark::Struct s = model(p);
     const faultmark::Field* backtrace = s.fields.size() > 1 ? &s.fields[1] : nullptr;
-    EXPECT_EQ(canon(faultmark::from_initializer(s.fields.at(0), backtrace)), rust(c.init));
+    EXPECT_EQ(canon(faultmark::from_initializer(s.fields.at(0), backtrace)), canon_rust(c.init));
   }
 }
 

@@ -15,17 +15,11 @@ using faultmark::Options;
 
 const char* const error_attrs = "#[allow(unused_qualifications)] #[automatically_derived]";
 
-std::string rust(const std::string& source) { return canon_rust(source); }
-
-bool contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
 TEST(ExpandStruct, TransparentGenericWorkedExample) {
   const Expanded e = expand(
       "#[error(transparent)]\n"
       "pub struct Opaque<T>(#[from] T);\n");
-  EXPECT_EQ(e.text(), rust(R"(
+  EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
@@ -69,7 +63,7 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
     #[error("oops")]
     struct E { code: u8 }
   )");
-  EXPECT_EQ(e.text(), rust(std::string(error_attrs) + R"(
+  EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl std::error::Error for E {}
     #[allow(unused_qualifications)]
     #[automatically_derived]
@@ -88,7 +82,7 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
   const Expanded e = expand(R"(
     struct E { #[from] source: io::Error }
   )");
-  EXPECT_EQ(e.text(), rust(std::string(error_attrs) + R"(
+  EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl std::error::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
@@ -115,9 +109,9 @@ TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
     struct E<'a> where 'a: 'static { #[source] inner: Inner, s: &'a str }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, rust("impl<'a> std::error::Error for E<'a> where 'a: 'static {")));
-  EXPECT_TRUE(contains(text, rust("impl<'a> ::core::fmt::Display for E<'a> where 'a: 'static {")));
-  EXPECT_FALSE(contains(text, rust("Self:")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> std::error::Error for E<'a> where 'a: 'static {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> where 'a: 'static {")));
+  EXPECT_FALSE(contains(text, canon_rust("Self:")));
 }
 
 TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
@@ -126,7 +120,7 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
     struct E<T> { #[source] src: std::io::Error, marker: PhantomData<fn() -> T> }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
@@ -134,7 +128,7 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
         }
     }
   )")));
-  EXPECT_TRUE(contains(text, rust("impl<T> ::core::fmt::Display for E<T> {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> {")));
   EXPECT_EQ(e.spans("Self"), "[Self]@call_site");
 }
 
@@ -144,10 +138,10 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
     struct E<'a, T: Clone> where T: Default { #[from] src: Inner<T> }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "impl<'a, T: Clone> std::error::Error for E<'a, T> where T: Default, "
       "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, rust(R"(
+  EXPECT_TRUE(contains(text, canon_rust(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
@@ -168,10 +162,10 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
     }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
+  EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
   // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
   EXPECT_EQ(e.spans("Some ( self . src . as_ref ( ) ? . as_dyn_error ( ) )"),
             "[Some (]@call_site [self .]@4:11-4:17 [src . as_ref ( ) ?]@5:9-5:12 "
@@ -185,10 +179,10 @@ TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
     SCOPED_TRACE(clause);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E<T> ") + clause +
                               " { #[source] src: T }");
-    EXPECT_TRUE(contains(e.text(), rust(
+    EXPECT_TRUE(contains(e.text(), canon_rust(
         "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
         "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-    EXPECT_TRUE(contains(e.text(), rust(std::string("impl<T> ::core::fmt::Display for E<T> ") + clause + " {")));
+    EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl<T> ::core::fmt::Display for E<T> ") + clause + " {")));
   }
 }
 
@@ -235,7 +229,7 @@ TEST(ExpandStruct, ProvideBodies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E { ") + c.fields + " }");
-    EXPECT_TRUE(contains(e.text(), rust(std::string(
+    EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
         "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {") +
         c.body + "}")))
         << e.text();
@@ -264,7 +258,7 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
       "#[error(\"x\")]\n"
       "struct E(#[source] Inner, Backtrace);\n");
   // Tuple members print as indices and carry the message's span.
-  EXPECT_TRUE(contains(e.text(), rust(R"(
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
     fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
         use faultmark::__private::FaultmarkProvide as _;
         self.0.faultmark_provide(request);
@@ -273,7 +267,7 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
   )")));
   EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
             "[self . 0 . faultmark_provide (]@1:9-1:12 [request]@call_site [) ;]@1:9-1:12");
-  EXPECT_TRUE(contains(e.text(), rust("let Self (_0, _1) = self;")));
+  EXPECT_TRUE(contains(e.text(), canon_rust("let Self (_0, _1) = self;")));
   EXPECT_EQ(e.spans("( _0 , _1 )"), "[(]@call_site [_0]@1:9-1:12 [,]@call_site [_1]@1:9-1:12 [)]@call_site");
 }
 
@@ -283,7 +277,7 @@ TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
   const Expanded e = expand("#[error(\"x\")] struct E { #[source] inner: Inner, backtrace: Backtrace }",
                             options);
   EXPECT_FALSE(contains(e.text(), "provide"));
-  EXPECT_TRUE(contains(e.text(), rust(
+  EXPECT_TRUE(contains(e.text(), canon_rust(
       "use faultmark::__private::AsDynError as _; ::core::option::Option::Some(self.inner.as_dyn_error()) } }")));
 }
 
@@ -307,7 +301,7 @@ TEST(ExpandStruct, FromInitializers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E ") + c.body);
-    EXPECT_TRUE(contains(e.text(), rust(std::string("impl ::core::convert::From<") + c.from +
+    EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl ::core::convert::From<") + c.from +
                                         "> for E { #[allow(deprecated)] fn from(source: " + c.from +
                                         ") -> Self {" + c.init + "} }")))
         << e.text();
@@ -319,12 +313,12 @@ TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
     #[error("{c} {a:?} {a}")]
     struct E<T, U> { a: T, b: u8, c: U }
   )");
-  EXPECT_TRUE(contains(e.text(), rust(
+  EXPECT_TRUE(contains(e.text(), canon_rust(
       "impl<T, U> ::core::fmt::Display for E<T, U> "
       "where T: ::core::fmt::Debug + ::core::fmt::Display, U: ::core::fmt::Display {")))
       << e.text();
   // The Error impl has only the Self predicate: no field is a source.
-  EXPECT_TRUE(contains(e.text(), rust(
+  EXPECT_TRUE(contains(e.text(), canon_rust(
       "impl<T, U> std::error::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
 }
 
@@ -333,7 +327,7 @@ TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
     #[error("cannot read {path}")]
     struct ReadError { path: String, #[source] io: std::io::Error }
   )");
-  EXPECT_TRUE(contains(e.text(), rust(R"(
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         use faultmark::__private::AsDisplay as _;
         #[allow(unused_variables, deprecated)]

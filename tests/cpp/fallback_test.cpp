@@ -11,18 +11,12 @@ namespace {
 namespace syn = faultmark::syn;
 namespace tok = faultmark::tok;
 
-std::string rust(const std::string& source) { return canon_rust(source); }
-
-bool contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
 TEST(Fallback, MisplacedAttributeGivesOneErrorAndBothPlaceholders) {
   const Expanded e = expand(
       "#[source]\n"
       "#[error(\"x\")]\n"
       "struct E { a: u8 }\n");
-  EXPECT_EQ(e.text(), rust(R"(
+  EXPECT_EQ(e.text(), canon_rust(R"(
     ::core::compile_error! { "not expected here; the #[source] attribute belongs on a specific field" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
@@ -50,7 +44,7 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
   const Expanded e = expand(
       "#[error(\"x\")]\n"
       "union U<T> { a: T }\n");
-  EXPECT_EQ(e.text(), rust(R"(
+  EXPECT_EQ(e.text(), canon_rust(R"(
     ::core::compile_error! { "union as errors are not supported" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
@@ -72,10 +66,10 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
 
 TEST(Fallback, PlaceholdersDropDefaultsAndKeepBounds) {
   const std::string text = expand("#[source] struct Wrapper<'a, T: Clone = u8> { r: &'a T }").text();
-  EXPECT_TRUE(contains(text, rust(
+  EXPECT_TRUE(contains(text, canon_rust(
       "impl<'a, T: Clone> std::error::Error for Wrapper<'a, T> "
       "where for<'workaround> Wrapper<'a, T>: ::core::fmt::Debug, {}")));
-  EXPECT_TRUE(contains(text, rust("impl<'a, T: Clone> ::core::fmt::Display for Wrapper<'a, T> {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a, T: Clone> ::core::fmt::Display for Wrapper<'a, T> {")));
   EXPECT_FALSE(contains(text, "u8"));
 }
 
@@ -91,23 +85,23 @@ TEST(Fallback, OwnPredicatesComeFirstWithExactlyOneComma) {
     SCOPED_TRACE(c.clause);
     const std::string text = expand(std::string("#[source] struct E<T, U> ") + c.clause + " { a: T, b: U }").text();
     const std::string own = std::string(c.clause).back() == ',' ? c.clause : std::string(c.clause) + ",";
-    EXPECT_TRUE(contains(text, rust("impl<T, U> std::error::Error for E<T, U> " + own +
+    EXPECT_TRUE(contains(text, canon_rust("impl<T, U> std::error::Error for E<T, U> " + own +
                                     " for<'workaround> E<T, U>: ::core::fmt::Debug, {}")))
         << text;
-    EXPECT_TRUE(contains(text, rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
+    EXPECT_TRUE(contains(text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
                                     c.display_clause + " {")))
         << text;
   }
   // A `where` without predicates prints as no clause at all.
   const std::string empty = expand("#[source] struct E<T> where { a: T }").text();
-  EXPECT_TRUE(contains(empty, rust(
+  EXPECT_TRUE(contains(empty, canon_rust(
       "impl<T> std::error::Error for E<T> where for<'workaround> E<T>: ::core::fmt::Debug, {}")));
-  EXPECT_TRUE(contains(empty, rust("impl<T> ::core::fmt::Display for E<T> {")));
+  EXPECT_TRUE(contains(empty, canon_rust("impl<T> ::core::fmt::Display for E<T> {")));
 }
 
 TEST(Fallback, ErrorOnOneIdentifierStartsAndEndsThere) {
   const Expanded e = expand("#[error]\nstruct E;\n");
-  EXPECT_TRUE(contains(e.text(), rust(
+  EXPECT_TRUE(contains(e.text(), canon_rust(
       R"(::core::compile_error! { "expected attribute arguments in parentheses: #[error(...)]" })")));
   EXPECT_EQ(e.spans(":: core :: compile_error ! {"), "[:: core :: compile_error ! {]@1:3-1:8");
 }
@@ -118,7 +112,7 @@ TEST(Fallback, EveryMessageBecomesOneInvocationInOrder) {
   error.messages.push_back(syn::Message{"first", 1, 1});
   error.messages.push_back(syn::Message{"second \"quoted\"", 1, 1});
   const tok::TokenStream out = faultmark::fallback(p.input, error);
-  EXPECT_EQ(canon(out), rust(R"(
+  EXPECT_EQ(canon(out), canon_rust(R"(
     ::core::compile_error! { "first" }
     ::core::compile_error! { "second \"quoted\"" }
     #[allow(unused_qualifications)]

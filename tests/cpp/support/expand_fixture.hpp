@@ -21,6 +21,10 @@ inline std::string canon(const faultmark::tok::TokenStream& s) { return canon(s.
 // `source` lexed and printed canonically.
 std::string canon_rust(std::string_view source);
 
+inline bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
 struct Expanded {
   ParsedFixture parsed;
   faultmark::tok::TokenStream out;
