@@ -185,6 +185,12 @@ TEST(Lexer, DumpShowsEveryTokenWithItsSpan) {
   const auto& open = lexed->tokens[2];
   EXPECT_EQ(spans.format(open.span_open), "1:5-1:6");
   EXPECT_EQ(spans.format(open.span_close()), "1:15-1:16");
+  // A run of tokens: from the start of the first to the end of the last.
+  EXPECT_EQ(spans.format(lexed->tokens[0].span, lexed->tokens[8].span), "1:1-1:15");
+  EXPECT_EQ(spans.format(open.span_open, lexed->tokens[11].span), "1:5-2:8");
+  EXPECT_EQ(spans.format(faultmark::tok::call_site, faultmark::tok::call_site), "call_site");
+  EXPECT_EQ(spans.format(lexed->tokens[0].span, 999), "unknown span 999");
+  EXPECT_EQ(spans.format(998, lexed->tokens[0].span), "unknown span 998");
 }
 
 TEST(Lexer, SpansCountLinesAndCharacters) {

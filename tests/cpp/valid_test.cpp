@@ -58,10 +58,6 @@ struct Outcome {
   std::string covers;
 };
 
-std::string position(const lex::Position& p) {
-  return std::to_string(p.line) + ":" + std::to_string(p.column);
-}
-
 // Byte offset of a 1-based line and column in `source`.
 std::size_t offset(std::string_view source, const lex::Position& p) {
   std::size_t at = 0;
@@ -93,7 +89,7 @@ Outcome run(std::string_view source) {
   const lex::Position& end = fixture.spans[m.end].end;
   std::size_t from = offset(source, start);
   std::size_t to = std::max(from, offset(source, end));
-  return {false, m.text, position(start) + "-" + position(end), std::string(source.substr(from, to - from))};
+  return {false, m.text, fixture.spans.format(m.start, m.end), std::string(source.substr(from, to - from))};
 }
 
 template <std::size_t N>

@@ -39,18 +39,20 @@ void append_position(std::string& out, Position p) {
 
 }  // namespace
 
-std::string SpanTable::format(tok::Span span) const {
-  if (span == tok::call_site) return "call_site";
+std::string SpanTable::format(tok::Span span) const { return format(span, span); }
+
+std::string SpanTable::format(tok::Span start, tok::Span end) const {
+  if (start == tok::call_site && end == tok::call_site) return "call_site";
   std::string out;
-  if (span >= spans_.size()) {
+  if (const tok::Span foreign = start < spans_.size() ? end : start; foreign >= spans_.size()) {
     // A span from some other table: say so rather than pass it off as a position.
     out = "unknown span ";
-    append_number(out, span);
+    append_number(out, foreign);
     return out;
   }
-  append_position(out, spans_[span].start);
+  append_position(out, spans_[start].start);
   out.push_back('-');
-  append_position(out, spans_[span].end);
+  append_position(out, spans_[end].end);
   return out;
 }
 

@@ -36,6 +36,10 @@ class SpanTable {
   std::size_t size() const { return spans_.size(); }
   // "line:col-line:col", "call_site" for index 0, "unknown span N" for one not in this table.
   std::string format(tok::Span span) const;
+  // "line:col-line:col" from the start of `start` to the end of `end`, which is where a user sees
+  // an error that runs over several tokens; "call_site" when both are the call site, and
+  // "unknown span N" when either is not in this table.
+  std::string format(tok::Span start, tok::Span end) const;
 
  private:
   std::vector<SpanInfo> spans_;

@@ -9,11 +9,7 @@ namespace syn = faultmark::syn;
 namespace tok = faultmark::tok;
 
 std::string ParsedFixture::range(tok::Span start, tok::Span end) const {
-  if (start == tok::call_site && end == tok::call_site) return "call_site";
-  const auto& a = fixture.spans[start].start;
-  const auto& b = fixture.spans[end].end;
-  return std::to_string(a.line) + ":" + std::to_string(a.column) + "-" + std::to_string(b.line) + ":" +
-         std::to_string(b.column);
+  return fixture.spans.format(start, end);
 }
 
 std::string ParsedFixture::error(const syn::Error& error) const {
