@@ -1,13 +1,18 @@
 // Whatever tokens arrive, the derive answers with an expansion or a compile error and the
 // process survives: the inputs the fuzzers found, and inputs of extreme depth and size.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lexer/lexer.hpp"
 #include "lib.hpp"
 #include "support/fixture.hpp"
+#include "support/huge_inputs.hpp"
+#include "syntax/ty.hpp"
 
 namespace {
 
@@ -92,6 +97,283 @@ TEST(FuzzFound, RecordsClosingAGroupWithAnotherDelimiterAreRefused) {
   ASSERT_EQ(records[11].kind, static_cast<std::uint8_t>(tok::Kind::Close));
   records[11].flag = static_cast<std::uint8_t>(tok::Delimiter::Bracket);
   EXPECT_EQ(c_answer(records), internal_error("unmatched group in the input"));
+}
+
+// ---- The boundary ----
+
+// Whatever fails inside the core ends as one compile error at the call site. The failures are
+// injected where the C entry has its input in hand, through the test-only variable that the
+// entry reads; each kind is a different road out of the core.
+TEST(Boundary, EveryFailureInsideTheCoreBecomesOneCompileErrorAtTheCallSite) {
+  struct Case {
+    const char* kind;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"bad_alloc", "out of memory"},
+      {"internal", "injected internal error"},
+      {"exception", "injected exception"},
+      {"unknown", "unexpected exception"},
+  };
+  const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);");
+  const std::vector<fm_token> records = records_of(f.tokens);
+  for (const Case& c : cases) {
+    ASSERT_EQ(setenv("FAULTMARK_INJECT_FAILURE", c.kind, 1), 0);
+    EXPECT_EQ(c_answer(records), internal_error(c.what)) << c.kind;
+    EXPECT_EQ(c_answer(records, FM_PROVIDE), internal_error(c.what)) << c.kind;
+  }
+  // Kinds the core does not know (the bridge's own "panic" among them) inject nothing.
+  ASSERT_EQ(setenv("FAULTMARK_INJECT_FAILURE", "panic", 1), 0);
+  EXPECT_EQ(c_answer(records).find("internal error"), std::string::npos);
+  ASSERT_EQ(unsetenv("FAULTMARK_INJECT_FAILURE"), 0);
+  EXPECT_EQ(c_answer(records).find("internal error"), std::string::npos);
+}
+
+// ---- Deep and huge inputs ----
+
+std::size_t count(const std::string& text, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
+// The deepest group nesting of a stream.
+std::size_t depth_of(const tok::TokenStream& s) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  for (const tok::Token& t : s.tokens) {
+    if (t.is_open()) deepest = std::max(deepest, ++depth);
+    if (t.is_close()) --depth;
+  }
+  return deepest;
+}
+
+struct Derived {
+  Fixture fixture;
+  std::string text;  // the printed output
+  tok::TokenStream out;
+
+  bool expanded() const { return text.find("compile_error") == std::string::npos; }
+  // "message @ span" of the output's compile error, or "expanded".
+  std::string error() const {
+    if (expanded()) return "expanded";
+    const tok::Token* literal = nullptr;
+    for (const tok::Token& t : out.tokens) {
+      if (t.is_literal()) {
+        literal = &t;
+        break;
+      }
+    }
+    const tok::Token& start = out.tokens.front();
+    return (literal ? literal->text : "?") + " @ " + fixture.span(start.span) + " " + fixture.span(literal ? literal->span : 0);
+  }
+};
+
+Derived derive_source(const std::string& source) {
+  Derived d{lex_fixture(source), {}, {}};
+  d.out = fm::derive_error(d.fixture.tokens);
+  d.text = tok::to_text(d.out);
+  return d;
+}
+
+// The fixture with `u8` in the field's type wrapped in `n` invisible groups, as macro fragments
+// forwarded through n macros would arrive.
+Derived derive_invisible_nesting(std::size_t n) {
+  Derived d{lex_fixture("#[error(\"x\")] struct S { f: u8 }"), {}, {}};
+  tok::TokenStream& in = d.fixture.tokens;
+  std::size_t at = 0;
+  while (!in.tokens[at].is_ident("u8")) ++at;
+  const tok::Token u8 = in.tokens[at];
+  tok::TokenStream rebuilt;
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < in.tokens.size(); ++i) {
+    const tok::Token& t = in.tokens[i];
+    if (i == at) {
+      std::vector<std::size_t> groups;
+      for (std::size_t k = 0; k < n; ++k) groups.push_back(rebuilt.open(tok::Delimiter::None, u8.span));
+      rebuilt.push(u8);
+      while (!groups.empty()) {
+        rebuilt.close(groups.back());
+        groups.pop_back();
+      }
+    } else if (t.is_open()) {
+      open.push_back(rebuilt.open(t.delimiter(), t.span, t.span_open));
+    } else if (t.is_close()) {
+      rebuilt.close(open.back(), t.span);
+      open.pop_back();
+    } else {
+      rebuilt.push(t);
+    }
+  }
+  in = std::move(rebuilt);
+  d.out = fm::derive_error(in);
+  d.text = tok::to_text(d.out);
+  return d;
+}
+
+TEST(DeepInput, MessageArgumentNested100000GroupsExpands) {
+  const Derived d = derive_source(huge::message_argument_nesting(100000));
+  ASSERT_TRUE(d.expanded()) << d.error();
+  // The argument is copied into `write!` whole.
+  EXPECT_GE(depth_of(d.out), 100000u);
+  EXPECT_NE(d.text.find(huge::nest("( ", "x", " )", 3)), std::string::npos);
+}
+
+TEST(DeepInput, ForeignAttributeNested100000GroupsIsSkipped) {
+  const Derived d = derive_source(huge::foreign_attribute_nesting(100000));
+  EXPECT_TRUE(d.expanded()) << d.error();
+}
+
+TEST(DeepInput, MessageNested100000GroupsIsAnErrorAtItsFirstGroup) {
+  const Derived d = derive_source("#[error" + huge::nest("(", "\"x\"", ")", 100000) + "] struct S;");
+  EXPECT_EQ(d.error(), "expected string literal or `transparent` @ 1:9-1:10 1:9-1:10");
+}
+
+// Each form of type nesting: how many levels of the type grammar's depth one written level
+// costs, and where the first type too deep starts: `back` characters before the level that
+// reaches the depth limit (a tuple's or a map's first element is a level deeper than the
+// group that holds it).
+struct Nesting {
+  const char* open;
+  const char* close;
+  unsigned depth_per_level;
+  unsigned back;
+};
+
+constexpr Nesting nestings[] = {
+    {"(", ")", 1, 0},
+    {"(u8, ", ")", 1, 4},
+    {"[", "; 4]", 1, 0},
+    {"[", "]", 1, 0},
+    {"&", "", 1, 0},
+    {"&'a mut ", "", 1, 0},
+    {"*const ", "", 1, 0},
+    {"Option<", ">", 1, 0},
+    {"std::collections::HashMap<u8, ", ">", 1, 4},
+    {"<", " as Tr>::A", 1, 0},
+    {"Tr<A = ", ">", 1, 4},  // `A` is read as a type before the `=` shows what it is
+    {"fn() -> ", "", 1, 0},
+    {"fn(", ")", 1, 0},
+    {"Box<dyn Fn(", ")>", 2, 0},
+    {"Box<dyn Fn() -> ", ">", 2, 0},
+    {"impl Tr<", ">", 1, 0},
+    {"dyn for<'a> Tr<", "> + Send", 1, 0},
+};
+
+TEST(DeepInput, FieldTypeNestedPastTheDepthLimitIsAnErrorAtTheFirstTypeTooDeep) {
+  for (const Nesting& n : nestings) {
+    const std::size_t levels = fm::syn::max_depth / n.depth_per_level;
+    const Derived deepest = derive_source(huge::field_type_nesting(n.open, n.close, levels - 1));
+    EXPECT_TRUE(deepest.expanded()) << n.open << ": " << deepest.error();
+    const std::size_t column = std::string_view("    f: ").size() + 1 + levels * std::strlen(n.open) - n.back;
+    const std::string at = " @ 3:" + std::to_string(column) + "-";
+    for (std::size_t written : {levels, std::size_t{100000}}) {
+      const std::string message = derive_source(huge::field_type_nesting(n.open, n.close, written)).error();
+      EXPECT_EQ(message.substr(0, message.find(" @ ") + at.size()), "type nesting is too deep" + at)
+          << n.open << " x" << written << ": " << message;
+    }
+  }
+}
+
+// Paints and scans a thread's stack without the address sanitizer's view of it: frames left
+// by an unwound exception may still be marked as redzones.
+[[gnu::no_sanitize_address]] void paint(unsigned char* stack, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) stack[i] = 0xA5;
+}
+
+[[gnu::no_sanitize_address]] std::size_t untouched(const unsigned char* stack, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size && stack[i] == 0xA5) ++i;
+  return i;
+}
+
+// Runs `f` on a thread of its own whose stack (`size` bytes, 8 MiB by default, the stack the
+// compiler gives its main thread) is painted first; returns how much of the stack was touched.
+template <class F>
+std::size_t stack_used(F f, std::size_t size = std::size_t{8} << 20) {
+  struct Job {
+    F* f;
+    static void* run(void* job) {
+      (*static_cast<Job*>(job)->f)();
+      return nullptr;
+    }
+  } job{&f};
+  void* memory = nullptr;
+  if (posix_memalign(&memory, 1 << 16, size) != 0) return size;
+  auto* stack = static_cast<unsigned char*>(memory);
+  paint(stack, size);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstack(&attr, stack, size);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attr, &Job::run, &job) == 0;
+  if (started) pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  const std::size_t used = started ? size - untouched(stack, size) : size;
+  std::free(memory);
+  return used;
+}
+
+TEST(DeepInput, StackUse) {
+  for (const Nesting& n : nestings) {
+    const std::size_t levels = fm::syn::max_depth / n.depth_per_level;
+    const Fixture ok = lex_fixture(huge::field_type_nesting(n.open, n.close, levels - 1));
+    const Fixture deep = lex_fixture(huge::field_type_nesting(n.open, n.close, 100000));
+    std::size_t a = stack_used([&] { (void)fm::derive_error(ok.tokens); });
+    std::size_t b = stack_used([&] { (void)fm::derive_error(deep.tokens); });
+    std::printf("%-34s %8zu %8zu\n", n.open, a, b);
+  }
+  const Fixture small = lex_fixture("#[error(\"{x}\")] struct S { x: u8 }");
+  std::printf("small %zu\n", stack_used([&] { (void)fm::derive_error(small.tokens); }));
+}
+
+TEST(DeepInput, InvisibleGroupsInAFieldTypeStopAtTheDepthLimit) {
+  EXPECT_TRUE(derive_invisible_nesting(fm::syn::max_depth - 1).expanded());
+  EXPECT_EQ(derive_invisible_nesting(fm::syn::max_depth).error(), "type nesting is too deep @ 1:29-1:31 1:29-1:31");
+  EXPECT_EQ(derive_invisible_nesting(100000).error(), "type nesting is too deep @ 1:29-1:31 1:29-1:31");
+}
+
+TEST(HugeInput, EnumOf100000VariantsExpands) {
+  const Derived d = derive_source(huge::enum_variants(100000));
+  ASSERT_TRUE(d.expanded()) << d.error();
+  EXPECT_EQ(count(d.text, "=>"), 2u * 100000);  // one arm per variant in `source` and in `fmt`
+  EXPECT_NE(d.text.find("E :: C99998 { code } => :: core :: write !"), std::string::npos);
+}
+
+TEST(HugeInput, StructOf100000FieldsExpands) {
+  const Derived d = derive_source(huge::struct_fields(100000));
+  ASSERT_TRUE(d.expanded()) << d.error();
+  EXPECT_NE(d.text.find("\"{f0} {f99999}\" , f0 = f0 . as_display ( ) , f99999 = f99999 . as_display ( )"),
+            std::string::npos);
+  EXPECT_NE(d.text.find("self . f99999 . as_dyn_error ( )"), std::string::npos);
+}
+
+TEST(HugeInput, MessageOf100000PlaceholdersExpands) {
+  const Derived d = derive_source(huge::message_placeholders(100000));
+  ASSERT_TRUE(d.expanded()) << d.error();
+  // Each of the ten fields becomes one named argument, however often it is named.
+  EXPECT_EQ(count(d.text, "as_display ( )"), 10u);
+  EXPECT_EQ(count(d.text, "{f3:#?}"), 1000u);
+}
+
+TEST(HugeInput, TenThousandGenericParametersExpand) {
+  const Derived d = derive_source(huge::generic_parameters(10000));
+  ASSERT_TRUE(d.expanded()) << d.error();
+  EXPECT_NE(d.text.find("impl < 'a , T0 , T1 ,"), std::string::npos);
+  EXPECT_NE(d.text.find("T9999 , const N : usize > :: core :: fmt :: Display for S < 'a , T0 ,"), std::string::npos);
+  // One inferred bound per parameter, after the type's own predicate.
+  EXPECT_NE(d.text.find("where T0 : 'a , T0 : :: core :: fmt :: Display , T1 : :: core :: fmt :: Display"),
+            std::string::npos);
+  EXPECT_EQ(count(d.text, ": :: core :: fmt :: Display ,"), 9999u);
+}
+
+TEST(HugeInput, AttributeOfAMillionTokensExpands) {
+  const Derived d = derive_source(huge::attribute_tokens(1000000));
+  ASSERT_GE(d.fixture.tokens.size(), 1000000u);
+  ASSERT_TRUE(d.expanded()) << d.error();
+  // Every shorthand is rewritten: the arguments come out as long as they went in.
+  EXPECT_EQ(count(d.text, "+ x * 2"), 200000u);
+  EXPECT_EQ(d.text.find(". x"), std::string::npos);
 }
 
 }  // namespace
