@@ -11,6 +11,8 @@
 // (memory exhausted twice over), the answer has no owner, which the bridge reports itself.
 #include "lib.hpp"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -108,6 +110,22 @@ void publish(tok::TokenStream stream, fm_output* out) {
   out->owner = owner;
 }
 
+// Test-only: `FAULTMARK_INJECT_FAILURE` names a failure to raise here, so that the tests can
+// check every road out of the core ends in the compile error below. No user sets it; the
+// bridge reads the same variable for its own kind, "panic".
+struct InjectedException : std::exception {
+  const char* what() const noexcept override { return "injected exception"; }
+};
+
+void inject_failure() {
+  const char* kind = std::getenv("FAULTMARK_INJECT_FAILURE");
+  if (kind == nullptr) return;
+  if (std::strcmp(kind, "bad_alloc") == 0) throw std::bad_alloc();
+  if (std::strcmp(kind, "internal") == 0) throw syn::InternalError{"injected internal error"};
+  if (std::strcmp(kind, "exception") == 0) throw InjectedException();
+  if (std::strcmp(kind, "unknown") == 0) throw 0;
+}
+
 tok::TokenStream internal_error(const char* what) {
   std::string text = "internal error in derive(Error): ";
   text += what;
@@ -145,6 +163,7 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
     Options options;
     options.provide = (flags & FM_PROVIDE) != 0;
     tok::TokenStream stream = to_stream(input, len);
+    inject_failure();
     publish(derive_error(stream, options), out);
   } catch (const syn::InternalError& e) {
     report(e.what != nullptr ? e.what : "broken invariant", out);
