@@ -138,16 +138,6 @@ void check_output(const tok::TokenStream& out, const InputFacts& facts) {
   }
 }
 
-std::vector<fm_token> records_of(const tok::TokenStream& stream) {
-  std::vector<fm_token> records;
-  records.reserve(stream.tokens.size());
-  for (const tok::Token& t : stream.tokens) {
-    records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open, t.link,
-                               t.text.data(), t.text.size()});
-  }
-  return records;
-}
-
 namespace {
 
 // The C entry's answer copied into a stream; the answer itself is freed.
@@ -157,17 +147,7 @@ tok::TokenStream call_c_entry(const std::vector<fm_token>& records, std::uint32_
   if (out.owner == nullptr) fail("C entry answered without an owner", 0);
   tok::TokenStream answer;
   answer.tokens.reserve(out.len);
-  for (std::size_t i = 0; i < out.len; ++i) {
-    const fm_token& r = out.tokens[i];
-    tok::Token t;
-    t.kind = static_cast<tok::Kind>(r.kind);
-    t.flag = r.flag;
-    t.span = r.span;
-    t.span_open = r.span_open;
-    t.link = r.link;
-    if (r.len > 0) t.text.assign(r.text, r.len);
-    answer.tokens.push_back(std::move(t));
-  }
+  for (std::size_t i = 0; i < out.len; ++i) answer.tokens.push_back(from_record(out.tokens[i]));
   fm_output_free(&out);
   if (out.owner != nullptr || out.tokens != nullptr) fail("C answer not cleared when freed", 0);
   return answer;

@@ -37,9 +37,6 @@ void check_output(const tok::TokenStream& out, const InputFacts& facts);
 // own tokens may be copied into the answer as they came).
 void check_structure(const tok::TokenStream& out);
 
-// The stream as the records the bridge hands to the C entry.
-std::vector<fm_token> records_of(const tok::TokenStream& stream);
-
 // Runs the C entry on well-formed records and checks its answer's records in the same way; an
 // "internal error in derive(Error)" answer fails the check.
 void check_c_entry(const std::vector<fm_token>& records, std::uint32_t flags, const InputFacts& facts);

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (fm::tok::Range item : fm::fuzz::split_items(file)) {
     fm::fuzz::check_output(fm::derive_error(fm::fuzz::strip_derives(item), options), facts);
   }
-  fm::fuzz::check_c_entry(fm::fuzz::records_of(file), options.provide ? FM_PROVIDE : 0, facts);
+  fm::fuzz::check_c_entry(fm::to_records(file), options.provide ? FM_PROVIDE : 0, facts);
   return 0;
 }

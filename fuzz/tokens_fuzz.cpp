@@ -323,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fm::Options options;
   options.provide = (control & 0x80) != 0;
   fm::fuzz::check_output(fm::derive_error(item, options), facts);
-  std::vector<fm_token> records = fm::fuzz::records_of(item);
+  std::vector<fm_token> records = fm::to_records(item);
   fm::fuzz::check_c_entry(records, options.provide ? FM_PROVIDE : 0, facts);
   if (control & 0x40) {
     FuzzedDataProvider tail(data, size > 16 ? 16 : size);

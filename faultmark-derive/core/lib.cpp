@@ -30,6 +30,29 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
   return derive(*parsed, options);
 }
 
+fm_token to_record(const tok::Token& token) {
+  return fm_token{static_cast<std::uint8_t>(token.kind), token.flag, token.span, token.span_open,
+                  token.link, token.text.data(), token.text.size()};
+}
+
+std::vector<fm_token> to_records(const tok::TokenStream& stream) {
+  std::vector<fm_token> records;
+  records.reserve(stream.tokens.size());
+  for (const tok::Token& t : stream.tokens) records.push_back(to_record(t));
+  return records;
+}
+
+tok::Token from_record(const fm_token& record) {
+  tok::Token t;
+  t.kind = static_cast<tok::Kind>(record.kind);
+  t.flag = record.flag;
+  t.span = record.span;
+  t.span_open = record.span_open;
+  t.link = record.link;
+  if (record.len > 0) t.text.assign(record.text, record.len);
+  return t;
+}
+
 namespace {
 
 struct Owner {
@@ -53,16 +76,8 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
   for (std::size_t i = 0; i < len; ++i) {
     const fm_token& r = input[i];
     if (r.kind >= kind_count) broken("unknown token kind in the input");
-    tok::Token t;
-    t.kind = static_cast<tok::Kind>(r.kind);
-    t.flag = r.flag;
-    t.span = r.span;
-    t.span_open = r.span_open;
-    t.link = r.link;
-    if (r.len > 0) {
-      if (r.text == nullptr) broken("null token text in the input");
-      t.text.assign(r.text, r.len);
-    }
+    if (r.len > 0 && r.text == nullptr) broken("null token text in the input");
+    tok::Token t = from_record(r);
     switch (t.kind) {
       case tok::Kind::Open:
         if (r.flag >= delimiter_count) broken("unknown delimiter in the input");
@@ -96,11 +111,7 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
 void publish(tok::TokenStream stream, fm_output* out) {
   Owner* owner = new Owner{std::move(stream), {}};
   try {
-    owner->records.reserve(owner->stream.tokens.size());
-    for (const tok::Token& t : owner->stream.tokens) {
-      owner->records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span,
-                                        t.span_open, t.link, t.text.data(), t.text.size()});
-    }
+    owner->records = to_records(owner->stream);
   } catch (...) {
     delete owner;
     throw;

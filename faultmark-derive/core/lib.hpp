@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "expand.hpp"
 #include "tokens/token.hpp"
@@ -45,3 +46,16 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
 void fm_output_free(fm_output* out);
 
 }
+
+namespace faultmark {
+
+// A token as the record the bridge exchanges. The record's text points into `token.text`, so the
+// token must outlive it and stay where it is.
+fm_token to_record(const tok::Token& token);
+// The records of a whole stream, in order, pointing into the stream's texts.
+std::vector<fm_token> to_records(const tok::TokenStream& stream);
+// The token a record describes, its text copied. Nothing is checked here: the C entry checks
+// the records it is handed before it trusts them.
+tok::Token from_record(const fm_token& record);
+
+}  // namespace faultmark

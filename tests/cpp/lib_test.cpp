@@ -1,7 +1,7 @@
 // The derive entry and its C ABI: what the bridge sees. The records are made from lexed fixtures
-// exactly as the bridge makes them from the compiler's tokens, and the answer is read back the
-// way the bridge reads it, so a fault in the copying, the ownership or the checking of records
-// shows here without a compiler.
+// as the bridge makes them from the compiler's tokens (the conversion's field layout is pinned
+// by hand first), and the answer is read back the way the bridge reads it, so a fault in the
+// copying, the ownership or the checking of records shows here without a compiler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,15 +13,6 @@
 namespace {
 
 namespace tok = faultmark::tok;
-
-std::vector<fm_token> records_of(const tok::TokenStream& stream) {
-  std::vector<fm_token> records;
-  for (const tok::Token& t : stream.tokens) {
-    records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open,
-                               t.link, t.text.data(), t.text.size()});
-  }
-  return records;
-}
 
 // Calls the C entry and copies its answer into a stream, then frees the answer.
 struct Answer {
@@ -35,15 +26,7 @@ Answer call(const fm_token* records, std::size_t len, std::uint32_t flags = 0) {
   Answer answer;
   answer.owned = out.owner != nullptr;
   for (std::size_t i = 0; i < out.len; ++i) {
-    const fm_token& r = out.tokens[i];
-    tok::Token t;
-    t.kind = static_cast<tok::Kind>(r.kind);
-    t.flag = r.flag;
-    t.span = r.span;
-    t.span_open = r.span_open;
-    t.link = r.link;
-    t.text.assign(r.text, r.len);
-    answer.stream.tokens.push_back(t);
+    answer.stream.tokens.push_back(faultmark::from_record(out.tokens[i]));
   }
   fm_output_free(&out);
   EXPECT_EQ(out.owner, nullptr);
@@ -66,6 +49,46 @@ bool all_at_call_site(const tok::TokenStream& s) {
   return true;
 }
 
+// The record layout is the contract with the bridge, so every field is checked by hand here
+// rather than through the conversion the other tests use.
+TEST(Records, CarryEveryFieldOfTheTokenBothWays) {
+  tok::Token t;
+  t.kind = tok::Kind::Close;
+  t.flag = 2;
+  t.span = 7;
+  t.span_open = 5;
+  t.link = 3;
+  t.text = "}";
+  const fm_token r = faultmark::to_record(t);
+  EXPECT_EQ(r.kind, static_cast<std::uint8_t>(tok::Kind::Close));
+  EXPECT_EQ(r.flag, 2u);
+  EXPECT_EQ(r.span, 7u);
+  EXPECT_EQ(r.span_open, 5u);
+  EXPECT_EQ(r.link, 3u);
+  EXPECT_EQ(r.text, t.text.data());
+  EXPECT_EQ(r.len, 1u);
+
+  const tok::Token back = faultmark::from_record(r);
+  EXPECT_EQ(back.kind, t.kind);
+  EXPECT_EQ(back.flag, t.flag);
+  EXPECT_EQ(back.span, t.span);
+  EXPECT_EQ(back.span_open, t.span_open);
+  EXPECT_EQ(back.link, t.link);
+  EXPECT_EQ(back.text, "}");
+  EXPECT_NE(back.text.data(), r.text);  // copied, not shared
+
+  const fm_token empty{static_cast<std::uint8_t>(tok::Kind::Open), 0, 1, 1, 2, nullptr, 0};
+  EXPECT_EQ(faultmark::from_record(empty).text, "");
+
+  const Fixture f = lex_fixture("a (b)");
+  const std::vector<fm_token> records = faultmark::to_records(f.tokens);
+  ASSERT_EQ(records.size(), f.tokens.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].span, f.tokens.tokens[i].span) << i;
+    EXPECT_EQ(records[i].text, f.tokens.tokens[i].text.data()) << i;
+  }
+}
+
 TEST(Entry, CEntryAnswersExactlyWhatTheDeriveGives) {
   const char* inputs[] = {
       "#[error(\"cannot read {path}\")] struct ReadError { path: String, #[source] io: Io }\n",
@@ -76,7 +99,7 @@ TEST(Entry, CEntryAnswersExactlyWhatTheDeriveGives) {
   for (const char* source : inputs) {
     const Fixture f = lex_fixture(source);
     const tok::TokenStream expected = faultmark::derive_error(f.tokens);
-    const Answer answer = call(records_of(f.tokens));
+    const Answer answer = call(faultmark::to_records(f.tokens));
     ASSERT_TRUE(answer.owned) << source;
     EXPECT_EQ(canon(answer.stream), canon(expected)) << source;
     // Spans and links come back untouched, so the bridge can place every token.
@@ -106,7 +129,7 @@ TEST(Entry, ProvideFlagReachesTheGenerators) {
   const Fixture f = lex_fixture(
       "#[error(\"x\")]\n"
       "struct E { backtrace: std::backtrace::Backtrace }\n");
-  const std::vector<fm_token> records = records_of(f.tokens);
+  const std::vector<fm_token> records = faultmark::to_records(f.tokens);
   const std::string with = canon(call(records, FM_PROVIDE).stream);
   const std::string without = canon(call(records, 0).stream);
   EXPECT_NE(with.find("fn provide"), std::string::npos) << with;
@@ -117,7 +140,7 @@ TEST(Entry, ProvideFlagReachesTheGenerators) {
 // gives the internal-error report at the call site.
 TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
   const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);\n");
-  const std::vector<fm_token> good = records_of(f.tokens);
+  const std::vector<fm_token> good = faultmark::to_records(f.tokens);
   // Records: # [ error ( "x" ) ] struct S ( u8 ) ;
   //          0 1 2     3 4   5 6 7      8 9 10 11 12
   ASSERT_EQ(good[9].kind, static_cast<std::uint8_t>(tok::Kind::Open));
@@ -171,7 +194,7 @@ TEST(Entry, NullRecordsWithALengthAreRejected) {
 
 TEST(Entry, NullOutputIsIgnoredAndFreeingTwiceIsHarmless) {
   const Fixture f = lex_fixture("struct S;\n");
-  const std::vector<fm_token> records = records_of(f.tokens);
+  const std::vector<fm_token> records = faultmark::to_records(f.tokens);
   fm_derive_error(records.data(), records.size(), 0, nullptr);
   fm_output out{};
   fm_derive_error(records.data(), records.size(), 0, &out);
