@@ -102,6 +102,11 @@ impl Answer {
 }
 
 fn expand(input: TokenStream) -> Result<TokenStream, String> {
+    // Test-only: the boundary tests make the bridge panic here (the core reads the same variable
+    // for its own kinds of failure), to check that a panic ends in the compile error too.
+    if std::env::var_os("FAULTMARK_INJECT_FAILURE").is_some_and(|kind| kind == "panic") {
+        panic!("injected panic");
+    }
     let flat = Flat::from_stream(input);
     let records = &flat.records;
     let mut answer = Answer(FmOutput {
