@@ -19,30 +19,12 @@ namespace {
 namespace fm = faultmark;
 namespace tok = faultmark::tok;
 
-std::vector<fm_token> records_of(const tok::TokenStream& stream) {
-  std::vector<fm_token> records;
-  for (const tok::Token& t : stream.tokens) {
-    records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open, t.link,
-                               t.text.data(), t.text.size()});
-  }
-  return records;
-}
-
 // The C entry's answer, printed; the answer is freed.
 std::string c_answer(const std::vector<fm_token>& records, std::uint32_t flags = 0) {
   fm_output out{};
   fm_derive_error(records.data(), records.size(), flags, &out);
   tok::TokenStream stream;
-  for (std::size_t i = 0; i < out.len; ++i) {
-    const fm_token& r = out.tokens[i];
-    tok::Token t;
-    t.kind = static_cast<tok::Kind>(r.kind);
-    t.flag = r.flag;
-    t.span = r.span;
-    t.link = r.link;
-    t.text.assign(r.text, r.len);
-    stream.tokens.push_back(std::move(t));
-  }
+  for (std::size_t i = 0; i < out.len; ++i) stream.tokens.push_back(fm::from_record(out.tokens[i]));
   const bool owned = out.owner != nullptr;
   fm_output_free(&out);
   return owned ? tok::to_text(stream) : "no answer";
@@ -87,11 +69,20 @@ TEST(FuzzFound, RawLifetimeOfAPathKeywordDoesNotLex) {
   EXPECT_EQ(compact(*lexed), "pj:' id:r#fn pj:' id:r#a");
 }
 
+// After `'r#` a Unicode space (here U+0085) starts no name: the lexer made a raw lifetime with
+// an empty name of it, which no compiler could hand over. It is the lifetime `'r`, then `#`.
+TEST(FuzzFound, RawLifetimePrefixBeforeAUnicodeSpaceIsNoRawLifetime) {
+  fm::lex::SpanTable spans;
+  auto lexed = fm::lex::lex("'r#\u0085f", spans);
+  ASSERT_TRUE(lexed.ok()) << first_error(lexed.error(), spans);
+  EXPECT_EQ(compact(*lexed), "pj:' id:r p:# id:f");
+}
+
 // A group that opens with one delimiter and closes with another is no tree at all; the
 // printing of types (which bounds are compared by) reads the closing delimiter's own kind.
 TEST(FuzzFound, RecordsClosingAGroupWithAnotherDelimiterAreRefused) {
   const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);");
-  std::vector<fm_token> records = records_of(f.tokens);
+  std::vector<fm_token> records = fm::to_records(f.tokens);
   // # [ error ( "x" ) ] struct S ( u8 ) ;
   // 0 1 2     3 4   5 6 7      8 9 10 11 12
   ASSERT_EQ(records[11].kind, static_cast<std::uint8_t>(tok::Kind::Close));
@@ -116,7 +107,7 @@ TEST(Boundary, EveryFailureInsideTheCoreBecomesOneCompileErrorAtTheCallSite) {
       {"unknown", "unexpected exception"},
   };
   const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);");
-  const std::vector<fm_token> records = records_of(f.tokens);
+  const std::vector<fm_token> records = fm::to_records(f.tokens);
   for (const Case& c : cases) {
     ASSERT_EQ(setenv("FAULTMARK_INJECT_FAILURE", c.kind, 1), 0);
     EXPECT_EQ(c_answer(records), internal_error(c.what)) << c.kind;
