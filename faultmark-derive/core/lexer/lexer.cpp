@@ -543,7 +543,7 @@ Status Lexer::char_or_lifetime() {
     out_.push_punct('\'', tok::Spacing::Joint, span_from(start));
     const Position name_start = pos_;
     bool raw = false;
-    if (at(0) == 'r' && at(1) == '#' && is_ident_start(at(2))) {
+    if (at(0) == 'r' && at(1) == '#' && is_ident_start(at(2)) && unicode_space_length(src_, i_ + 2) == 0) {
       raw = true;
       bump(2);
     }
