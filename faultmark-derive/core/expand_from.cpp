@@ -9,48 +9,47 @@
 
 namespace faultmark {
 
-void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header,
-                      tok::TokenStream& out) {
+namespace {
+
+// The impl for one from field; `path` names what the initialiser builds (`Type` or
+// `Type::Variant`).
+void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream& path,
+               const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
         #[allow(deprecated)]
         fn from(source: $from) -> Self {
-            $ty $from_body
+            $path $body
         }
     }
   )");
-  const tok::TokenStream body = from_initializer(from, distinct_backtrace_field(input));
+  const tok::TokenStream body = from_initializer(from, backtrace);
   append_form(out, impl, tok::call_site, {{"impl_generics", header.split.impl_generics},
                                           {"from", unoptional_type(*from.ty)},
                                           {"ty", header.ty},
                                           {"ty_generics", header.split.ty_generics},
                                           {"where_clause", header.split.where_clause},
-                                          {"from_body", body}});
+                                          {"path", path},
+                                          {"body", body}});
+}
+
+}  // namespace
+
+void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header,
+                      tok::TokenStream& out) {
+  static const quote::Template path(R"( $ty )");
+  const tok::TokenStream ty = path.make(tok::call_site, {{"ty", header.ty}});
+  from_impl(from, distinct_backtrace_field(input), ty, header, out);
 }
 
 void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::TokenStream& out) {
-  static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
-        #[allow(deprecated)]
-        fn from(source: $from) -> Self {
-            $ty::$variant $body
-        }
-    }
-  )");
+  static const quote::Template path(R"( $ty::$variant )");
   const Field* from = from_field(variant);
   if (from == nullptr) return;
-  const tok::TokenStream body = from_initializer(*from, distinct_backtrace_field(variant));
-  append_form(out, impl, tok::call_site, {{"impl_generics", header.split.impl_generics},
-                                          {"from", unoptional_type(*from->ty)},
-                                          {"ty", header.ty},
-                                          {"ty_generics", header.split.ty_generics},
-                                          {"where_clause", header.split.where_clause},
-                                          {"variant", variant.ident},
-                                          {"body", body}});
+  const tok::TokenStream ty_variant = path.make(tok::call_site, {{"ty", header.ty}, {"variant", variant.ident}});
+  from_impl(*from, distinct_backtrace_field(variant), ty_variant, header, out);
 }
 
 }  // namespace faultmark
