@@ -48,7 +48,8 @@ void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::To
   static const quote::Template path(R"( $ty::$variant )");
   const Field* from = from_field(variant);
   if (from == nullptr) return;
-  const tok::TokenStream ty_variant = path.make(tok::call_site, {{"ty", header.ty}, {"variant", variant.ident}});
+  const tok::TokenStream ty_variant =
+      path.make(tok::call_site, {{"ty", header.ty}, {"variant", variant.ident}});
   from_impl(*from, distinct_backtrace_field(variant), ty_variant, header, out);
 }
 
