@@ -195,45 +195,17 @@ tok::TokenStream provide_method(const Enum& input) {
 }  // namespace
 
 tok::TokenStream impl_enum(Enum input, const Options& options) {
-  static const quote::Template error_impl(R"(
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
-        $source_method
-        $provide_method
-    }
-    $display_impl
-    $from_impls
-  )");
-
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
   const ImplHeader header{input.ident, split, *input.generics};
   const BoundTokens bt;
   InferredBounds error_bounds;
 
-  tok::TokenStream source;
-  if (has_source(input)) source = source_method(input, error_bounds, bt);
-  tok::TokenStream provide;
-  if (options.provide && has_backtrace(input)) provide = provide_method(input);
-  tok::TokenStream display;
-  if (has_display(input)) enum_display_impl(input, header, bt, display);
-  tok::TokenStream from;
-  for (const Variant& variant : input.variants) variant_from_impl(variant, header, from);
-
-  if (input.generics->has_type_params()) {
-    error_bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Debug)].range());
-    error_bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Display)].range());
-  }
-  const tok::TokenStream where_clause = error_bounds.augment_where_clause(*input.generics);
-
-  return error_impl.make(tok::call_site, {{"impl_generics", split.impl_generics},
-                                          {"ty", input.ident},
-                                          {"ty_generics", split.ty_generics},
-                                          {"error_where_clause", where_clause},
-                                          {"source_method", source},
-                                          {"provide_method", provide},
-                                          {"display_impl", display},
-                                          {"from_impls", from}});
+  ErrorImplParts parts;
+  if (has_source(input)) parts.source_method = source_method(input, error_bounds, bt);
+  if (options.provide && has_backtrace(input)) parts.provide_method = provide_method(input);
+  if (has_display(input)) enum_display_impl(input, header, bt, parts.display_impl);
+  for (const Variant& variant : input.variants) variant_from_impl(variant, header, parts.from_impls);
+  return error_impl(header, error_bounds, bt, parts);
 }
 
 }  // namespace faultmark

@@ -135,6 +135,33 @@ BoundTokens::BoundTokens() {
   for (int t = 0; t < trait_count; ++t) trait_to_tokens(static_cast<Trait>(t), traits[t]);
 }
 
+tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
+                            const ErrorImplParts& parts) {
+  static const quote::Template impl(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
+        $source_method
+        $provide_method
+    }
+    $display_impl
+    $from_impls
+  )");
+  if (header.generics.has_type_params()) {
+    bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Debug)].range());
+    bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Display)].range());
+  }
+  const tok::TokenStream where_clause = bounds.augment_where_clause(header.generics);
+  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+                                    {"ty", header.ty},
+                                    {"ty_generics", header.split.ty_generics},
+                                    {"error_where_clause", where_clause},
+                                    {"source_method", parts.source_method},
+                                    {"provide_method", parts.provide_method},
+                                    {"display_impl", parts.display_impl},
+                                    {"from_impls", parts.from_impls}});
+}
+
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
                            const std::vector<Field>& fields, const BoundTokens& tokens) {
   implied.for_each([&](std::size_t index, Trait trait) {

@@ -64,6 +64,20 @@ struct ImplHeader {
   const syn::Generics& generics;   // for augment_where_clause
 };
 
+// What the `std::error::Error` impl holds, and the impls that follow it.
+struct ErrorImplParts {
+  tok::TokenStream source_method;
+  tok::TokenStream provide_method;
+  tok::TokenStream display_impl;
+  tok::TokenStream from_impls;
+};
+
+// The `std::error::Error` impl followed by the other impls. Its where clause is the type's own
+// with the predicates `bounds` recorded; a generic type also gets `Self: Debug` and
+// `Self: Display` there, recorded last.
+tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
+                            const ErrorImplParts& parts);
+
 // Records, for each implied (field, trait) pair in order, the field's type when it mentions a
 // type parameter. Pairs whose index names no field are skipped.
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,

@@ -169,45 +169,18 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
 }  // namespace
 
 tok::TokenStream impl_struct(Struct input, const Options& options) {
-  static const quote::Template error_impl(R"(
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
-        $source_method
-        $provide_method
-    }
-    $display_impl
-    $from_impl
-  )");
-
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
   const ImplHeader header{input.ident, split, *input.generics};
   const BoundTokens bt;
   InferredBounds error_bounds;
 
-  const tok::TokenStream source = source_method(source_body(input, error_bounds, bt));
-  tok::TokenStream provide;
-  if (options.provide) {
-    if (const Field* backtrace = backtrace_field(input)) provide = provide_method(input, *backtrace);
-  }
-  const tok::TokenStream display = display_impl(input, header, bt);
-  tok::TokenStream from;
-  if (const Field* from_source = from_field(input)) struct_from_impl(input, *from_source, header, from);
-
-  if (input.generics->has_type_params()) {
-    error_bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Debug)].range());
-    error_bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Display)].range());
-  }
-  const tok::TokenStream where_clause = error_bounds.augment_where_clause(*input.generics);
-
-  return error_impl.make(tok::call_site, {{"impl_generics", split.impl_generics},
-                                          {"ty", input.ident},
-                                          {"ty_generics", split.ty_generics},
-                                          {"error_where_clause", where_clause},
-                                          {"source_method", source},
-                                          {"provide_method", provide},
-                                          {"display_impl", display},
-                                          {"from_impl", from}});
+  ErrorImplParts parts;
+  parts.source_method = source_method(source_body(input, error_bounds, bt));
+  const Field* backtrace = options.provide ? backtrace_field(input) : nullptr;
+  if (backtrace != nullptr) parts.provide_method = provide_method(input, *backtrace);
+  parts.display_impl = display_impl(input, header, bt);
+  if (const Field* from = from_field(input)) struct_from_impl(input, *from, header, parts.from_impls);
+  return error_impl(header, error_bounds, bt, parts);
 }
 
 }  // namespace faultmark
