@@ -1,7 +1,7 @@
 // The derive input: attributes, visibility, the item keyword, name, generics and body.
 //
-// The body is read by one loop per list (fields, variants) with no lookahead beyond a token or
-// two, so an item with 100,000 variants costs one pass. An enum discriminant is an expression
+// The lists of the body (fields, variants) are read by one comma-separated loop with no
+// lookahead beyond a token or two, so an item with 100,000 variants costs one pass. An enum discriminant is an expression
 // the rest of the system never reads: it is kept as the tokens up to the comma that ends it,
 // where a comma inside turbofish arguments (`f::<A, B>()`) or a leading qualified path
 // (`<T as Tr<A, B>>::C`) does not count.
@@ -79,34 +79,43 @@ Result<const tok::Token*> parse_name(Cursor& input) {
   return input.bump();
 }
 
-Status parse_named_field(Cursor& input, Field& field) {
-  Cursor start = input;
-  Result<std::vector<Attribute>> attrs = parse_outer(input);
-  if (!attrs) return attrs.error();
-  field.attrs = std::move(*attrs);
-  Result<tok::Range> vis = parse_visibility(input);
-  if (!vis) return vis.error();
-  field.vis = *vis;
-  Result<const tok::Token*> name = parse_name(input);
-  if (!name) return name.error();
-  field.ident = *name;
-  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
-  input.punct(':');
-  Result<Type> ty = parse_type(input);
-  if (!ty) return ty.error();
-  field.ty = std::move(*ty);
-  field.tokens = start.until(input);
+// Outer attributes and a visibility: how every field, variant and item starts.
+Status parse_attrs_and_vis(Cursor& input, std::vector<Attribute>& attrs, tok::Range& vis) {
+  Result<std::vector<Attribute>> read = parse_outer(input);
+  if (!read) return read.error();
+  attrs = std::move(*read);
+  Result<tok::Range> visibility = parse_visibility(input);
+  if (!visibility) return visibility.error();
+  vis = *visibility;
   return ok();
 }
 
-Status parse_unnamed_field(Cursor& input, Field& field) {
+// The elements of a group separated by commas, a trailing comma allowed, each read by
+// `parse_one(inside, element)`.
+template <class T, class ParseOne>
+Status parse_comma_separated(Cursor& inside, std::vector<T>& out, ParseOne parse_one) {
+  while (!inside.eof()) {
+    T element;
+    Status read = parse_one(inside, element);
+    if (!read) return read;
+    out.push_back(std::move(element));
+    if (inside.eof()) break;
+    if (!inside.punct(',')) return inside.error("expected `,`");
+  }
+  return ok();
+}
+
+// `name: Type` in braces, `Type` in parentheses, after the field's attributes and visibility.
+Status parse_field(Cursor& input, FieldsStyle style, Field& field) {
   Cursor start = input;
-  Result<std::vector<Attribute>> attrs = parse_outer(input);
-  if (!attrs) return attrs.error();
-  field.attrs = std::move(*attrs);
-  Result<tok::Range> vis = parse_visibility(input);
-  if (!vis) return vis.error();
-  field.vis = *vis;
+  if (Status head = parse_attrs_and_vis(input, field.attrs, field.vis); !head) return head;
+  if (style == FieldsStyle::Named) {
+    Result<const tok::Token*> name = parse_name(input);
+    if (!name) return name.error();
+    field.ident = *name;
+    if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+    input.punct(':');
+  }
   Result<Type> ty = parse_type(input);
   if (!ty) return ty.error();
   field.ty = std::move(*ty);
@@ -119,15 +128,8 @@ Status parse_fields(Cursor& input, FieldsStyle style, Fields& fields) {
   Cursor inside;
   fields.style = style;
   fields.group = input.any_group(&inside);
-  while (!inside.eof()) {
-    Field field;
-    Status read = style == FieldsStyle::Named ? parse_named_field(inside, field) : parse_unnamed_field(inside, field);
-    if (!read) return read;
-    fields.fields.push_back(std::move(field));
-    if (inside.eof()) break;
-    if (!inside.punct(',')) return inside.error("expected `,`");
-  }
-  return ok();
+  return parse_comma_separated(inside, fields.fields,
+                               [style](Cursor& c, Field& field) { return parse_field(c, style, field); });
 }
 
 // The expression after `=`, up to the comma that ends the variant.
@@ -153,12 +155,10 @@ Status parse_discriminant(Cursor& input, tok::Range& out) {
 
 Status parse_variant(Cursor& input, Variant& variant) {
   Cursor start = input;
-  Result<std::vector<Attribute>> attrs = parse_outer(input);
-  if (!attrs) return attrs.error();
-  variant.attrs = std::move(*attrs);
-  // Accepted by the grammar (and refused later by the compiler), so read and dropped.
-  Result<tok::Range> vis = parse_visibility(input);
-  if (!vis) return vis.error();
+  // A visibility is accepted by the grammar (and refused later by the compiler), so read and
+  // dropped.
+  tok::Range vis;
+  if (Status head = parse_attrs_and_vis(input, variant.attrs, vis); !head) return head;
   Result<const tok::Token*> name = parse_name(input);
   if (!name) return name.error();
   variant.ident = *name;
@@ -181,15 +181,7 @@ Status parse_variant(Cursor& input, Variant& variant) {
 Status parse_variants(Cursor& input, std::vector<Variant>& variants) {
   Cursor inside;
   if (!input.group(tok::Delimiter::Brace, &inside)) return input.error("expected curly braces");
-  while (!inside.eof()) {
-    Variant variant;
-    Status read = parse_variant(inside, variant);
-    if (!read) return read;
-    variants.push_back(std::move(variant));
-    if (inside.eof()) break;
-    if (!inside.punct(',')) return inside.error("expected `,`");
-  }
-  return ok();
+  return parse_comma_separated(inside, variants, parse_variant);
 }
 
 bool peek_group(const Cursor& input, tok::Delimiter d) {
@@ -250,12 +242,7 @@ Status parse_item_keyword(Cursor& input, DeriveInput& item) {
 }
 
 Status parse_item(Cursor& input, DeriveInput& item) {
-  Result<std::vector<Attribute>> attrs = parse_outer(input);
-  if (!attrs) return attrs.error();
-  item.attrs = std::move(*attrs);
-  Result<tok::Range> vis = parse_visibility(input);
-  if (!vis) return vis.error();
-  item.vis = *vis;
+  if (Status head = parse_attrs_and_vis(input, item.attrs, item.vis); !head) return head;
   Status keyword = parse_item_keyword(input, item);
   if (!keyword) return keyword;
   Result<const tok::Token*> name = parse_name(input);
