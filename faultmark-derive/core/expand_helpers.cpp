@@ -109,7 +109,7 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
 const syn::Type* type_parameter_of_option(const syn::Type& ty) {
   if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
   const syn::PathSegment& last = ty.path.segments.back();
-  // The same test validation keys From types by, so that both agree on what converts from what.
+  // Validation keys From types by this too, so that both agree on what converts from what.
   if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
   const syn::PathArguments& arguments = last.arguments;
   if (arguments.kind != syn::ArgsKind::AngleBracketed || arguments.args.size() != 1) return nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "expand_helpers.hpp"
 #include "prop.hpp"
 #include "text_index.hpp"
 
@@ -27,24 +28,9 @@ Error on_attr(const syn::Attribute* attr, const char* message) {
   return syn::error_spanned(attr->tokens, message);
 }
 
-// The `T` of `Option<T>` (any path ending in `Option` with one type argument), else nullptr.
-// A `From` field of type `Option<T>` converts from `T`, so that is the type a conversion is keyed by.
-const syn::Type* option_argument(const syn::Type& ty) {
-  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
-  const syn::PathSegment& last = ty.path.segments.back();
-  if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
-  const syn::PathArguments& args = last.arguments;
-  if (args.kind != syn::ArgsKind::AngleBracketed || args.args.size() != 1) return nullptr;
-  const syn::GenericArgument& arg = args.args.front();
-  if (arg.kind != syn::ArgKind::Type || arg.ty.empty()) return nullptr;
-  return &arg.ty.front();
-}
-
-// The text of the type a generated `From` impl converts from.
-std::string from_type_text(const Field& field) {
-  const syn::Type* inner = option_argument(*field.ty);
-  return tok::to_text(inner ? inner->tokens : field.ty->tokens);
-}
+// The text of the type a generated `From` impl converts from: `T` for a field of type `Option<T>`.
+// The generator's own reading of the field, so that both agree on what converts from what.
+std::string from_type_text(const Field& field) { return tok::to_text(unoptional_type(*field.ty)); }
 
 // Shared by structs and variants once their own attributes have passed.
 // `wrong_count` is where "requires exactly one field" goes.
