@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "attr.hpp"
@@ -24,6 +25,9 @@ struct Member {
   // Same identifier text (and rawness), or same index; spans play no part.
   bool operator==(const Member& other) const;
 };
+
+// `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
+std::string tuple_binding(std::uint32_t index);
 
 struct Field {
   const syn::Field* original = nullptr;

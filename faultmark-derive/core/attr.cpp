@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ast.hpp"
 #include "syntax/ident.hpp"
 #include "syntax/lit.hpp"
 
@@ -253,19 +254,6 @@ IndexError read_index(std::string_view text, std::uint32_t& index) {
   return IndexError::None;
 }
 
-// `_N`, the name the generated `fmt` binds tuple field N to.
-std::string binding_name(std::uint32_t index) {
-  char digits[16];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + index % 10);
-    index /= 10;
-  } while (index != 0);
-  std::string name(1, '_');
-  while (n > 0) name.push_back(digits[--n]);
-  return name;
-}
-
 // `.0.1` reaches us as `.` and the float `0.1`: two tuple indices, or nothing to rewrite.
 bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uint32_t& second) {
   std::string_view text = literal.text;
@@ -358,7 +346,7 @@ class Rewriter {
         case IndexError::Suffixed:
           return syn::error_at(next.span, "expected unsuffixed integer");
       }
-      out_.push_ident(binding_name(index), next.span);
+      out_.push_ident(tuple_binding(index), next.span);
       finish_shorthand(in, rewritten);
       return syn::ok();
     }
@@ -366,7 +354,7 @@ class Rewriter {
       std::uint32_t first = 0;
       std::uint32_t second = 0;
       if (!split_float_index(next, first, second)) return syn::ok();
-      out_.push_ident(binding_name(first), next.span);
+      out_.push_ident(tuple_binding(first), next.span);
       out_.push_punct('.', tok::Spacing::Alone, next.span);
       out_.push_integer(second, next.span);
       finish_shorthand(in, rewritten);

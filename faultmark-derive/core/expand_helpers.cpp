@@ -5,9 +5,6 @@
 // (the `_N` bindings, integer members), which a template cannot spell.
 #include "expand_helpers.hpp"
 
-#include <cstdint>
-#include <string_view>
-
 #include "quote/quote.hpp"
 #include "span.hpp"
 
@@ -17,17 +14,7 @@ namespace {
 
 // `_N`, the local name a tuple field is bound to, with the member's span.
 void push_tuple_binding(const Member& member, tok::TokenStream& out) {
-  // Digits written by hand: GCC 12 warns falsely (-Wrestrict) on `"_" + std::to_string(...)`.
-  char name[16];
-  char* end = name + sizeof name;
-  char* p = end;
-  std::uint32_t index = member.index;
-  do {
-    *--p = static_cast<char>('0' + index % 10);
-    index /= 10;
-  } while (index != 0);
-  *--p = '_';
-  out.push_ident(std::string_view(p, static_cast<std::size_t>(end - p)), member_span(member));
+  out.push_ident(tuple_binding(member.index), member_span(member));
 }
 
 void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }

@@ -280,7 +280,7 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
       out_.append(digits);
       return Step::Next;
     }
-    p.local = "_" + decimal;
+    p.local = tuple_binding(*index);
     p.formatvar = p.local;
     return Step::Placeholder;
   }

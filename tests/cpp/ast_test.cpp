@@ -3,6 +3,7 @@
 // and the union error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ast.hpp"
@@ -48,6 +49,12 @@ TEST(Member, TupleIndexPrintsAsAnIntegerWithTheInheritedSpan) {
   EXPECT_TRUE(out.tokens[0].is_literal());
   EXPECT_EQ(tok::literal_text(out.tokens[0]), "1");
   EXPECT_EQ(p.range(out.tokens[0].span), "1:9-1:16");
+}
+
+TEST(Member, TupleBindingIsTheIndexAfterAnUnderscore) {
+  EXPECT_EQ(fm::tuple_binding(0), "_0");
+  EXPECT_EQ(fm::tuple_binding(12), "_12");
+  EXPECT_EQ(fm::tuple_binding(UINT32_MAX), "_4294967295");
 }
 
 TEST(Member, EqualityIgnoresSpans) {

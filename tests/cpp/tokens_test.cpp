@@ -194,6 +194,19 @@ TEST(LiteralText, InputLiteralsKeepTheirSourceAndIntegersTheirDigits) {
   EXPECT_EQ(faultmark::tok::literal_text(s.tokens[0]), "1234567890");
 }
 
+TEST(AppendDecimal, AppendsTheDigitsOfAnyValue) {
+  std::string out = "x";
+  faultmark::tok::append_decimal(out, 0);
+  EXPECT_EQ(out, "x0");
+  out.clear();
+  faultmark::tok::append_decimal(out, 10);
+  faultmark::tok::append_decimal(out, 7);
+  EXPECT_EQ(out, "107");
+  out.clear();
+  faultmark::tok::append_decimal(out, UINT64_MAX);
+  EXPECT_EQ(out, "18446744073709551615");
+}
+
 TEST(IsPunctChar, ExactlyTheOperatorCharacters) {
   const std::string punct = "=<>!~+-*/%^&|@.,;:#$?'";
   for (int c = 0; c < 256; ++c) {

@@ -21,20 +21,10 @@ tok::Span SpanTable::add(SpanInfo info) {
 
 namespace {
 
-void append_number(std::string& out, std::uint32_t value) {
-  char buf[12];
-  std::size_t n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) out.push_back(buf[--n]);
-}
-
 void append_position(std::string& out, Position p) {
-  append_number(out, p.line);
+  tok::append_decimal(out, p.line);
   out.push_back(':');
-  append_number(out, p.column);
+  tok::append_decimal(out, p.column);
 }
 
 }  // namespace
@@ -47,7 +37,7 @@ std::string SpanTable::format(tok::Span start, tok::Span end) const {
   if (const tok::Span foreign = start < spans_.size() ? end : start; foreign >= spans_.size()) {
     // A span from some other table: say so rather than pass it off as a position.
     out = "unknown span ";
-    append_number(out, foreign);
+    tok::append_decimal(out, foreign);
     return out;
   }
   append_position(out, spans_[start].start);

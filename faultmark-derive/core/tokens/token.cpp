@@ -64,19 +64,22 @@ void TokenStream::push_string(std::string_view value, Span span) {
   tokens.push_back(std::move(t));
 }
 
-void TokenStream::push_integer(std::uint64_t value, Span span) {
-  char digits[24];
+void append_decimal(std::string& out, std::uint64_t value) {
+  char digits[20];  // 2^64 has 20 digits
   std::size_t n = 0;
   do {
     digits[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+void TokenStream::push_integer(std::uint64_t value, Span span) {
   Token t;
   t.kind = Kind::Literal;
   t.flag = static_cast<std::uint8_t>(LitOrigin::Integer);
   t.span = span;
-  t.text.reserve(n);
-  while (n > 0) t.text.push_back(digits[--n]);
+  append_decimal(t.text, value);
   tokens.push_back(std::move(t));
 }
 

@@ -129,4 +129,7 @@ std::string literal_text(const Token& literal);
 // The punctuation characters that can form Rust operators.
 bool is_punct_char(char c);
 
+// Appends `value` in decimal: the digits of integer literals, positions and generated names.
+void append_decimal(std::string& out, std::uint64_t value);
+
 }  // namespace faultmark::tok
