@@ -2,7 +2,9 @@
 // process survives: the inputs the fuzzers found, and inputs of extreme depth and size.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -278,8 +280,9 @@ TEST(DeepInput, FieldTypeNestedPastTheDepthLimitIsAnErrorAtTheFirstTypeTooDeep) 
   return i;
 }
 
-// Runs `f` on a thread of its own whose stack (`size` bytes, 8 MiB by default, the stack the
-// compiler gives its main thread) is painted first; returns how much of the stack was touched.
+// Runs `f` on a thread of its own with a painted stack of `size` bytes (8 MiB by default: what
+// the compiler gives the thread that runs macros) above a guard page; returns how many bytes of
+// the stack were touched. An overflow hits the guard page instead of the heap.
 template <class F>
 std::size_t stack_used(F f, std::size_t size = std::size_t{8} << 20) {
   struct Job {
@@ -289,9 +292,11 @@ std::size_t stack_used(F f, std::size_t size = std::size_t{8} << 20) {
       return nullptr;
     }
   } job{&f};
-  void* memory = nullptr;
-  if (posix_memalign(&memory, 1 << 16, size) != 0) return size;
-  auto* stack = static_cast<unsigned char*>(memory);
+  const std::size_t guard = 1 << 16;
+  void* memory = mmap(nullptr, guard + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return size;
+  mprotect(memory, guard, PROT_NONE);
+  auto* stack = static_cast<unsigned char*>(memory) + guard;
   paint(stack, size);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -301,21 +306,46 @@ std::size_t stack_used(F f, std::size_t size = std::size_t{8} << 20) {
   if (started) pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   const std::size_t used = started ? size - untouched(stack, size) : size;
-  std::free(memory);
+  munmap(memory, guard + size);
   return used;
 }
 
-TEST(DeepInput, StackUse) {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+// The depth limit is what keeps the stack bounded, so it must sit well below what the compiler's
+// thread holds: every form of nesting, at the deepest depth accepted and far past it, through
+// the whole derive (parse, the walks over the type, validation of a source field's lifetimes,
+// generation, destruction of the nested nodes). A plain build stays under 1.5 MiB of the 8; the
+// address sanitizer's redzones make every frame larger.
+TEST(DeepInput, TypesAtTheDepthLimitStayWellWithinTheCompilersStack) {
+  const std::size_t budget = address_sanitizer ? std::size_t{6} << 20 : std::size_t{3} << 19;
+  std::size_t deepest = 0;
   for (const Nesting& n : nestings) {
     const std::size_t levels = fm::syn::max_depth / n.depth_per_level;
-    const Fixture ok = lex_fixture(huge::field_type_nesting(n.open, n.close, levels - 1));
-    const Fixture deep = lex_fixture(huge::field_type_nesting(n.open, n.close, 100000));
-    std::size_t a = stack_used([&] { (void)fm::derive_error(ok.tokens); });
-    std::size_t b = stack_used([&] { (void)fm::derive_error(deep.tokens); });
-    std::printf("%-34s %8zu %8zu\n", n.open, a, b);
+    for (std::size_t written : {levels - 1, std::size_t{100000}}) {
+      const Fixture f = lex_fixture("#[error(\"{f}\")]\nstruct S<'a, T> {\n    #[source]\n    f: " +
+                                    huge::nest(n.open, "&'a T", n.close, written) + ",\n}\n");
+      bool answered = false;
+      const std::size_t used = stack_used([&] { answered = !fm::derive_error(f.tokens).empty(); });
+      EXPECT_TRUE(answered) << n.open;
+      EXPECT_LT(used, budget) << n.open << " x" << written;
+      deepest = std::max(deepest, used);
+    }
   }
   const Fixture small = lex_fixture("#[error(\"{x}\")] struct S { x: u8 }");
-  std::printf("small %zu\n", stack_used([&] { (void)fm::derive_error(small.tokens); }));
+  const std::size_t baseline = stack_used([&] { (void)fm::derive_error(small.tokens); });
+  RecordProperty("deepest_stack_bytes", std::to_string(deepest));
+  RecordProperty("small_input_stack_bytes", std::to_string(baseline));
 }
 
 TEST(DeepInput, InvisibleGroupsInAFieldTypeStopAtTheDepthLimit) {
