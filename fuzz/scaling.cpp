@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
       {"enum variants", huge::enum_variants, 100000},
       {"struct fields", huge::struct_fields, 100000},
       {"message placeholders", huge::message_placeholders, 100000},
+      {"unclosed placeholders",
+       [](std::size_t n) { return "#[error(\"" + huge::repeat("{f0", n) + "}\")] struct S { f0: u8 }"; }, 100000},
       {"generic parameters", huge::generic_parameters, 10000},
       {"attribute tokens", huge::attribute_tokens, 1000000},
       {"message argument nesting", huge::message_argument_nesting, 100000},

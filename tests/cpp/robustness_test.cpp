@@ -377,6 +377,25 @@ TEST(HugeInput, MessageOf100000PlaceholdersExpands) {
   EXPECT_EQ(count(d.text, "{f3:#?}"), 1000u);
 }
 
+// A placeholder's trait comes from the character before the next `}`, however far away it is:
+// in `{a:{b}` that is the `b` of `{b}` (Binary). The rewrite must find it without searching the
+// rest of the message again for every placeholder (a message of unclosed placeholders made that
+// quadratic); what it finds stays the same.
+TEST(HugeInput, PlaceholdersReadTheNextClosingBraceWhereverItIs) {
+  const Derived d = derive_source("#[error(\"{a:{b}{a:?}\")] struct S<A, B> { a: A, b: B }");
+  ASSERT_TRUE(d.expanded()) << d.error();
+  EXPECT_NE(d.text.find("where A : :: core :: fmt :: Debug + :: core :: fmt :: Binary , "
+                        "B : :: core :: fmt :: Display {"),
+            std::string::npos)
+      << d.text;
+  EXPECT_NE(d.text.find("\"{a:{b}{a:?}\" , a = a , b = b . as_display ( )"), std::string::npos) << d.text;
+
+  const Derived unclosed = derive_source("#[error(\"" + huge::repeat("{f0", 100000) + "}\")] struct S<T> { f0: T }");
+  ASSERT_TRUE(unclosed.expanded()) << unclosed.error();
+  EXPECT_EQ(count(unclosed.text, "f0 = f0"), 1u);
+  EXPECT_NE(unclosed.text.find("where T : :: core :: fmt :: Display {"), std::string::npos);
+}
+
 TEST(HugeInput, TenThousandGenericParametersExpand) {
   const Derived d = derive_source(huge::generic_parameters(10000));
   ASSERT_TRUE(d.expanded()) << d.error();
