@@ -311,6 +311,9 @@ void Expansion::append_argument(const Placeholder& p, bool bonus) {
 }
 
 bool Expansion::run(std::string_view read, bool& saw_brace) {
+  // The next `}` at or after the read position, once searched for: the placeholders before it
+  // share that one search, so the message is scanned for `}` once in all, not once for each.
+  const char* next_close = nullptr;
   for (;;) {
     const std::size_t brace = read.find('{');
     if (brace == std::string_view::npos) break;
@@ -330,8 +333,12 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
     if (step == Step::Next) continue;
 
     if (p.field != npos) {
-      const std::size_t close = read.find('}');
-      if (close == std::string_view::npos) return false;
+      if (next_close == nullptr || next_close < read.data()) {
+        const std::size_t found = read.find('}');
+        if (found == std::string_view::npos) return false;
+        next_close = read.data() + found;
+      }
+      const auto close = static_cast<std::size_t>(next_close - read.data());
       implied_bounds_.insert(p.field, close == 0 ? Trait::Display : trait_of_spec(read[close - 1]));
     }
     out_.append(p.formatvar);
