@@ -21,19 +21,25 @@ namespace {
 namespace fm = faultmark;
 namespace tok = faultmark::tok;
 
-// The C entry's answer, printed; the answer is freed.
+// The C entry's answer, printed, with ` @ call site` when every token carries the call site's
+// span; the answer is freed.
 std::string c_answer(const std::vector<fm_token>& records, std::uint32_t flags = 0) {
   fm_output out{};
   fm_derive_error(records.data(), records.size(), flags, &out);
   tok::TokenStream stream;
-  for (std::size_t i = 0; i < out.len; ++i) stream.tokens.push_back(fm::from_record(out.tokens[i]));
+  bool at_call_site = true;
+  for (std::size_t i = 0; i < out.len; ++i) {
+    stream.tokens.push_back(fm::from_record(out.tokens[i]));
+    at_call_site = at_call_site && out.tokens[i].span == tok::call_site && out.tokens[i].span_open == tok::call_site;
+  }
   const bool owned = out.owner != nullptr;
   fm_output_free(&out);
-  return owned ? tok::to_text(stream) : "no answer";
+  if (!owned) return "no answer";
+  return tok::to_text(stream) + (at_call_site ? " @ call site" : "");
 }
 
 std::string internal_error(const char* what) {
-  return std::string(":: core :: compile_error ! { \"internal error in derive(Error): ") + what + "\" }";
+  return std::string(":: core :: compile_error ! { \"internal error in derive(Error): ") + what + "\" } @ call site";
 }
 
 // "message @ start-span end-span" of the first message.
