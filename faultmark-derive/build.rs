@@ -29,7 +29,14 @@ fn main() {
 
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=core");
-    for var in ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB", "RUSTC_BOOTSTRAP"] {
+    for var in [
+        "CXX",
+        "CXXFLAGS",
+        "AR",
+        "CXXSTDLIB",
+        "RUSTC_BOOTSTRAP",
+        "FAULTMARK_TEST_HOOKS",
+    ] {
         println!("cargo:rerun-if-env-changed={var}");
     }
 
@@ -56,6 +63,10 @@ fn main() {
     }
 
     println!("cargo:rustc-check-cfg=cfg(faultmark_provide)");
+    println!("cargo:rustc-check-cfg=cfg(faultmark_test_hooks)");
+    if test_hooks() {
+        println!("cargo:rustc-cfg=faultmark_test_hooks");
+    }
     if compiler_allows_provide(&out_dir) {
         println!("cargo:rustc-cfg=faultmark_provide");
     }
@@ -83,6 +94,12 @@ fn collect_sources(root: &Path, dir: &Path, out: &mut Vec<PathBuf>) {
     }
 }
 
+/// Whether this build is for the boundary tests, which inject failures into the derive through
+/// the environment; only then does the derive look at it.
+fn test_hooks() -> bool {
+    env::var_os("FAULTMARK_TEST_HOOKS").is_some_and(|v| !v.is_empty() && v != "0")
+}
+
 /// Compiles each source to its own object in OUT_DIR; the first failure stops the build with the
 /// compiler's own diagnostics, which it has already written to stderr.
 fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
@@ -95,6 +112,9 @@ fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf>
         .collect();
     if let Ok(extra) = env::var("CXXFLAGS") {
         flags.extend(extra.split_whitespace().map(OsString::from));
+    }
+    if test_hooks() {
+        flags.push("-DFAULTMARK_TEST_HOOKS".into());
     }
     let mut include = OsString::from("-I");
     include.push(core);

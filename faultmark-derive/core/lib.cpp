@@ -121,20 +121,25 @@ void publish(tok::TokenStream stream, fm_output* out) {
   out->owner = owner;
 }
 
-// Test-only: `FAULTMARK_INJECT_FAILURE` names a failure to raise here, so that the tests can
-// check every road out of the core ends in the compile error below. No user sets it; the
-// bridge reads the same variable for its own kind, "panic".
+// Test-only, and compiled only into builds made for tests (FAULTMARK_TEST_HOOKS): there
+// `FAULTMARK_INJECT_FAILURE` names a failure to raise here, so that the tests can check that
+// every road out of the core ends in the compile error below; the bridge reads the same
+// variable for its own kind, "panic". A user's build never looks at the environment.
+#ifdef FAULTMARK_TEST_HOOKS
 struct InjectedException : std::exception {
   const char* what() const noexcept override { return "injected exception"; }
 };
+#endif
 
 void inject_failure() {
+#ifdef FAULTMARK_TEST_HOOKS
   const char* kind = std::getenv("FAULTMARK_INJECT_FAILURE");
   if (kind == nullptr) return;
   if (std::strcmp(kind, "bad_alloc") == 0) throw std::bad_alloc();
   if (std::strcmp(kind, "internal") == 0) throw syn::InternalError{"injected internal error"};
   if (std::strcmp(kind, "exception") == 0) throw InjectedException();
   if (std::strcmp(kind, "unknown") == 0) throw 0;
+#endif
 }
 
 tok::TokenStream internal_error(const char* what) {

@@ -102,8 +102,10 @@ impl Answer {
 }
 
 fn expand(input: TokenStream) -> Result<TokenStream, String> {
-    // Test-only: the boundary tests make the bridge panic here (the core reads the same variable
-    // for its own kinds of failure), to check that a panic ends in the compile error too.
+    // Test-only, in builds made for the boundary tests (FAULTMARK_TEST_HOOKS at build time): the
+    // tests make the bridge panic here (the core reads the same variable for its own kinds of
+    // failure), to check that a panic ends in the compile error too.
+    #[cfg(faultmark_test_hooks)]
     if std::env::var_os("FAULTMARK_INJECT_FAILURE").is_some_and(|kind| kind == "panic") {
         panic!("injected panic");
     }
