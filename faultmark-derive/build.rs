@@ -18,6 +18,10 @@ use std::thread;
 /// One place for the optimisation level, so that it can be chosen from measurements.
 const OPT_LEVEL: &str = "-O1";
 
+/// At most this many translation units: past it, the shared headers cost more than the
+/// parallelism gains.
+const MAX_UNITS: usize = 4;
+
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
 const SKIPPED_DIRS: &[&str] = &["lexer"];
 
@@ -47,7 +51,8 @@ fn main() {
         fail(&format!("no C++ sources found under {}", core.display()));
     }
 
-    let objects = compile_all(&core, &out_dir, &sources);
+    let units = unity_units(&out_dir, &sources);
+    let objects = compile_all(&core, &out_dir, &units);
     let archive = out_dir.join("libfaultmark_core.a");
     archive_objects(&archive, &objects);
 
@@ -100,7 +105,7 @@ fn test_hooks() -> bool {
     env::var_os("FAULTMARK_TEST_HOOKS").is_some_and(|v| !v.is_empty() && v != "0")
 }
 
-/// Compiles each source to its own object in OUT_DIR; the first failure stops the build with the
+/// Compiles each unit to its own object in OUT_DIR; the first failure stops the build with the
 /// compiler's own diagnostics, which it has already written to stderr.
 fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
     let cxx = env::var_os("CXX")
@@ -173,6 +178,41 @@ fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf>
         fail(&failures.join("\n"));
     }
     objects
+}
+
+/// Joins the sources into one translation unit per worker, balanced by size. Every unit of the
+/// core includes the same standard headers, and parsing those dominates a unit's compile time, so
+/// a few large units build several times faster than one per source file.
+fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
+    let count = worker_count().clamp(1, MAX_UNITS).min(sources.len());
+    let mut by_size: Vec<(u64, &PathBuf)> = sources
+        .iter()
+        .map(|s| (fs::metadata(s).map_or(0, |m| m.len()), s))
+        .collect();
+    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut parts: Vec<(u64, String)> = vec![(0, String::new()); count];
+    for (size, src) in by_size {
+        let part = parts
+            .iter_mut()
+            .min_by_key(|p| p.0)
+            .expect("at least one unit");
+        part.0 += size;
+        part.1
+            .push_str(&format!("#include \"{}\"\n", src.display()));
+    }
+    parts
+        .into_iter()
+        .enumerate()
+        .map(|(i, (_, text))| {
+            let path = out_dir.join(format!("unity-{i}.cpp"));
+            // Rewrite only on change, so that an unchanged unit keeps its timestamp.
+            if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
+                fs::write(&path, text)
+                    .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+            }
+            path
+        })
+        .collect()
 }
 
 /// Cargo's job count when it gives one, never more threads than the machine has.

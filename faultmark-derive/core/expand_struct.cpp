@@ -34,7 +34,7 @@ void source_provide(const Field& source, const tok::TokenStream& request, tok::T
 }
 
 // Offers the struct's own backtrace (P3 for an optional field, P4 otherwise).
-void self_provide(const Field& backtrace, const tok::TokenStream& request, tok::TokenStream& out) {
+void struct_self_provide(const Field& backtrace, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = &self.$backtrace {
         $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
@@ -67,11 +67,11 @@ tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
     tok::TokenStream source_part;
     source_provide(*source, request, source_part);
     tok::TokenStream self_part;
-    if (source->member != backtrace.member) self_provide(backtrace, request, self_part);
+    if (source->member != backtrace.member) struct_self_provide(backtrace, request, self_part);
     with_source.emit(body, tok::call_site,
                      {{"source_provide", source_part}, {"self_provide", self_part}});
   } else {
-    self_provide(backtrace, request, body);
+    struct_self_provide(backtrace, request, body);
   }
   return method.make(tok::call_site, {{"request", request}, {"provide_body", body}});
 }

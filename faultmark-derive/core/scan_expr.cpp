@@ -249,7 +249,7 @@ constinit const State RETURN = state("RETURN", return_rules);
 
 namespace {
 
-using scan::Input;
+using ScanInput = scan::Input;
 
 // Longest first, so that `<<=` is not read as `<<` followed by `=`.
 constexpr std::string_view bin_ops[] = {
@@ -342,51 +342,51 @@ bool is_brace(const tok::Token* t) { return t && t->is_open(tok::Delimiter::Brac
 
 // Whether the rule's input matches; a match has consumed what it matched. The three readings
 // that go through the syntax layer fail the whole scan instead of not matching.
-Result<bool> matches(const Input& input, syn::Cursor& c, std::size_t depth) {
+Result<bool> matches(const ScanInput& input, syn::Cursor& c, std::size_t depth) {
   switch (input.kind) {
-    case Input::Kind::Keyword:
+    case ScanInput::Kind::Keyword:
       return c.keyword(input.text) != nullptr;
-    case Input::Kind::Punct:
+    case ScanInput::Kind::Punct:
       return c.op(input.text);
-    case Input::Kind::ConsumeAny:
+    case ScanInput::Kind::ConsumeAny:
       return c.bump() != nullptr;
-    case Input::Kind::ConsumeBinOp:
+    case ScanInput::Kind::ConsumeBinOp:
       return consume_bin_op(c);
-    case Input::Kind::ConsumeBrace:
+    case ScanInput::Kind::ConsumeBrace:
       return consume_if(c, is_brace(c.token()));
-    case Input::Kind::ConsumeDelimiter:
+    case ScanInput::Kind::ConsumeDelimiter:
       return c.any_group() != nullptr;
-    case Input::Kind::ConsumeIdent:
+    case ScanInput::Kind::ConsumeIdent:
       return consume_if(c, c.token() && syn::passes_ident_test(*c.token()));
-    case Input::Kind::ConsumeLifetime:
+    case ScanInput::Kind::ConsumeLifetime:
       if (!is_lifetime(c)) return false;
       c.bump();
       c.bump();
       return true;
-    case Input::Kind::ConsumeLiteral:
+    case ScanInput::Kind::ConsumeLiteral:
       return consume_literal(c);
-    case Input::Kind::ConsumeNestedBrace:
+    case ScanInput::Kind::ConsumeNestedBrace:
       return consume_if(c, depth > 0 && is_brace(c.token()));
-    case Input::Kind::ExpectPath: {
+    case ScanInput::Kind::ExpectPath: {
       Status path = syn::parse_expr_path(c);
       if (!path) return path.error();
       return true;
     }
-    case Input::Kind::ExpectTurbofish: {
+    case ScanInput::Kind::ExpectTurbofish: {
       Status args = syn::parse_turbofish(c);
       if (!args) return args.error();
       return true;
     }
-    case Input::Kind::ExpectType: {
+    case ScanInput::Kind::ExpectType: {
       Result<syn::Type> ty = syn::parse_type_without_plus(c);
       if (!ty) return ty.error();
       return true;
     }
-    case Input::Kind::CanBeginExpr:
+    case ScanInput::Kind::CanBeginExpr:
       return can_begin_expr(c);
-    case Input::Kind::Otherwise:
+    case ScanInput::Kind::Otherwise:
       return true;
-    case Input::Kind::Empty:
+    case ScanInput::Kind::Empty:
       return c.eof() || c.token()->is_punct(',');
   }
   throw syn::InternalError{"scan_expr: unknown rule input"};
