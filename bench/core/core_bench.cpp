@@ -307,8 +307,11 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
+      // With --benchmark_repetitions the median stands for the step, else the single run.
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || !(single || median)) continue;
+      const std::string name = run.run_name.str();
       const auto slash = name.rfind('/');
       if (slash == std::string::npos || name.rfind("scale/", 0) != 0) continue;
       series_[name.substr(0, slash)].push_back(
