@@ -1,18 +1,16 @@
 //! Compiles the C++ core into a static archive and links it, with nothing but the system C++
 //! compiler and `ar`: a build-dependency would cost every user more than these few lines.
 //!
-//! Every translation unit is compiled on its own thread (the core is compiled in each user's
-//! cold build, so wall time matters), then archived in one step. The script also asks the
-//! compiler whether it allows `error_generic_member_access`, which decides whether generated
-//! code may implement `provide`.
+//! The sources are joined into a few translation units, compiled by as many compiler processes
+//! at once (the core is compiled in each user's cold build, so wall time matters), then archived
+//! in one step. Meanwhile the script asks the compiler whether it allows
+//! `error_generic_member_access`, which decides whether generated code may implement `provide`.
 
 use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Command, Stdio};
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
+use std::process::{Child, Command, Stdio};
 use std::thread;
 
 /// One place for the optimisation level, so that it can be chosen from measurements.
@@ -51,6 +49,8 @@ fn main() {
         fail(&format!("no C++ sources found under {}", core.display()));
     }
 
+    // The probe runs while the core compiles.
+    let probe = start_provide_probe(&out_dir);
     let units = unity_units(&out_dir, &sources);
     let objects = compile_all(&core, &out_dir, &units);
     let archive = out_dir.join("libfaultmark_core.a");
@@ -72,7 +72,7 @@ fn main() {
     if test_hooks() {
         println!("cargo:rustc-cfg=faultmark_test_hooks");
     }
-    if compiler_allows_provide(&out_dir) {
+    if probe.is_some_and(|mut p| p.wait().is_ok_and(|s| s.success())) {
         println!("cargo:rustc-cfg=faultmark_provide");
     }
 }
@@ -140,40 +140,38 @@ fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf>
         })
         .collect();
 
-    let workers = worker_count().min(sources.len()).max(1);
-    let next = AtomicUsize::new(0);
-    let failures = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..workers {
-            scope.spawn(|| loop {
-                let i = next.fetch_add(1, Ordering::Relaxed);
-                if i >= sources.len() {
-                    break;
-                }
-                let status = Command::new(&cxx)
-                    .args(&flags)
-                    .arg("-c")
-                    .arg(&sources[i])
-                    .arg("-o")
-                    .arg(&objects[i])
-                    .status();
-                let problem = match status {
-                    Ok(s) if s.success() => continue,
-                    Ok(s) => format!(
-                        "{} failed to compile {} ({s})",
-                        cxx.to_string_lossy(),
-                        sources[i].display()
-                    ),
-                    Err(e) => format!("cannot run the C++ compiler {}: {e}", cxx.to_string_lossy()),
-                };
-                failures
-                    .lock()
-                    .unwrap_or_else(|e| e.into_inner())
-                    .push(problem);
-            });
+    // One process per unit, all at once: there are never more units than workers, and waiting
+    // on child processes needs no threads in this script (which is itself compiled in every
+    // cold build).
+    let children: Vec<_> = sources
+        .iter()
+        .zip(&objects)
+        .map(|(src, obj)| {
+            let child = Command::new(&cxx)
+                .args(&flags)
+                .arg("-c")
+                .arg(src)
+                .arg("-o")
+                .arg(obj)
+                .spawn();
+            (src, child)
+        })
+        .collect();
+    let mut failures = Vec::new();
+    for (src, child) in children {
+        match child.and_then(|mut c| c.wait()) {
+            Ok(s) if s.success() => {}
+            Ok(s) => failures.push(format!(
+                "{} failed to compile {} ({s})",
+                cxx.to_string_lossy(),
+                src.display()
+            )),
+            Err(e) => failures.push(format!(
+                "cannot run the C++ compiler {}: {e}",
+                cxx.to_string_lossy()
+            )),
         }
-    });
-    let failures = failures.into_inner().unwrap_or_else(|e| e.into_inner());
+    }
     if !failures.is_empty() {
         fail(&failures.join("\n"));
     }
@@ -261,14 +259,13 @@ fn cxx_runtime() -> Option<String> {
     Some(runtime.to_owned())
 }
 
-/// Whether `$RUSTC` (with the flags cargo passes it) accepts the unstable error member access.
-fn compiler_allows_provide(out_dir: &Path) -> bool {
+/// Starts asking whether `$RUSTC` (with the flags cargo passes it) accepts the unstable error
+/// member access: the probe's success is the answer, and no probe means no.
+fn start_provide_probe(out_dir: &Path) -> Option<Child> {
     const PROBE: &str = "#![feature(error_generic_member_access)]\n\
         pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n";
     let probe = out_dir.join("probe_provide.rs");
-    if fs::write(&probe, PROBE).is_err() {
-        return false;
-    }
+    fs::write(&probe, PROBE).ok()?;
     let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
     let mut cmd = Command::new(rustc);
     cmd.args([
@@ -296,7 +293,7 @@ fn compiler_allows_provide(out_dir: &Path) -> bool {
             cmd.args(["--target", &target]);
         }
     }
-    cmd.status().is_ok_and(|s| s.success())
+    cmd.spawn().ok()
 }
 
 fn fail(message: &str) -> ! {
