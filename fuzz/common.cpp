@@ -38,7 +38,7 @@ bool ident_continue(unsigned char c) { return ident_start(c) || c - '0' < 10u; }
 
 // What the compiler's `Ident::new` accepts (ASCII rules; anything non-ASCII is let through).
 bool valid_ident(const tok::Token& t) {
-  const std::string& s = t.text;
+  const std::string_view s = t.text;
   if (s.empty() || !ident_start(static_cast<unsigned char>(s[0]))) return false;
   for (unsigned char c : s) {
     if (!ident_continue(c)) return false;
@@ -50,7 +50,7 @@ bool valid_ident(const tok::Token& t) {
   return true;
 }
 
-bool all_digits(const std::string& s) {
+bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (unsigned char c : s) {
     if (c - '0' >= 10u) return false;
@@ -131,7 +131,7 @@ void check_output(const tok::TokenStream& out, const InputFacts& facts) {
   for (std::size_t i = 0; i < out.tokens.size(); ++i) {
     const tok::Token& t = out.tokens[i];
     if (t.kind == tok::Kind::Ident && !valid_ident(t)) {
-      std::fprintf(stderr, "identifier `%s`%s in: %s\n", t.text.c_str(), t.is_raw() ? " (raw)" : "",
+      std::fprintf(stderr, "identifier `%s`%s in: %s\n", std::string(t.text).c_str(), t.is_raw() ? " (raw)" : "",
                    tok::to_text(out).substr(0, 2000).c_str());
     }
     check_token(t, i, facts);
@@ -163,7 +163,7 @@ void check_c_entry(const std::vector<fm_token>& records, std::uint32_t flags, co
   const std::string_view prefix = "internal error in derive(Error)";
   if (answer.tokens.size() == 10 && answer.tokens[8].is_literal() && answer.tokens[8].span == tok::call_site &&
       std::string_view(answer.tokens[8].text).substr(0, prefix.size()) == prefix) {
-    std::fprintf(stderr, "%s\n", answer.tokens[8].text.c_str());
+    std::fprintf(stderr, "%s\n", std::string(answer.tokens[8].text).c_str());
     fail("C entry reported an internal error for well-formed records", 0);
   }
 }

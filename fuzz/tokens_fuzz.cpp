@@ -185,7 +185,7 @@ class Builder {
     tok::Token t;
     t.kind = tok::Kind::Literal;
     t.span = span();
-    t.text = std::move(text);
+    t.text = tok::keep(text);
     out_.push(t);
   }
 
@@ -312,7 +312,11 @@ void corrupt(std::vector<fm_token>& records, FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const std::uint8_t control = input.ConsumeIntegral<std::uint8_t>();
+  // After the skeletons, which are made once and keep their texts in the thread's store.
   const Skeleton& frame = skeleton(control % skeleton_count);
+  // One store per run, as the derive entry opens per call: texts do not pile up across runs.
+  fm::tok::TextStore texts;
+  fm::tok::TextScope scope(texts);
   Builder builder(input, static_cast<tok::Span>(frame.spans.size()));
   tok::TokenStream trees = builder.build(8192);
 

@@ -274,7 +274,7 @@ class Printer {
     bool opened_angle = false;
     switch (t->kind) {
       case Kind::Ident:
-        write(t->is_raw() ? "r#" + t->text : t->text, space);
+        write((t->is_raw() ? "r#" : "") + std::string(t->text), space);
         if (t->is_ident("fn") || t->is_ident("impl") || t->is_ident("match") || t->is_ident("if") ||
             t->is_ident("else") || t->is_ident("mod") || t->is_ident("while") || t->is_ident("loop") ||
             t->is_ident("trait")) {
@@ -367,7 +367,7 @@ class Printer {
 // Errors.
 
 std::string literal_value(const Token& literal) {
-  if (literal.origin() != faultmark::tok::LitOrigin::Input) return literal.text;
+  if (literal.origin() != faultmark::tok::LitOrigin::Input) return std::string(literal.text);
   // An input string literal: its text without the quotes, simple escapes decoded.
   std::string_view text = literal.text;
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);

@@ -41,7 +41,11 @@ bool FmtArguments::insert(std::string name) {
 namespace {
 
 // An identifier as its text, raw ones with their `r#`.
-std::string ident_text(const tok::Token& ident) { return ident.is_raw() ? "r#" + ident.text : ident.text; }
+std::string ident_text(const tok::Token& ident) {
+  std::string text = ident.is_raw() ? "r#" : "";
+  text += ident.text;
+  return text;
+}
 
 // The identifier of `name =` at the cursor (keywords included, `==` excluded), or nullptr.
 const tok::Token* named_argument(const syn::Cursor& input) {

@@ -6,8 +6,9 @@
 // escaping through `extern "C"` would abort it. The input records are checked before they are
 // trusted, since the token layer relies on the group links being exact.
 //
-// The answer is a stream owned by a heap block that the bridge frees; the records point into the
-// texts of that stream, so nothing is copied twice. When even the error report cannot be built
+// Every text made during a call goes to one text store, opened at the entry; the answer is a
+// stream owned, with that store, by a heap block that the bridge frees. The records point into
+// the store, so nothing is copied twice. When even the error report cannot be built
 // (memory exhausted twice over), the answer has no owner, which the bridge reports itself.
 #include "lib.hpp"
 
@@ -49,7 +50,7 @@ tok::Token from_record(const fm_token& record) {
   t.span = record.span;
   t.span_open = record.span_open;
   t.link = record.link;
-  if (record.len > 0) t.text.assign(record.text, record.len);
+  if (record.len > 0) t.text = tok::keep(std::string_view(record.text, record.len));
   return t;
 }
 
@@ -58,6 +59,7 @@ namespace {
 struct Owner {
   tok::TokenStream stream;
   std::vector<fm_token> records;
+  tok::TextStore texts;
 };
 
 constexpr std::uint8_t kind_count = static_cast<std::uint8_t>(tok::Kind::Close) + 1;
@@ -108,8 +110,8 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
 
 // The answer handed to the bridge: the stream is moved into the owner, so the record texts
 // point at strings that live exactly as long as the owner.
-void publish(tok::TokenStream stream, fm_output* out) {
-  Owner* owner = new Owner{std::move(stream), {}};
+void publish(tok::TokenStream stream, tok::TextStore& texts, fm_output* out) {
+  Owner* owner = new Owner{std::move(stream), {}, std::move(texts)};
   try {
     owner->records = to_records(owner->stream);
   } catch (...) {
@@ -151,9 +153,9 @@ tok::TokenStream internal_error(const char* what) {
   return out;
 }
 
-void report(const char* what, fm_output* out) {
+void report(const char* what, tok::TextStore& texts, fm_output* out) {
   try {
-    publish(internal_error(what), out);
+    publish(internal_error(what), texts, out);
   } catch (...) {
     // Nothing left to say it with; an answer without an owner tells the bridge.
     out->tokens = nullptr;
@@ -175,20 +177,23 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
   out->tokens = nullptr;
   out->len = 0;
   out->owner = nullptr;
+  // Every text of this call is kept here; the answer takes the store with it.
+  tok::TextStore texts;
+  tok::TextScope scope(texts);
   try {
     Options options;
     options.provide = (flags & FM_PROVIDE) != 0;
     tok::TokenStream stream = to_stream(input, len);
     inject_failure();
-    publish(derive_error(stream, options), out);
+    publish(derive_error(stream, options), texts, out);
   } catch (const syn::InternalError& e) {
-    report(e.what != nullptr ? e.what : "broken invariant", out);
+    report(e.what != nullptr ? e.what : "broken invariant", texts, out);
   } catch (const std::bad_alloc&) {
-    report("out of memory", out);
+    report("out of memory", texts, out);
   } catch (const std::exception& e) {
-    report(e.what(), out);
+    report(e.what(), texts, out);
   } catch (...) {
-    report("unexpected exception", out);
+    report("unexpected exception", texts, out);
   }
 }
 

@@ -160,7 +160,7 @@ tok::Token ident(std::string_view text) {
   t.kind = tok::Kind::Ident;
   const bool raw = text.substr(0, 2) == "r#";
   t.flag = raw ? 1 : 0;
-  t.text = std::string(raw ? text.substr(2) : text);
+  t.text = tok::keep(raw ? text.substr(2) : text);
   return t;
 }
 

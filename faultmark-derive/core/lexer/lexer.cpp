@@ -334,12 +334,14 @@ void Lexer::doc_attribute(std::string_view body, bool inner, tok::Span span) {
   lit.kind = tok::Kind::Literal;
   lit.flag = static_cast<std::uint8_t>(tok::LitOrigin::String);
   // The compiler reads CRLF sources as LF; so does the value of a doc comment.
-  lit.text.reserve(body.size());
+  std::string value;
+  value.reserve(body.size());
   for (std::size_t k = 0; k < body.size(); ++k) {
     if (body[k] == '\r' && k + 1 < body.size() && body[k + 1] == '\n') continue;
-    lit.text.push_back(body[k]);
+    value.push_back(body[k]);
   }
-  lit.text = tok::literal_text(lit);
+  lit.text = value;
+  lit.text = tok::keep(tok::literal_text(lit));
   lit.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
   lit.span = span;
   out_.push(lit);
@@ -402,7 +404,7 @@ void Lexer::literal(Position start, std::size_t text_start) {
   tok::Token t;
   t.kind = tok::Kind::Literal;
   t.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
-  t.text.assign(src_.substr(text_start, i_ - text_start));
+  t.text = tok::keep(src_.substr(text_start, i_ - text_start));
   t.span = span_from(start);
   out_.push(std::move(t));
 }

@@ -40,7 +40,7 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) 
   tok::Token t;
   t.kind = kind;
   t.flag = flag;
-  t.text.assign(text);
+  t.text = text;
   return t;
 }
 
@@ -56,7 +56,11 @@ Template::Template(const char* source) {
     while (j < src.size() && is_ident_continue(src[j])) ++j;
     return j;
   };
-  const auto push = [&](tok::Token t) { items_.push_back(Item{std::move(t), -1}); };
+  // The template keeps its own texts: it outlives every derive call that emits it.
+  const auto push = [&](tok::Token t) {
+    t.text = texts_.keep(t.text);
+    items_.push_back(Item{t, -1});
+  };
   while (i < src.size()) {
     const char c = src[i];
     if (is_space(c)) {

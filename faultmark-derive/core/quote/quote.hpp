@@ -66,6 +66,7 @@ class Template {
     std::int32_t hole = -1;      // >= 0: index into holes_ instead of a token
   };
   std::vector<Item> items_;
+  tok::TextStore texts_;
   std::vector<std::string> holes_;
 };
 

@@ -183,7 +183,7 @@ LitKind lit_kind(const tok::Token& literal) {
 
 Result<StrLit> parse_str(const tok::Token& literal) {
   if (lit_kind(literal) != LitKind::Str) return error_at(literal.span, "expected string literal");
-  if (literal.origin() == tok::LitOrigin::String) return StrLit{literal.text, std::string()};
+  if (literal.origin() == tok::LitOrigin::String) return StrLit{std::string(literal.text), std::string()};
   std::string_view text = literal.text;
   return text[0] == 'r' ? decode_raw(text, literal.span) : decode_plain(text, literal.span);
 }

@@ -29,7 +29,7 @@ void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
   t.kind = Kind::Ident;
   t.flag = raw ? 1 : 0;
   t.span = span;
-  t.text.assign(name);
+  t.text = keep(name);
   tokens.push_back(std::move(t));
 }
 
@@ -38,7 +38,7 @@ void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   t.kind = Kind::Punct;
   t.flag = static_cast<std::uint8_t>(spacing);
   t.span = span;
-  t.text.assign(1, c);
+  t.text = char_text(c);
   tokens.push_back(std::move(t));
 }
 
@@ -60,7 +60,7 @@ void TokenStream::push_string(std::string_view value, Span span) {
   t.kind = Kind::Literal;
   t.flag = static_cast<std::uint8_t>(LitOrigin::String);
   t.span = span;
-  t.text.assign(value);
+  t.text = keep(value);
   tokens.push_back(std::move(t));
 }
 
@@ -79,7 +79,13 @@ void TokenStream::push_integer(std::uint64_t value, Span span) {
   t.kind = Kind::Literal;
   t.flag = static_cast<std::uint8_t>(LitOrigin::Integer);
   t.span = span;
-  append_decimal(t.text, value);
+  char digits[20];  // 2^64 has 20 digits
+  std::size_t n = sizeof digits;
+  do {
+    digits[--n] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  t.text = keep(std::string_view(digits + n, sizeof digits - n));
   tokens.push_back(std::move(t));
 }
 
@@ -205,7 +211,7 @@ std::string literal_text(const Token& literal) {
     append_escaped(out, literal.text);
     return out;
   }
-  return literal.text;
+  return std::string(literal.text);
 }
 
 std::string to_text(Range range) {

@@ -6,6 +6,8 @@
 // without fixing anything up. Nothing here is recursive: nesting depth costs no stack, and
 // destroying a stream of any depth is one vector free.
 //
+// A token views its text (see text.hpp), so tokens copy as plain values.
+//
 // Spans are opaque indices into a table that whoever made the tokens keeps (the compiler bridge
 // keeps the compiler's spans, the lexer keeps lines and columns). Index 0 is the call site.
 #pragma once
@@ -14,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text.hpp"
 
 namespace faultmark::tok {
 
@@ -41,8 +45,9 @@ struct Token {
   // Literal of origin Input: the bridge's handle for the original literal.
   std::uint32_t link = 0;
   // Ident: the name without `r#`. Punct: the one character. Literal: the source text (Input),
-  // the unescaped value (String), the decimal digits (Integer). Open/Close: empty.
-  std::string text;
+  // the unescaped value (String), the decimal digits (Integer). Open/Close: empty. The
+  // characters live in a text store (or a template) that outlives the token.
+  std::string_view text;
 
   bool is_ident() const { return kind == Kind::Ident; }
   // A non-raw identifier with exactly this text (keywords are identifiers too).

@@ -45,9 +45,9 @@ std::vector<Piece> pieces(tok::Range range) {
     if ((t->is_open() || t->is_close()) && t->delimiter() == tok::Delimiter::None) continue;
     Piece p{t, {}};
     switch (t->kind) {
-      case tok::Kind::Ident: p.text = (t->is_raw() ? "r#" : "") + t->text; break;
+      case tok::Kind::Ident: p.text = std::string(t->is_raw() ? "r#" : "") + std::string(t->text); break;
       case tok::Kind::Literal: p.text = tok::literal_text(*t); break;
-      case tok::Kind::Punct: p.text = t->text; break;
+      case tok::Kind::Punct: p.text = std::string(t->text); break;
       case tok::Kind::Open: p.text = delimiter(t->delimiter(), true); break;
       case tok::Kind::Close: p.text = delimiter(t->delimiter(), false); break;
     }
@@ -66,7 +66,7 @@ std::vector<Piece> pieces(tok::Range range) {
       continue;
     }
     if (run.empty()) run = t->text;
-    if (next->is_punct() && starts_operator(run + next->text)) {
+    if (next->is_punct() && starts_operator(run + std::string(next->text))) {
       out[i].glue_next = true;
       run += next->text;
     } else {
