@@ -112,6 +112,36 @@ TEST(Entry, CEntryAnswersExactlyWhatTheDeriveGives) {
   }
 }
 
+// The bridge frees its input records (and the texts they point at) before it reads the answer,
+// and reads the answer until it frees it: every answer text must live in the answer's store.
+TEST(Entry, AnswerTextsOutliveTheInputAndDieWithTheAnswer) {
+  const Fixture f = lex_fixture(
+      "#[error(\"cannot read {path}: {0}\", .code)]\n"
+      "enum ReadError { #[error(\"{path}\")] Open { path: String, #[from] io: Io }, Other(u8) }\n");
+  const std::string expected = canon(faultmark::derive_error(f.tokens));
+
+  std::vector<std::string> texts;
+  std::vector<fm_token> records = faultmark::to_records(f.tokens);
+  texts.reserve(records.size());
+  for (fm_token& r : records) {
+    texts.emplace_back(r.text, r.len);
+    r.text = texts.back().data();
+  }
+  fm_output out{};
+  fm_derive_error(records.data(), records.size(), 0, &out);
+  for (std::string& t : texts) t.assign(t.size(), '#');  // what freed memory may hold
+  records.clear();
+
+  tok::TokenStream answer;
+  for (std::size_t i = 0; i < out.len; ++i) {
+    tok::Token t = faultmark::from_record(out.tokens[i]);
+    t.text = std::string_view(out.tokens[i].text, out.tokens[i].len);  // read in place
+    answer.tokens.push_back(t);
+  }
+  EXPECT_EQ(canon(answer), expected);
+  fm_output_free(&out);
+}
+
 TEST(Entry, ParseFailureGivesOnlyTheSyntaxError) {
   const Fixture f = lex_fixture("fn not_an_item() {}\n");
   const std::string out = canon(faultmark::derive_error(f.tokens));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fixture.hpp"
@@ -97,6 +98,50 @@ TEST(TokenStream, AppendOfItsOwnTokensSurvivesGrowth) {
   EXPECT_EQ(s.size(), 3u * 32u);
   expect_links_consistent(s);
   EXPECT_EQ(to_text(Range{s.begin(), s.begin() + 6}), "( x ) ( x )");
+}
+
+// Texts are views: what the store keeps must stay put while the store grows, whatever the
+// text's size, and the innermost scope decides where new tokens keep theirs.
+TEST(TextStore, KeptTextsNeverMoveAsTheStoreGrows) {
+  faultmark::tok::TextStore store;
+  std::vector<std::pair<std::string, std::string_view>> kept;
+  for (std::size_t n : {1u, 7u, 4095u, 4096u, 1u, 20000u, 3u, 100000u, 0u, 12u}) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<char>('a' + (i + n) % 26));
+    kept.emplace_back(text, store.keep(text));
+  }
+  for (int i = 0; i < 10000; ++i) kept.emplace_back("x", store.keep("x"));
+  for (const auto& [text, view] : kept) ASSERT_EQ(view, text);
+  EXPECT_EQ(store.keep("").data(), nullptr);
+
+  faultmark::tok::TextStore moved(std::move(store));
+  for (const auto& [text, view] : kept) ASSERT_EQ(view, text);
+  EXPECT_EQ(store.keep("again"), "again");  // a moved-from store is empty, not broken
+}
+
+TEST(TextStore, ScopesNestAndTokensKeepTheirTextsInTheInnermost) {
+  faultmark::tok::TextStore outer_store;
+  faultmark::tok::TextStore inner_store;
+  TokenStream s;
+  std::string name = "outer_name";
+  {
+    faultmark::tok::TextScope outer(outer_store);
+    s.push_ident(name, 1);
+    {
+      faultmark::tok::TextScope inner(inner_store);
+      s.push_string("inner value", 2);
+      s.push_integer(18446744073709551615u, 3);
+    }
+    s.push_punct('+', Spacing::Alone, 4);
+  }
+  name.assign(name.size(), '#');
+  EXPECT_EQ(to_text(s), "outer_name \"inner value\" 18446744073709551615 +");
+  faultmark::tok::TextStore destroyed;
+  {
+    faultmark::tok::TextScope scope(destroyed);
+    TokenStream copy = s;  // copying a stream copies views, never characters
+    EXPECT_EQ(copy.tokens[0].text.data(), s.tokens[0].text.data());
+  }
 }
 
 TEST(Range, FirstAndLastSpanTreatAGroupAsOneTree) {
