@@ -13,8 +13,10 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
 
-/// One place for the optimisation level, so that it can be chosen from measurements.
-const OPT_LEVEL: &str = "-O1";
+/// Chosen by measurement: with GCC, -Og compiles the core in about the time of -O0 (which
+/// expands several times slower) and expands within a third of -O1's time (which compiles
+/// half as fast again). Compile seconds are paid in every cold build, expansion per derive.
+const OPT_LEVEL: &str = "-Og";
 
 /// At most this many translation units: past it, the shared headers cost more than the
 /// parallelism gains.
