@@ -13,9 +13,9 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
 
-/// Chosen by measurement: with GCC, -Og compiles the core in about the time of -O0 (which
-/// expands several times slower) and expands within a third of -O1's time (which compiles
-/// half as fast again). Compile seconds are paid in every cold build, expansion per derive.
+/// Chosen by measurement: with GCC, -Og compiles the core in about the time of -O0 (whose
+/// expansion is seven times slower) and expands only about a third slower than -O1 (which takes
+/// half as long again to compile). Compile seconds are paid in every cold build.
 const OPT_LEVEL: &str = "-Og";
 
 /// At most this many translation units: past it, the shared headers cost more than the
