@@ -183,13 +183,12 @@ impl Flat {
                 }
                 TokenTree::Ident(ident) => {
                     let span = flat.span(ident.span());
-                    let name = ident.to_string();
-                    let (raw, name) = match name.strip_prefix("r#") {
-                        Some(rest) => (1, rest),
-                        None => (0, name.as_str()),
-                    };
-                    let text = flat.add_text(name);
-                    flat.push(KIND_IDENT, raw, span, 0, 0, text);
+                    let mut text = flat.add_display(&ident);
+                    let raw = flat.text.as_bytes()[text.clone()].starts_with(b"r#");
+                    if raw {
+                        text.start += 2;
+                    }
+                    flat.push(KIND_IDENT, u8::from(raw), span, 0, 0, text);
                 }
                 TokenTree::Punct(punct) => {
                     let span = flat.span(punct.span());
@@ -200,7 +199,7 @@ impl Flat {
                 }
                 TokenTree::Literal(literal) => {
                     let span = flat.span(literal.span());
-                    let text = flat.add_text(&literal.to_string());
+                    let text = flat.add_display(&literal);
                     let handle = to_u32(flat.literals.len());
                     flat.literals.push(literal);
                     flat.push(KIND_LITERAL, ORIGIN_INPUT, span, 0, handle, text);
@@ -217,6 +216,15 @@ impl Flat {
     fn span(&mut self, span: Span) -> u32 {
         self.spans.push(span);
         to_u32(self.spans.len() - 1)
+    }
+
+    /// Writes the token's text straight into the buffer: no string of its own per token.
+    fn add_display(&mut self, token: &dyn std::fmt::Display) -> std::ops::Range<usize> {
+        use std::fmt::Write;
+        let start = self.text.len();
+        // Writing into a String cannot fail.
+        let _ = write!(self.text, "{token}");
+        start..self.text.len()
     }
 
     fn add_text(&mut self, text: &str) -> std::ops::Range<usize> {
@@ -251,7 +259,10 @@ impl Flat {
         // Each level holds the trees of the enclosing stream and the index of the Open record.
         let mut stack: Vec<(Vec<TokenTree>, usize)> = Vec::new();
         let mut trees: Vec<TokenTree> = Vec::new();
-        for (i, record) in records.iter().enumerate() {
+        // This code runs unoptimised in a user's debug build, once per output token: plain
+        // indexing and no adapters keep it cheap there.
+        for i in 0..records.len() {
+            let record = &records[i];
             let tree = match record.kind {
                 KIND_OPEN => {
                     let close = i
@@ -281,7 +292,7 @@ impl Flat {
                     TokenTree::Group(group)
                 }
                 KIND_IDENT => {
-                    let name = text_of(record)?;
+                    let name = text_of(record);
                     let span = self.span_at(record.span);
                     let ident = if record.flag != 0 {
                         Ident::new_raw(name, span)
@@ -291,9 +302,10 @@ impl Flat {
                     TokenTree::Ident(ident)
                 }
                 KIND_PUNCT => {
-                    let mut chars = text_of(record)?.chars();
-                    let (Some(c), None) = (chars.next(), chars.next()) else {
-                        return Err(format!("punctuation token {i} is not one character"));
+                    let text = text_of(record);
+                    let c = match text.as_bytes() {
+                        &[b] if b.is_ascii() => char::from(b),
+                        _ => return Err(format!("punctuation token {i} is not one character")),
                     };
                     let spacing = if record.flag != 0 {
                         Spacing::Joint
@@ -312,8 +324,8 @@ impl Flat {
                                 return Err(format!("literal token {i} names no input literal"))
                             }
                         },
-                        ORIGIN_STRING => Literal::string(text_of(record)?),
-                        ORIGIN_INTEGER => match text_of(record)?.parse::<u128>() {
+                        ORIGIN_STRING => Literal::string(text_of(record)),
+                        ORIGIN_INTEGER => match text_of(record).parse::<u128>() {
                             Ok(value) => Literal::u128_unsuffixed(value),
                             Err(_) => {
                                 return Err(format!("integer token {i} is not a decimal number"))
@@ -339,20 +351,22 @@ impl Flat {
     /// A span the core named; one out of range (a bug in the core) falls back to the call site so
     /// that the message still reaches the user.
     fn span_at(&self, index: u32) -> Span {
-        self.spans
-            .get(index as usize)
-            .copied()
-            .unwrap_or_else(Span::call_site)
+        let index = index as usize;
+        if index < self.spans.len() {
+            self.spans[index]
+        } else {
+            Span::call_site()
+        }
     }
 }
 
-fn text_of(record: &FmToken) -> Result<&str, String> {
+fn text_of(record: &FmToken) -> &str {
     if record.len == 0 {
-        return Ok("");
+        return "";
     }
-    // SAFETY: the core's records point at `len` bytes that live until `fm_output_free`.
-    let bytes = unsafe { std::slice::from_raw_parts(record.text, record.len) };
-    std::str::from_utf8(bytes).map_err(|_| "output text is not UTF-8".to_owned())
+    // SAFETY: the core's records point at `len` bytes that live until `fm_output_free`, and the
+    // core checks every output text to be UTF-8 before it hands out records.
+    unsafe { std::str::from_utf8_unchecked(&*ptr::slice_from_raw_parts(record.text, record.len)) }
 }
 
 fn delimiter_flag(delimiter: Delimiter) -> u8 {

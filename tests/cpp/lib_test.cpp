@@ -89,6 +89,44 @@ TEST(Records, CarryEveryFieldOfTheTokenBothWays) {
   }
 }
 
+// The bridge turns output texts into Rust strings unchecked, so the records must hold UTF-8
+// exactly as Rust defines it, and anything else must stop in the core.
+TEST(Records, OnlyRustUtf8TextsBecomeRecords) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", true},
+      {"caf\xC3\xA9", true},                  // é
+      {"\xE2\x82\xAC", true},                  // €
+      {"\xF0\x9D\x84\x9E", true},              // U+1D11E
+      {"\xF4\x8F\xBF\xBF", true},              // U+10FFFF
+      {"\xED\x9F\xBF", true},                  // U+D7FF, just below the surrogates
+      {"\x80", false},                         // a lone continuation byte
+      {"\xC0\x80", false},                     // overlong NUL
+      {"\xE0\x80\xAF", false},                 // overlong '/'
+      {"\xF0\x8F\xBF\xBF", false},             // overlong U+FFFF
+      {"\xED\xA0\x80", false},                 // surrogate U+D800
+      {"\xF4\x90\x80\x80", false},             // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"ok\xE2\x82", false},                   // cut short at the end
+      {"\xE2\x28\xA1", false},                 // a non-continuation in the middle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(faultmark::valid_utf8(c.text), c.valid);
+    tok::TokenStream s;
+    s.push_ident("x", 0);
+    s.push_string(c.text, 0);
+    if (c.valid) {
+      EXPECT_EQ(faultmark::to_records(s).size(), 2u);
+    } else {
+      EXPECT_THROW(faultmark::to_records(s), faultmark::syn::InternalError);
+    }
+  }
+}
+
 TEST(Entry, CEntryAnswersExactlyWhatTheDeriveGives) {
   const char* inputs[] = {
       "#[error(\"cannot read {path}\")] struct ReadError { path: String, #[source] io: Io }\n",
