@@ -5,9 +5,13 @@
 //! at once (the core is compiled in each user's cold build, so wall time matters), then archived
 //! in one step. Meanwhile the script asks the compiler whether it allows
 //! `error_generic_member_access`, which decides whether generated code may implement `provide`.
+//!
+//! This script is itself compiled in every cold build, before anything else of the derive can
+//! start, so it is written plainly: matches and loops rather than closures and iterator chains,
+//! each of which would be one more generic function for the compiler to instantiate.
 
 use std::env;
-use std::ffi::OsString;
+use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
@@ -23,12 +27,11 @@ const OPT_LEVEL: &str = "-Og";
 const MAX_UNITS: usize = 4;
 
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
-const SKIPPED_DIRS: &[&str] = &["lexer"];
+const SKIPPED_DIR: &str = "lexer";
 
 fn main() {
-    let manifest_dir =
-        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let manifest_dir = PathBuf::from(required_var("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(required_var("OUT_DIR"));
     let core = manifest_dir.join("core");
 
     println!("cargo:rerun-if-changed=build.rs");
@@ -45,7 +48,7 @@ fn main() {
     }
 
     let mut sources = Vec::new();
-    collect_sources(&core, &core, &mut sources);
+    collect_sources(&core, true, &mut sources);
     sources.sort();
     if sources.is_empty() {
         fail(&format!("no C++ sources found under {}", core.display()));
@@ -54,7 +57,7 @@ fn main() {
     // The probe runs while the core compiles.
     let probe = start_provide_probe(&out_dir);
     let units = unity_units(&out_dir, &sources);
-    let objects = compile_all(&core, &out_dir, &units);
+    let objects = compile_all(&core, &units);
     let archive = out_dir.join("libfaultmark_core.a");
     archive_objects(&archive, &objects);
 
@@ -65,7 +68,7 @@ fn main() {
     }
     // A shared object may link with symbols missing, and the compiler would only fail later to
     // load it, with a misleading "can't find crate"; where the linker can, refuse at link time.
-    if env::var("CARGO_CFG_TARGET_OS").as_deref() == Ok("linux") {
+    if var_is("CARGO_CFG_TARGET_OS", "linux") {
         println!("cargo:rustc-link-arg=-Wl,-z,defs");
     }
 
@@ -74,28 +77,30 @@ fn main() {
     if test_hooks() {
         println!("cargo:rustc-cfg=faultmark_test_hooks");
     }
-    if probe.is_some_and(|mut p| p.wait().is_ok_and(|s| s.success())) {
-        println!("cargo:rustc-cfg=faultmark_provide");
+    if let Some(mut probe) = probe {
+        if let Ok(status) = probe.wait() {
+            if status.success() {
+                println!("cargo:rustc-cfg=faultmark_provide");
+            }
+        }
     }
 }
 
-fn collect_sources(root: &Path, dir: &Path, out: &mut Vec<PathBuf>) {
-    let entries =
-        fs::read_dir(dir).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
+fn collect_sources(dir: &Path, top: bool, out: &mut Vec<PathBuf>) {
+    let entries = match fs::read_dir(dir) {
+        Ok(entries) => entries,
+        Err(e) => fail(&format!("cannot read {}: {e}", dir.display())),
+    };
     for entry in entries {
-        let path = entry
-            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())))
-            .path();
+        let path = match entry {
+            Ok(entry) => entry.path(),
+            Err(e) => fail(&format!("cannot read {}: {e}", dir.display())),
+        };
         if path.is_dir() {
-            let skipped = dir == root
-                && path
-                    .file_name()
-                    .and_then(|n| n.to_str())
-                    .is_some_and(|n| SKIPPED_DIRS.contains(&n));
-            if !skipped {
-                collect_sources(root, &path, out);
+            if !(top && path.file_name() == Some(OsStr::new(SKIPPED_DIR))) {
+                collect_sources(&path, false, out);
             }
-        } else if path.extension().is_some_and(|e| e == "cpp") {
+        } else if path.extension() == Some(OsStr::new("cpp")) {
             out.push(path);
         }
     }
@@ -104,78 +109,62 @@ fn collect_sources(root: &Path, dir: &Path, out: &mut Vec<PathBuf>) {
 /// Whether this build is for the boundary tests, which inject failures into the derive through
 /// the environment; only then does the derive look at it.
 fn test_hooks() -> bool {
-    env::var_os("FAULTMARK_TEST_HOOKS").is_some_and(|v| !v.is_empty() && v != "0")
+    match env::var_os("FAULTMARK_TEST_HOOKS") {
+        Some(v) => !v.is_empty() && v != "0",
+        None => false,
+    }
 }
 
-/// Compiles each unit to its own object in OUT_DIR; the first failure stops the build with the
+/// Compiles each unit to an object beside it; the first failure stops the build with the
 /// compiler's own diagnostics, which it has already written to stderr.
-fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
-    let cxx = env::var_os("CXX")
-        .filter(|v| !v.is_empty())
-        .unwrap_or_else(|| "c++".into());
-    let mut flags: Vec<OsString> = ["-std=c++20", "-fPIC", OPT_LEVEL]
-        .iter()
-        .map(OsString::from)
-        .collect();
+fn compile_all(core: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
+    let cxx = tool_var("CXX", "c++");
+    let mut flags: Vec<OsString> = Vec::new();
+    for flag in ["-std=c++20", "-fPIC", OPT_LEVEL] {
+        flags.push(OsString::from(flag));
+    }
     if let Ok(extra) = env::var("CXXFLAGS") {
-        flags.extend(extra.split_whitespace().map(OsString::from));
+        for flag in extra.split_whitespace() {
+            flags.push(OsString::from(flag));
+        }
     }
     if test_hooks() {
-        flags.push("-DFAULTMARK_TEST_HOOKS".into());
+        flags.push(OsString::from("-DFAULTMARK_TEST_HOOKS"));
     }
     let mut include = OsString::from("-I");
     include.push(core);
     flags.push(include);
-
-    // Object names keep the relative path (with its separators replaced) and an index, so that two
-    // sources with one file name in different folders cannot collide.
-    let objects: Vec<PathBuf> = sources
-        .iter()
-        .enumerate()
-        .map(|(i, src)| {
-            let rel = src
-                .strip_prefix(core)
-                .unwrap_or(src)
-                .to_string_lossy()
-                .replace(['/', '\\'], "_");
-            out_dir.join(format!("{i:03}-{rel}.o"))
-        })
-        .collect();
+    flags.push(OsString::from("-c"));
 
     // One process per unit, all at once: there are never more units than workers, and waiting
-    // on child processes needs no threads in this script (which is itself compiled in every
-    // cold build).
-    let children: Vec<_> = sources
-        .iter()
-        .zip(&objects)
-        .map(|(src, obj)| {
-            let child = Command::new(&cxx)
-                .args(&flags)
-                .arg("-c")
-                .arg(src)
-                .arg("-o")
-                .arg(obj)
-                .spawn();
-            (src, child)
-        })
-        .collect();
-    let mut failures = Vec::new();
-    for (src, child) in children {
-        match child.and_then(|mut c| c.wait()) {
-            Ok(s) if s.success() => {}
-            Ok(s) => failures.push(format!(
-                "{} failed to compile {} ({s})",
-                cxx.to_string_lossy(),
-                src.display()
-            )),
-            Err(e) => failures.push(format!(
-                "cannot run the C++ compiler {}: {e}",
-                cxx.to_string_lossy()
-            )),
-        }
+    // on child processes needs no threads.
+    let mut objects = Vec::new();
+    let mut children = Vec::new();
+    for unit in units {
+        let object = unit.with_extension("o");
+        let child = Command::new(&cxx)
+            .args(&flags)
+            .arg(unit)
+            .arg("-o")
+            .arg(&object)
+            .spawn();
+        objects.push(object);
+        children.push(child);
+    }
+    let mut failures = String::new();
+    for (unit, child) in units.iter().zip(children) {
+        let problem = match child {
+            Ok(mut child) => match child.wait() {
+                Ok(status) if status.success() => continue,
+                Ok(status) => format!("failed to compile {} ({status})", unit.display()),
+                Err(e) => format!("lost the compiler compiling {}: {e}", unit.display()),
+            },
+            Err(e) => format!("cannot run the C++ compiler: {e}"),
+        };
+        failures.push_str(&format!("{}: {problem}\n", cxx.to_string_lossy()));
     }
     if !failures.is_empty() {
-        fail(&failures.join("\n"));
+        fail(failures.trim_end());
     }
     objects
 }
@@ -185,73 +174,84 @@ fn compile_all(core: &Path, out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf>
 /// a few large units build several times faster than one per source file.
 fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
     let count = worker_count().clamp(1, MAX_UNITS).min(sources.len());
-    let mut by_size: Vec<(u64, &PathBuf)> = sources
-        .iter()
-        .map(|s| (fs::metadata(s).map_or(0, |m| m.len()), s))
-        .collect();
-    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let mut parts: Vec<(u64, String)> = vec![(0, String::new()); count];
-    for (size, src) in by_size {
-        let part = parts
-            .iter_mut()
-            .min_by_key(|p| p.0)
-            .expect("at least one unit");
-        part.0 += size;
-        part.1
-            .push_str(&format!("#include \"{}\"\n", src.display()));
+    // Largest first, each to the lightest unit so far.
+    let mut sized = Vec::new();
+    for source in sources {
+        let size = match fs::metadata(source) {
+            Ok(meta) => meta.len(),
+            Err(_) => 0,
+        };
+        sized.push((size, source));
     }
-    parts
-        .into_iter()
-        .enumerate()
-        .map(|(i, (_, text))| {
-            let path = out_dir.join(format!("unity-{i}.cpp"));
-            // Rewrite only on change, so that an unchanged unit keeps its timestamp.
-            if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
-                fs::write(&path, text)
-                    .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+    sized.sort_unstable();
+    let mut weights = vec![0u64; count];
+    let mut texts = vec![String::new(); count];
+    for (size, source) in sized.into_iter().rev() {
+        let mut lightest = 0;
+        for i in 1..count {
+            if weights[i] < weights[lightest] {
+                lightest = i;
             }
-            path
-        })
-        .collect()
+        }
+        weights[lightest] += size;
+        texts[lightest].push_str(&format!("#include \"{}\"\n", source.display()));
+    }
+    let mut units = Vec::new();
+    for (i, text) in texts.into_iter().enumerate() {
+        let path = out_dir.join(format!("unity-{i}.cpp"));
+        // Rewrite only on change, so that an unchanged unit keeps its timestamp.
+        let same = match fs::read_to_string(&path) {
+            Ok(old) => old == text,
+            Err(_) => false,
+        };
+        if !same {
+            if let Err(e) = fs::write(&path, text) {
+                fail(&format!("cannot write {}: {e}", path.display()));
+            }
+        }
+        units.push(path);
+    }
+    units
 }
 
-/// Cargo's job count when it gives one, never more threads than the machine has.
+/// Cargo's job count when it gives one, never more processes than the machine has cores.
 fn worker_count() -> usize {
-    let cores = thread::available_parallelism().map_or(1, |n| n.get());
-    match env::var("NUM_JOBS")
-        .ok()
-        .and_then(|j| j.parse::<usize>().ok())
-    {
-        Some(jobs) if jobs > 0 => jobs.min(cores),
-        _ => cores,
+    let cores = match thread::available_parallelism() {
+        Ok(n) => n.get(),
+        Err(_) => 1,
+    };
+    let jobs = match env::var("NUM_JOBS") {
+        Ok(jobs) => jobs.parse::<usize>().unwrap_or(0),
+        Err(_) => 0,
+    };
+    if jobs > 0 && jobs < cores {
+        jobs
+    } else {
+        cores
     }
 }
 
 fn archive_objects(archive: &Path, objects: &[PathBuf]) {
     // `ar` adds to an existing archive; start afresh so that no stale object survives.
     let _ = fs::remove_file(archive);
-    let ar = env::var_os("AR")
-        .filter(|v| !v.is_empty())
-        .unwrap_or_else(|| "ar".into());
-    let status = Command::new(&ar)
+    let ar = tool_var("AR", "ar");
+    let problem = match Command::new(&ar)
         .arg("crs")
         .arg(archive)
         .args(objects)
-        .status();
-    match status {
-        Ok(s) if s.success() => {}
-        Ok(s) => fail(&format!(
-            "{} failed to archive the C++ core ({s})",
-            ar.to_string_lossy()
-        )),
-        Err(e) => fail(&format!("cannot run {}: {e}", ar.to_string_lossy())),
-    }
+        .status()
+    {
+        Ok(status) if status.success() => return,
+        Ok(status) => format!("failed to archive the C++ core ({status})"),
+        Err(e) => format!("cannot run it: {e}"),
+    };
+    fail(&format!("{}: {problem}", ar.to_string_lossy()));
 }
 
 /// The C++ runtime to link: `CXXSTDLIB` when set (empty means none), else the platform's usual one.
 fn cxx_runtime() -> Option<String> {
     if let Ok(lib) = env::var("CXXSTDLIB") {
-        return Some(lib).filter(|l| !l.is_empty());
+        return if lib.is_empty() { None } else { Some(lib) };
     }
     let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     let runtime = match os.as_str() {
@@ -267,9 +267,10 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
     const PROBE: &str = "#![feature(error_generic_member_access)]\n\
         pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n";
     let probe = out_dir.join("probe_provide.rs");
-    fs::write(&probe, PROBE).ok()?;
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
-    let mut cmd = Command::new(rustc);
+    if fs::write(&probe, PROBE).is_err() {
+        return None;
+    }
+    let mut cmd = Command::new(tool_var("RUSTC", "rustc"));
     cmd.args([
         "--edition",
         "2021",
@@ -288,14 +289,40 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
     .stderr(Stdio::null());
     // Flags such as `-Zallow-features` change the answer, so the probe sees what the build sees.
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
-        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
+        for flag in flags.split('\x1f') {
+            if !flag.is_empty() {
+                cmd.arg(flag);
+            }
+        }
     }
     if let (Ok(target), Ok(host)) = (env::var("TARGET"), env::var("HOST")) {
         if target != host {
-            cmd.args(["--target", &target]);
+            cmd.arg("--target").arg(target);
         }
     }
     cmd.spawn().ok()
+}
+
+/// A tool named by the environment, or its usual name when unset or empty.
+fn tool_var(var: &str, default: &str) -> OsString {
+    match env::var_os(var) {
+        Some(v) if !v.is_empty() => v,
+        _ => OsString::from(default),
+    }
+}
+
+fn var_is(var: &str, value: &str) -> bool {
+    match env::var(var) {
+        Ok(v) => v == value,
+        Err(_) => false,
+    }
+}
+
+fn required_var(var: &str) -> OsString {
+    match env::var_os(var) {
+        Some(v) => v,
+        None => fail(&format!("cargo did not set {var}")),
+    }
 }
 
 fn fail(message: &str) -> ! {
