@@ -125,7 +125,11 @@ void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list
   for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
     const Arg* found = nullptr;
     for (const Arg& arg : args) {
-      if (arg.name == nullptr || std::strcmp(arg.name, holes_[slot].c_str()) != 0) continue;
+      // Names are short and mostly differ in the first character.
+      if (arg.name == nullptr || arg.name[0] != holes_[slot][0] ||
+          std::strcmp(arg.name, holes_[slot].c_str()) != 0) {
+        continue;
+      }
       if (found) fail("template hole given two pieces");
       found = &arg;
     }
