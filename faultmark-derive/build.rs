@@ -57,7 +57,7 @@ fn main() {
     // The probe runs while the core compiles.
     let probe = start_provide_probe(&out_dir);
     let units = unity_units(&out_dir, &sources);
-    let objects = compile_all(&core, &units);
+    let objects = compile_all(&core, &out_dir, &units);
     let archive = out_dir.join("libfaultmark_core.a");
     archive_objects(&archive, &objects);
 
@@ -115,9 +115,9 @@ fn test_hooks() -> bool {
     }
 }
 
-/// Compiles each unit to an object beside it; the first failure stops the build with the
+/// Compiles each unit to an object in OUT_DIR; the first failure stops the build with the
 /// compiler's own diagnostics, which it has already written to stderr.
-fn compile_all(core: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
+fn compile_all(core: &Path, out_dir: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
     let cxx = tool_var("CXX", "c++");
     let mut flags: Vec<OsString> = Vec::new();
     for flag in ["-std=c++20", "-fPIC", OPT_LEVEL] {
@@ -140,8 +140,8 @@ fn compile_all(core: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
     // on child processes needs no threads.
     let mut objects = Vec::new();
     let mut children = Vec::new();
-    for unit in units {
-        let object = unit.with_extension("o");
+    for (i, unit) in units.iter().enumerate() {
+        let object = out_dir.join(format!("part-{i}.o"));
         let child = Command::new(&cxx)
             .args(&flags)
             .arg(unit)
