@@ -79,13 +79,9 @@ void TokenStream::push_integer(std::uint64_t value, Span span) {
   t.kind = Kind::Literal;
   t.flag = static_cast<std::uint8_t>(LitOrigin::Integer);
   t.span = span;
-  char digits[20];  // 2^64 has 20 digits
-  std::size_t n = sizeof digits;
-  do {
-    digits[--n] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  t.text = keep(std::string_view(digits + n, sizeof digits - n));
+  std::string digits;
+  append_decimal(digits, value);
+  t.text = keep(digits);
   tokens.push_back(std::move(t));
 }
 
