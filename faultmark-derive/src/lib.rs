@@ -20,7 +20,10 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 /// Derives `std::error::Error`, `Display` and `From` for a struct or an enum.
 ///
-/// See the documentation of the `faultmark` crate for the attributes.
+/// Use it through the `faultmark` crate (`#[derive(faultmark::Error)]`), whose documentation
+/// describes the attributes `#[error("...")]`, `#[error(transparent)]`, `#[source]`, `#[from]`
+/// and `#[backtrace]`, with an example of each and the common mistakes:
+/// <https://docs.rs/faultmark>.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     match panic::catch_unwind(AssertUnwindSafe(|| expand(input))) {
