@@ -133,7 +133,7 @@ TEST(Cfg, SameFromTypeConflictsOnlyUnderTheSameCfgs) {
        "1:84-1:93"},
       // both without cfgs: unchanged
       {"#[error(\"e\")] enum E { A(#[from] X), B(#[from] X) }", true, "1:40-1:49"},
-      // the cfg text and the type text cannot run into each other
+      // the same cfgs over two types: two conversions
       {"#[error(\"e\")] enum E { #[cfg(a)] A(#[from] X), #[cfg(a)] B(#[from] Y) }", false, nullptr},
   };
   for (const FromCase& c : cases) {
