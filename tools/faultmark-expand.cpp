@@ -1,22 +1,27 @@
 // faultmark-expand: shows what the derive generates for the items of a Rust source file.
 //
-//     faultmark-expand [--spans] [--no-provide] [FILE...]      (standard input without a file)
+//     faultmark-expand [--spans] [--no-provide] [--] [FILE...]   (standard input without a file)
 //
 // The source is lexed by our own lexer, every item carrying a `#[derive(...)]` that names
-// `Error` (bare or as a path ending in `Error`) is handed to the derive as the compiler would
-// hand it over (that derive attribute removed, every other attribute kept), and only the
-// expansion is printed, item after item: as readable Rust source, or with `--spans` one token a
-// line with its span. Each compile error the derive produced is also reported on standard error
-// as `FILE:LINE:COL: error: MESSAGE`, and the exit status is then 1.
+// faultmark's `Error` (resolved through the file's `use` declarations, see below) is handed to
+// the derive as the compiler would hand it over (that derive attribute removed, every other
+// attribute kept, `#[cfg]` included: this tool configures nothing), and only the expansion is
+// printed, item after item: as readable Rust source, or with `--spans` one token a line with its
+// span. Each compile error the derive produced is also reported on standard error as
+// `FILE:LINE:COL: error: MESSAGE`, and the exit status is then 1; so it is for a file that cannot
+// be read. A wrong command line exits with 2.
 //
 // The printer is deliberately small: it knows enough of Rust's layout to make generated impls
 // readable (blocks on their own lines, paths and calls tight), not to reproduce a formatter.
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "lexer/lexer.hpp"
@@ -34,19 +39,182 @@ using faultmark::tok::Token;
 using faultmark::tok::TokenStream;
 
 // ---------------------------------------------------------------------------------------------
+// Names: which derives are faultmark's.
+//
+// A derive path is resolved as the compiler would, from what the file itself says: the `use`
+// declarations (plain, renamed, grouped, globs) and `extern crate ... as` of each scope. A
+// module's body is a scope of its own that sees nothing of its parent; any other brace group (a
+// function body, a `const _` block) sees its own imports first, then its parent's. Imports count
+// wherever they stand in their scope. What the file cannot show is decided leniently: a bare
+// `Error` that nothing in scope imports is taken to be faultmark's (the file may be a module
+// whose parent imports it, or a snippet).
+
+constexpr std::string_view crate_name = "faultmark";
+
+// One name a `use` declaration binds: `use a::b::C as D;` binds `D` to the path `a::b::C`.
+struct Import {
+  std::string_view name;                // empty for a glob (`use a::b::*;` imports from `a::b`)
+  std::vector<std::string_view> path;   // the imported path (for a glob, the module)
+  bool absolute = false;                // the path starts with `::`: an external crate
+};
+
+struct Scope {
+  const Scope* parent = nullptr;  // nullptr for a module's body
+  std::vector<Import> imports;
+};
+
+bool is_path_sep(const Token* t, const Token* end) {
+  return t != end && t->is_punct(':') && t->joint() && t + 1 != end && (t + 1)->is_punct(':');
+}
+
+constexpr int max_nesting = 256;
+
+// One use tree starting at `t` (which stops at `end`, a `,` or a `;`), every binding under
+// `prefix` appended to `out`. Malformed trees bind what they got to, like the rest of this
+// tool's reading: it only has to be right on code that compiles.
+void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_view> prefix, bool absolute,
+                    int depth, std::vector<Import>& out) {
+  if (prefix.empty() && is_path_sep(t, end)) {
+    absolute = true;
+    t += 2;
+  }
+  while (t != end) {
+    if (t->is_punct('*')) {
+      out.push_back(Import{{}, prefix, absolute});
+      return;
+    }
+    if (t->is_open(Delimiter::Brace)) {
+      if (depth >= max_nesting) return;
+      const Token* group_end = t + t->link;
+      const Token* p = t + 1;
+      while (p != group_end) {
+        const Token* q = p;
+        while (q != group_end && !q->is_punct(',')) q = faultmark::tok::next_tree(q);
+        parse_use_tree(p, q, prefix, absolute, depth + 1, out);
+        p = q == group_end ? q : q + 1;
+      }
+      return;
+    }
+    if (!t->is_ident()) return;
+    const std::string_view segment = t->text;
+    ++t;
+    if (is_path_sep(t, end)) {
+      prefix.push_back(segment);
+      t += 2;
+      continue;
+    }
+    Import import{segment, prefix, absolute};
+    if (segment == "self") {
+      // `a::{self}` binds `a` itself.
+      if (prefix.empty()) return;
+      import.name = prefix.back();
+    } else {
+      import.path.push_back(segment);
+    }
+    if (t != end && t->is_ident("as") && t + 1 != end && (t + 1)->is_ident()) {
+      if ((t + 1)->is_ident("_")) return;  // nameless: imports nothing by name
+      import.name = (t + 1)->text;
+    }
+    out.push_back(std::move(import));
+    return;
+  }
+}
+
+// The imports declared at the top level of [begin, end): `use` declarations and
+// `extern crate NAME as ALIAS;`. Nothing inside a group is looked at: a group is another scope,
+// or not a place for items at all.
+void collect_imports(const Token* begin, const Token* end, std::vector<Import>& out) {
+  for (const Token* t = begin; t != end; t = faultmark::tok::next_tree(t)) {
+    if (t->is_ident("use") && t + 1 != end && !(t + 1)->is_punct('<')) {  // not `+ use<'a>`
+      const Token* stop = t + 1;
+      while (stop != end && !stop->is_punct(';')) stop = faultmark::tok::next_tree(stop);
+      parse_use_tree(t + 1, stop, {}, false, 0, out);
+    } else if (t->is_ident("extern") && end - t >= 5 && t[1].is_ident("crate") && t[2].is_ident() &&
+               t[3].is_ident("as") && t[4].is_ident()) {
+      out.push_back(Import{t[4].text, {t[2].text}, true});
+    }
+  }
+}
+
+// The import binding `name` in the scope chain, skipping `skip`; nullptr when there is none.
+// Imports from the standard library are left out: none of them is a derive named as users name
+// faultmark's (`use std::error::Error;` imports the trait, which lives beside the derive).
+const Import* find_import(const Scope* scope, std::string_view name, const Import* skip) {
+  for (; scope != nullptr; scope = scope->parent) {
+    for (const Import& import : scope->imports) {
+      if (&import == skip || import.name != name) continue;
+      if (import.path.empty()) continue;
+      const std::string_view root = import.path.front();
+      if (!import.absolute && (root == "std" || root == "core" || root == "alloc")) continue;
+      return &import;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the one-segment path `name` names the faultmark crate, `through` being the import
+// whose path is being resolved (an import of `faultmark` names the crate, not itself).
+bool names_crate(const Scope* scope, std::string_view name, const Import* through, int depth) {
+  if (depth > 8) return false;  // a cycle of renamings names nothing
+  const Import* import = find_import(scope, name, through);
+  if (import == nullptr) return name == crate_name;
+  if (import->path.size() != 1) return false;
+  return import->absolute ? import->path[0] == crate_name
+                          : names_crate(scope, import->path[0], import, depth + 1);
+}
+
+// Whether `path` (of an import, or written in a derive) names faultmark's `Error`.
+bool names_derive(const Scope* scope, const std::vector<std::string_view>& path, bool absolute,
+                  const Import* through, int depth) {
+  if (path.size() != 2 || path[1] != "Error") return false;
+  return absolute ? path[0] == crate_name : names_crate(scope, path[0], through, depth);
+}
+
+// The import in scope that binds the one-segment derive name `name`, or nullptr; `ours` tells
+// whether the name is faultmark's derive. A name no import binds is faultmark's when it is
+// `Error`: `use faultmark::*;` brings it, and so may the parent of a module (`use super::*;`).
+const Import* resolve_name(const Scope* scope, std::string_view name, bool& ours) {
+  const Import* import = find_import(scope, name, nullptr);
+  ours = import != nullptr ? names_derive(scope, import->path, import->absolute, import, 0) : name == "Error";
+  return import;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Finding the derived items.
 
 struct Item {
   TokenStream tokens;  // the item as the derive receives it
-  Span derive_span;    // the `Error` in the derive list: where call-site errors are reported
+  Span derive_span;    // the derive's name in the list: where call-site errors are reported
+};
+
+// A derive named like faultmark's that resolves elsewhere; reported as a note.
+struct Skipped {
+  Span span;
+  std::string path;    // as written in the derive list
+  std::string target;  // what the import in scope binds it to; empty when written out in full
+};
+
+struct Found {
+  std::vector<Item> items;
+  std::vector<Skipped> skipped;
 };
 
 bool is_attribute_start(const Token* t, const Token* end) {
   return t->is_punct('#') && t + 1 != end && (t + 1)->is_open(Delimiter::Bracket);
 }
 
-// The `Error` token when the attribute `#[...]` is a derive naming it, else nullptr.
-const Token* derived_error(const Token* hash) {
+std::string path_text(const std::vector<std::string_view>& path, bool absolute) {
+  std::string out = absolute ? "::" : "";
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (i != 0) out += "::";
+    out += path[i];
+  }
+  return out;
+}
+
+// The last token of faultmark's derive in the attribute `#[...]` when it is a derive naming it,
+// else nullptr. Derives that look like it but resolve elsewhere are added to `skipped`.
+const Token* derived_error(const Token* hash, const Scope& scope, std::vector<Skipped>& skipped) {
   const Token* bracket = hash + 1;
   const Token* t = bracket + 1;
   const Token* end = bracket + bracket->link;
@@ -54,22 +222,40 @@ const Token* derived_error(const Token* hash) {
   ++t;
   if (t == end || !t->is_open(Delimiter::Parenthesis)) return nullptr;
   const Token* list_end = t + t->link;
-  const Token* last_ident = nullptr;
-  bool is_path = true;
-  for (const Token* p = t + 1;; p = faultmark::tok::next_tree(p)) {
-    if (p == list_end || p->is_punct(',')) {
-      if (is_path && last_ident != nullptr && last_ident->is_ident("Error")) return last_ident;
-      if (p == list_end) return nullptr;
-      last_ident = nullptr;
-      is_path = true;
-      continue;
+  const Token* p = t + 1;
+  while (p != list_end) {
+    // One entry: a path up to the next comma.
+    std::vector<std::string_view> path;
+    bool absolute = false;
+    const Token* last = nullptr;
+    if (is_path_sep(p, list_end)) {
+      absolute = true;
+      p += 2;
     }
-    if (p->is_ident()) {
-      last_ident = p;
-    } else if (!p->is_punct(':')) {
-      is_path = false;
+    while (p != list_end && p->is_ident()) {
+      path.push_back(p->text);
+      last = p++;
+      if (!is_path_sep(p, list_end)) break;
+      p += 2;
+    }
+    const bool is_path = last != nullptr && (p == list_end || p->is_punct(','));
+    while (p != list_end && !p->is_punct(',')) p = faultmark::tok::next_tree(p);
+    if (p != list_end) ++p;
+    if (!is_path) continue;
+    if (path.size() == 1 && !absolute) {
+      bool ours = false;
+      const Import* import = resolve_name(&scope, path[0], ours);
+      if (ours) return last;
+      if (import != nullptr && (path[0] == "Error" || import->path.back() == "Error")) {
+        skipped.push_back(Skipped{last->span, std::string(path[0]), path_text(import->path, import->absolute)});
+      }
+    } else if (names_derive(&scope, path, absolute, nullptr, 0)) {
+      return last;
+    } else if (path.back() == "Error") {
+      skipped.push_back(Skipped{last->span, path_text(path, absolute), {}});
     }
   }
+  return nullptr;
 }
 
 // One past the last tree of the item whose keyword is at `keyword`: the body's brace group, or
@@ -106,9 +292,31 @@ const Token* item_keyword(const Token* t, const Token* end) {
   return nullptr;
 }
 
-constexpr int max_nesting = 256;
+// One past a macro definition starting at `t` (`macro_rules! name {...}`, `macro_rules! name
+// (...);`, `macro name(...) {...}`), or nullptr when none starts there. A definition's body is
+// token patterns and templates full of `$` fragments, not items: nothing in it is expanded.
+const Token* macro_definition_end(const Token* t, const Token* end) {
+  if (end - t >= 4 && t[0].is_ident("macro_rules") && t[1].is_punct('!') && t[2].is_ident() && t[3].is_open()) {
+    const Token* after = faultmark::tok::next_tree(t + 3);
+    if (!t[3].is_open(Delimiter::Brace) && after != end && after->is_punct(';')) ++after;
+    return after;
+  }
+  if (end - t >= 3 && t[0].is_ident("macro") && t[1].is_ident() && t[2].is_open()) {
+    const Token* after = faultmark::tok::next_tree(t + 2);
+    if (t[2].is_open(Delimiter::Parenthesis) && after != end && after->is_open(Delimiter::Brace)) {
+      after = faultmark::tok::next_tree(after);
+    }
+    return after;
+  }
+  return nullptr;
+}
 
-void find_items(const Token* begin, const Token* end, int depth, std::vector<Item>& items) {
+// Finds the derived items among the trees [begin, end), a scope whose enclosing scope is
+// `parent` (nullptr for a module's body).
+void find_items(const Token* begin, const Token* end, const Scope* parent, int depth, Found& found) {
+  Scope scope;
+  scope.parent = parent;
+  collect_imports(begin, end, scope.imports);
   std::vector<const Token*> attrs;  // the `#` of each attribute before the current position
   const Token* t = begin;
   while (t != end) {
@@ -117,12 +325,23 @@ void find_items(const Token* begin, const Token* end, int depth, std::vector<Ite
       t = faultmark::tok::next_tree(t + 1);
       continue;
     }
+    if (const Token* after = macro_definition_end(t, end)) {
+      attrs.clear();
+      t = after;
+      continue;
+    }
+    if (end - t >= 3 && t[0].is_ident("mod") && t[1].is_ident() && t[2].is_open(Delimiter::Brace)) {
+      if (depth < max_nesting) find_items(t + 3, t + 2 + t[2].link, nullptr, depth + 1, found);
+      attrs.clear();
+      t = faultmark::tok::next_tree(t + 2);
+      continue;
+    }
     if (const Token* keyword = item_keyword(t, end)) {
       const Token* stop = item_end(keyword, end);
       const Token* derive = nullptr;
       const Token* derive_attr = nullptr;
       for (const Token* a : attrs) {
-        if (const Token* e = derived_error(a)) {
+        if (const Token* e = derived_error(a, scope, found.skipped)) {
           derive = e;
           derive_attr = a;
           break;
@@ -135,12 +354,12 @@ void find_items(const Token* begin, const Token* end, int depth, std::vector<Ite
           if (a != derive_attr) item.tokens.append(Range{a, faultmark::tok::next_tree(a + 1)});
         }
         item.tokens.append(Range{t, stop});
-        items.push_back(std::move(item));
+        found.items.push_back(std::move(item));
       } else if (depth < max_nesting) {
         // Items can nest nowhere inside a type, but a non-derived item's body is searched like
         // any other brace group for uniformity.
         for (const Token* p = keyword; p != stop; p = faultmark::tok::next_tree(p)) {
-          if (p->is_open(Delimiter::Brace)) find_items(p + 1, p + p->link, depth + 1, items);
+          if (p->is_open(Delimiter::Brace)) find_items(p + 1, p + p->link, &scope, depth + 1, found);
         }
       }
       attrs.clear();
@@ -149,7 +368,7 @@ void find_items(const Token* begin, const Token* end, int depth, std::vector<Ite
     }
     attrs.clear();
     if (t->is_open(Delimiter::Brace) && depth < max_nesting) {
-      find_items(t + 1, t + t->link, depth + 1, items);
+      find_items(t + 1, t + t->link, &scope, depth + 1, found);
     }
     t = faultmark::tok::next_tree(t);
   }
@@ -417,14 +636,39 @@ struct Options {
   std::vector<std::string> files;
 };
 
-bool read_all(const std::string& file, std::string& source) {
+// Reads `file` whole ("-": standard input); on failure `reason` says why.
+bool read_all(const std::string& file, std::string& source, std::string& reason) {
   std::ostringstream buffer;
   if (file == "-") {
     buffer << std::cin.rdbuf();
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    buffer << in.rdbuf();
+    if (std::cin.bad()) {
+      reason = "read error";
+      return false;
+    }
+    source = buffer.str();
+    return true;
+  }
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) {
+    reason = (ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory)).message();
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    reason = std::make_error_code(std::errc::is_a_directory).message();
+    return false;
+  }
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    // The streams do not promise errno, but every library in use leaves the system's reason there.
+    reason = errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
+    return false;
+  }
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    reason = "read error";
+    return false;
   }
   source = buffer.str();
   return true;
@@ -434,8 +678,9 @@ bool read_all(const std::string& file, std::string& source) {
 bool expand_file(const std::string& file, const Options& options, std::string& out) {
   const std::string name = file == "-" ? "<stdin>" : file;
   std::string source;
-  if (!read_all(file, source)) {
-    std::cerr << name << ": error: cannot read file\n";
+  std::string reason;
+  if (!read_all(file, source, reason)) {
+    std::cerr << name << ": error: cannot read file: " << reason << "\n";
     return false;
   }
   faultmark::lex::SpanTable spans;
@@ -446,10 +691,18 @@ bool expand_file(const std::string& file, const Options& options, std::string& o
     }
     return false;
   }
-  std::vector<Item> items;
-  find_items(lexed->begin(), lexed->end(), 0, items);
+  Found found;
+  find_items(lexed->begin(), lexed->end(), nullptr, 0, found);
+  for (const Skipped& s : found.skipped) {
+    std::cerr << position(name, spans, s.span, s.span) << ": note: not expanded: `" << s.path << "` ";
+    if (s.target.empty()) {
+      std::cerr << "is not faultmark's derive\n";
+    } else {
+      std::cerr << "names `" << s.target << "` here\n";
+    }
+  }
   bool clean = true;
-  for (const Item& item : items) {
+  for (const Item& item : found.items) {
     const TokenStream output = faultmark::derive_error(item.tokens, options.derive);
     if (options.spans) {
       out += faultmark::lex::dump(output.range(), spans);
@@ -463,8 +716,31 @@ bool expand_file(const std::string& file, const Options& options, std::string& o
   return clean;
 }
 
-int usage() {
-  std::cerr << "usage: faultmark-expand [--spans] [--no-provide] [FILE...]\n";
+constexpr const char* usage_line = "usage: faultmark-expand [--spans] [--no-provide] [--] [FILE...]\n";
+
+constexpr const char* help_text = R"(
+Prints what #[derive(Error)] writes for each struct and enum of the Rust source files that
+derives it (standard input when no FILE is given, or for `-`), as Rust source.
+
+Options:
+  --spans       print every token on a line of its own with its line:col-line:col span
+  --no-provide  expand as for a compiler without error_generic_member_access (no `provide`)
+  -h, --help    print this help and exit
+  --            take every argument after it as a FILE
+
+The derive is found as the compiler finds it: `faultmark::Error`, or a name that the scope's
+`use` declarations import from faultmark (`use faultmark::Error as E;`, `use faultmark::{Error}`,
+`use faultmark as f;` with `f::Error`). A bare `Error` that no `use` imports is taken to be
+faultmark's (`use faultmark::*;` or a parent module may bring it). A derive named `Error` that
+resolves elsewhere is noted on standard error and left out. Macro definitions are not searched.
+
+Compile errors of the derive are printed to standard error as FILE:LINE:COL: error: MESSAGE.
+Exit status: 0 when every file was read and expanded without error, 1 when a file cannot be
+read or lexed or the derive reports an error, 2 when the command line is wrong.
+)";
+
+int usage_error(std::string_view message) {
+  std::cerr << "faultmark-expand: " << message << "\n" << usage_line << "Try 'faultmark-expand --help'.\n";
   return 2;
 }
 
@@ -472,19 +748,22 @@ int usage() {
 
 int main(int argc, char** argv) {
   Options options;
+  bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--spans") {
+    if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
+      options.files.emplace_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "--spans") {
       options.spans = true;
     } else if (arg == "--no-provide") {
       options.derive.provide = false;
     } else if (arg == "--help" || arg == "-h") {
-      usage();
+      std::cout << usage_line << help_text;
       return 0;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      return usage();
     } else {
-      options.files.emplace_back(arg);
+      return usage_error("unknown option '" + std::string(arg) + "'");
     }
   }
   if (options.files.empty()) options.files.emplace_back("-");

@@ -78,6 +78,9 @@ Result<Variant> Variant::from_syntax(const syn::Variant& node, const ParamsInSco
   variant.attrs = std::move(*attrs);
   variant.ident = *node.ident;
   variant.fields = std::move(*fields);
+  for (const syn::Attribute& attr : node.attrs) {
+    if (attr.path_is("cfg")) variant.cfgs.append(attr.tokens);
+  }
   return variant;
 }
 

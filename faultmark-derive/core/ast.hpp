@@ -47,6 +47,10 @@ struct Variant {
   Attrs attrs;
   tok::Token ident;
   std::vector<Field> fields;
+  // The variant's `#[cfg(...)]` attributes, in order, copied onto everything generated for it.
+  // The compiler evaluates cfg before a derive runs, so only tools that hand over unconfigured
+  // source (faultmark-expand) bring any here.
+  tok::TokenStream cfgs;
 
   static Result<Variant> from_syntax(const syn::Variant& node, const ParamsInScope& scope, tok::Span span);
 };

@@ -26,7 +26,7 @@ tok::TokenStream only_field_binding(const Field& field) {
 
 void display_arm(const Variant& variant, const ImplHeader& header, InferredBounds& bounds,
                  const BoundTokens& bt, tok::TokenStream& arms) {
-  static const quote::Template arm(R"( $ty::$variant $pat => $display, )");
+  static const quote::Template arm(R"( $cfg $ty::$variant $pat => $display, )");
   static const quote::Template transparent_display(R"(
     ::core::fmt::Display::fmt($only_field, __formatter)
   )");
@@ -44,7 +44,8 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
   }
   const tok::TokenStream pat = fields_pat(variant.fields);
   append_form(arms, arm, tok::call_site,
-              {{"ty", header.ty}, {"variant", variant.ident}, {"pat", pat}, {"display", display}});
+              {{"cfg", variant.cfgs}, {"ty", header.ty}, {"variant", variant.ident}, {"pat", pat},
+               {"display", display}});
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 // generated code would be reported on carry the user's attribute or member span; those forms are
 // templates of their own, emitted with that span.
 //
+// Each arm carries its variant's `#[cfg]` attributes, so that a variant configured away takes its
+// arms with it.
+//
 // Source arms are built before the `Self` bounds are recorded, because insertion order is the
 // order of the inferred predicates.
 #include "expand.hpp"
@@ -22,18 +25,18 @@ namespace {
 void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds,
                 const BoundTokens& bt, tok::TokenStream& arms) {
   static const quote::Template transparent_arm(R"(
-    $ty::$variant {$member: transparent} => $transparent_source,
+    $cfg $ty::$variant {$member: transparent} => $transparent_source,
   )");
   static const quote::Template transparent_source(R"(
     std::error::Error::source(transparent.as_dyn_error())
   )");
   static const quote::Template source_arm(R"(
-    $ty::$variant {$source: source, ..} => ::core::option::Option::Some(source $asref $as_dyn_error),
+    $cfg $ty::$variant {$source: source, ..} => ::core::option::Option::Some(source $asref $as_dyn_error),
   )");
   static const quote::Template asref(R"( .as_ref()? )");
   static const quote::Template as_dyn_error(R"( .as_dyn_error() )");
   static const quote::Template no_source_arm(R"(
-    $ty::$variant {..} => ::core::option::Option::None,
+    $cfg $ty::$variant {..} => ::core::option::Option::None,
   )");
 
   if (variant.attrs.transparent) {
@@ -41,7 +44,8 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::TokenStream member = member_tokens(field.member);
     const tok::TokenStream call = transparent_source.make(variant.attrs.transparent->span);
-    append_form(arms, transparent_arm, tok::call_site, {{"ty", ty},
+    append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
+                                                        {"ty", ty},
                                                         {"variant", variant.ident},
                                                         {"member", member},
                                                         {"transparent_source", call}});
@@ -53,13 +57,15 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     tok::TokenStream asref_part;
     if (type_is_option(*source->ty)) asref.emit(asref_part, member_span(source->member));
     const tok::TokenStream dyn = as_dyn_error.make(source_span(*source));
-    append_form(arms, source_arm, tok::call_site, {{"ty", ty},
+    append_form(arms, source_arm, tok::call_site, {{"cfg", variant.cfgs},
+                                                   {"ty", ty},
                                                    {"variant", variant.ident},
                                                    {"source", member},
                                                    {"asref", asref_part},
                                                    {"as_dyn_error", dyn}});
   } else {
-    append_form(arms, no_source_arm, tok::call_site, {{"ty", ty}, {"variant", variant.ident}});
+    append_form(arms, no_source_arm, tok::call_site,
+                {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
   }
 }
 
@@ -111,10 +117,10 @@ void self_provide(const Field& field, const tok::TokenStream& request, tok::Toke
 void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenStream& request,
                  tok::TokenStream& arms) {
   static const quote::Template no_backtrace(R"(
-    $ty::$variant {..} => {}
+    $cfg $ty::$variant {..} => {}
   )");
   static const quote::Template source_and_own(R"(
-    $ty::$variant {
+    $cfg $ty::$variant {
         $backtrace: backtrace,
         $source: source,
         ..
@@ -125,20 +131,21 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     }
   )");
   static const quote::Template source_is_backtrace(R"(
-    $ty::$variant {$backtrace: source, ..} => {
+    $cfg $ty::$variant {$backtrace: source, ..} => {
         use faultmark::__private::FaultmarkProvide as _;
         $source_provide
     }
   )");
   static const quote::Template own_only(R"(
-    $ty::$variant {$backtrace: backtrace, ..} => {
+    $cfg $ty::$variant {$backtrace: backtrace, ..} => {
         $self_provide
     }
   )");
 
   const Field* backtrace = backtrace_field(variant);
   if (backtrace == nullptr) {
-    append_form(arms, no_backtrace, tok::call_site, {{"ty", ty}, {"variant", variant.ident}});
+    append_form(arms, no_backtrace, tok::call_site,
+                {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
     return;
   }
   const Field* source = source_field(variant);
@@ -153,7 +160,8 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     source_provide(*source, member_span(source->member), request, source_part);
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
-    append_form(arms, source_and_own, tok::call_site, {{"ty", ty},
+    append_form(arms, source_and_own, tok::call_site, {{"cfg", variant.cfgs},
+                                                       {"ty", ty},
                                                        {"variant", variant.ident},
                                                        {"backtrace", backtrace_member},
                                                        {"source", source_member},
@@ -162,14 +170,16 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
   } else if (same_field) {
     tok::TokenStream source_part;
     source_provide(*backtrace, member_span(backtrace->member), request, source_part);
-    append_form(arms, source_is_backtrace, tok::call_site, {{"ty", ty},
+    append_form(arms, source_is_backtrace, tok::call_site, {{"cfg", variant.cfgs},
+                                                            {"ty", ty},
                                                             {"variant", variant.ident},
                                                             {"backtrace", backtrace_member},
                                                             {"source_provide", source_part}});
   } else {
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
-    append_form(arms, own_only, tok::call_site, {{"ty", ty},
+    append_form(arms, own_only, tok::call_site, {{"cfg", variant.cfgs},
+                                                 {"ty", ty},
                                                  {"variant", variant.ident},
                                                  {"backtrace", backtrace_member},
                                                  {"self_provide", self_part}});

@@ -12,10 +12,11 @@ namespace faultmark {
 namespace {
 
 // The impl for one from field; `path` names what the initialiser builds (`Type` or
-// `Type::Variant`).
+// `Type::Variant`), `cfgs` are the variant's `#[cfg]` attributes (empty for a struct).
 void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream& path,
-               const ImplHeader& header, tok::TokenStream& out) {
+               const tok::TokenStream& cfgs, const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template impl(R"(
+    $cfg
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
@@ -26,7 +27,8 @@ void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream
     }
   )");
   const tok::TokenStream body = from_initializer(from, backtrace);
-  append_form(out, impl, tok::call_site, {{"impl_generics", header.split.impl_generics},
+  append_form(out, impl, tok::call_site, {{"cfg", cfgs},
+                                          {"impl_generics", header.split.impl_generics},
                                           {"from", unoptional_type(*from.ty)},
                                           {"ty", header.ty},
                                           {"ty_generics", header.split.ty_generics},
@@ -41,7 +43,7 @@ void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& 
                       tok::TokenStream& out) {
   static const quote::Template path(R"( $ty )");
   const tok::TokenStream ty = path.make(tok::call_site, {{"ty", header.ty}});
-  from_impl(from, distinct_backtrace_field(input), ty, header, out);
+  from_impl(from, distinct_backtrace_field(input), ty, tok::TokenStream(), header, out);
 }
 
 void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::TokenStream& out) {
@@ -50,7 +52,7 @@ void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::To
   if (from == nullptr) return;
   const tok::TokenStream ty_variant =
       path.make(tok::call_site, {{"ty", header.ty}, {"variant", variant.ident}});
-  from_impl(*from, distinct_backtrace_field(variant), ty_variant, header, out);
+  from_impl(*from, distinct_backtrace_field(variant), ty_variant, variant.cfgs, header, out);
 }
 
 }  // namespace faultmark

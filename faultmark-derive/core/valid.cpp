@@ -9,8 +9,8 @@
 // Validation must accept exactly what the generators can turn into compiling code, so where a
 // rule depends on a field role it asks the same question the generators ask. The check for
 // duplicate `From` sources across an enum's variants keys the conversions by the text of the type
-// they convert from, kept in a hash index so that an enum of any size is checked in one linear
-// pass.
+// they convert from and of the variant's `#[cfg]` attributes, kept in a hash index so that an
+// enum of any size is checked in one linear pass.
 #include "valid.hpp"
 
 #include <string>
@@ -31,6 +31,19 @@ Error on_attr(const syn::Attribute* attr, const char* message) {
 // The text of the type a generated `From` impl converts from: `T` for a field of type `Option<T>`.
 // The generator's own reading of the field, so that both agree on what converts from what.
 std::string from_type_text(const Field& field) { return tok::to_text(unoptional_type(*field.ty)); }
+
+// What two `From` impls must not share: the source type under the same `#[cfg]` attributes.
+// Variants whose cfg attributes differ are taken to exclude each other (the generator puts those
+// attributes on their impls); the cfg text goes first, after its length, so no two pairs meet.
+std::string from_key(const Variant& variant, const Field& from) {
+  const std::string cfgs = tok::to_text(variant.cfgs);
+  std::string key;
+  tok::append_decimal(key, cfgs.size());
+  key.push_back(':');
+  key += cfgs;
+  key += from_type_text(from);
+  return key;
+}
 
 // Shared by structs and variants once their own attributes have passed.
 // `wrong_count` is where "requires exactly one field" goes.
@@ -189,7 +202,7 @@ Status validate(const Enum& e) {
   TextIndex from_types;
   for (const Variant& v : e.variants) {
     const Field* from = from_field(v.fields);
-    if (from && !from_types.insert(from_type_text(*from)).added) {
+    if (from && !from_types.insert(from_key(v, *from)).added) {
       return syn::error_spanned(from->original->tokens,
                                 "cannot derive From because another variant has the same source type");
     }

@@ -1,0 +1,4 @@
+// The smallest derive: a message and nothing else.
+#[derive(faultmark::Error, Debug)]
+#[error("plain")]
+pub struct Plain;

@@ -1,0 +1,3 @@
+#[derive(faultmark::Error)]
+#[error("unterminated)]
+struct S;
