@@ -183,7 +183,7 @@ TEST(Entry, AnswerTextsOutliveTheInputAndDieWithTheAnswer) {
 TEST(Entry, ParseFailureGivesOnlyTheSyntaxError) {
   const Fixture f = lex_fixture("fn not_an_item() {}\n");
   const std::string out = canon(faultmark::derive_error(f.tokens));
-  EXPECT_EQ(out.rfind(canon_rust("::core::compile_error!"), 0), 0u) << out;
+  EXPECT_EQ(out.rfind(canon_rust("compile_error!"), 0), 0u) << out;
   EXPECT_EQ(out.find("impl"), std::string::npos) << out;
 }
 
