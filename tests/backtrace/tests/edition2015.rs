@@ -34,7 +34,10 @@ fn optional_sources_beside_backtraces() {
         source: Some(own()),
         backtrace: Backtrace::force_capture(),
     };
-    assert!(provides(&through, &through.source.as_ref().unwrap().backtrace));
+    assert!(provides(
+        &through,
+        &through.source.as_ref().unwrap().backtrace
+    ));
 
     let variant = Variants::Beside {
         source: Some(own()),

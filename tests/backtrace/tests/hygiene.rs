@@ -63,7 +63,10 @@ fn macro_built_types_provide_the_callers_fields() {
             backtrace: Backtrace::force_capture(),
         }),
     };
-    assert!(provides(&through, &through.inner.as_ref().unwrap().backtrace));
+    assert!(provides(
+        &through,
+        &through.inner.as_ref().unwrap().backtrace
+    ));
 
     let beside = Variants::Beside {
         inner: None,
