@@ -54,7 +54,7 @@ pub struct Plain {
 }
 
 fn io_error() -> io::Error {
-    io::Error::new(io::ErrorKind::Other, "boom")
+    io::Error::other("boom")
 }
 
 #[test]

@@ -9,7 +9,7 @@ use std::io;
 use faultmark_edition2015::*;
 
 fn io_error() -> io::Error {
-    io::Error::new(io::ErrorKind::Other, "disk full")
+    io::Error::other("disk full")
 }
 
 #[test]

@@ -39,7 +39,7 @@ mod tests {
     use std::error::Error as _;
 
     fn io_error() -> io::Error {
-        io::Error::new(io::ErrorKind::Other, "disk full")
+        io::Error::other("disk full")
     }
 
     #[test]
