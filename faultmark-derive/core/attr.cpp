@@ -327,7 +327,8 @@ class Rewriter {
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
   Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
     if (next.is_ident()) {
-      if (!syn::passes_ident_test(next)) return syn::ok();
+      // A field's name: `.try` names a field of 2015 code.
+      if (!syn::passes_declared_name_test(next)) return syn::ok();
       out_.push_binding(next.text, next.span, next.is_raw());
       finish_shorthand(in, rewritten);
       return syn::ok();

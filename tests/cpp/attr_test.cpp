@@ -327,9 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", let .x", ", let .x"}, RewriteCase{", r#if .x", ", r#if .x"},
         RewriteCase{", a .x", ", a .x"}, RewriteCase{", 1 .x", ", 1 .x"}, RewriteCase{", a? .x", ", a? .x"},
         RewriteCase{", a: .x", ", a: .x"},
-        // Keywords are not field names.
-        RewriteCase{", .await", ", .await"}, RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
-        RewriteCase{", .self", ", .self"},
+        // Keywords are not field names, but for those that are identifiers in 2015 (where a
+        // field can be named so), which name the field's binding as a raw identifier.
+        RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
+        RewriteCase{", .self", ", .self"}, RewriteCase{", .await", ", r#await"},
+        RewriteCase{", .try + .dyn", ", r#try + r#dyn"},
         // Floats that are not two tuple indices are left alone.
         RewriteCase{", .1e5", ", .1e5"}, RewriteCase{", .0.1f32", ", .0.1f32"},
         RewriteCase{", .0.1e3", ", .0.1e3"}, RewriteCase{", .0.4294967296", ", .0.4294967296"},

@@ -57,6 +57,8 @@ pub enum KeywordVariants {
     },
     #[error(transparent)]
     Forwarded { dyn: io::Error },
+    #[error("{} {}", .await, .try + 1)]
+    Shorthand { await: &'static str, try: u8 },
 }
 
 /// A type named by such a word (in a module of its own: a unit struct `async` beside the fields

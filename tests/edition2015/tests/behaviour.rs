@@ -69,5 +69,10 @@ fn fields_named_by_later_keywords() {
     assert_eq!(named.source().unwrap().to_string(), "disk full");
     let forwarded = KeywordVariants::Forwarded { dyn: io_error() };
     assert_eq!(forwarded.to_string(), "disk full");
+    let shorthand = KeywordVariants::Shorthand {
+        await: "soon",
+        try: 1,
+    };
+    assert_eq!(shorthand.to_string(), "soon 2");
     assert_eq!(named::async.to_string(), "unit");
 }
