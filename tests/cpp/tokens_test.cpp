@@ -60,8 +60,8 @@ TEST(Span, ResolutionBitsLeaveTheLocation) {
   EXPECT_EQ(location(location_mask), location_mask);
 }
 
-// A binding is shown where asked and resolves at the call site; a word that is a keyword only
-// from edition 2018 on is raw there, since the call site reads it in the derive's edition.
+// A binding is shown where asked and resolves at the call site; a word that is a keyword only in
+// later editions is raw there, since the call site reads it in the derive's edition.
 TEST(TokenStream, BindingsResolveAtTheCallSite) {
   using faultmark::tok::resolved_at_call_site;
   TokenStream s;
@@ -70,7 +70,7 @@ TEST(TokenStream, BindingsResolveAtTheCallSite) {
   for (const char* word : {"async", "await", "dyn", "try"}) s.push_binding(word, 7);
   s.push_binding("gen", 8);
   ASSERT_EQ(s.size(), 7u);
-  EXPECT_EQ(compact(s), "id:path id:r#type id:r#async id:r#await id:r#dyn id:r#try id:gen");
+  EXPECT_EQ(compact(s), "id:path id:r#type id:r#async id:r#await id:r#dyn id:r#try id:r#gen");
   EXPECT_EQ(s.tokens[0].span, resolved_at_call_site(5));
   EXPECT_EQ(s.tokens[1].span, resolved_at_call_site(6));
   EXPECT_EQ(s.tokens[6].span, resolved_at_call_site(8));

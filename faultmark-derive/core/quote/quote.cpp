@@ -118,17 +118,17 @@ Template::Template(const char* source) {
 }
 
 void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
-  emit(out, span, span, args);
+  emit_named(out, span, span, args);
 }
 
 void Template::place(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
-  emit(out, span, tok::resolved_at_call_site(span), args);
+  emit_named(out, span, tok::resolved_at_call_site(span), args);
 }
 
 // `names` is the span of the identifiers that are not after `.` and of the `::` operators;
 // `span` that of every other template token.
-void Template::emit(tok::TokenStream& out, tok::Span span, tok::Span names,
-                    std::initializer_list<Arg> args) const {
+void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
+                          std::initializer_list<Arg> args) const {
   // Match names to slots once: every slot needs exactly one piece, every piece a slot.
   tok::Range pieces[max_holes];
   std::size_t matched = 0;

@@ -73,8 +73,9 @@ class Template {
     tok::Token token;            // a template token (its span is replaced at emit)
     std::int32_t hole = -1;      // >= 0: index into holes_ instead of a token
   };
-  void emit(tok::TokenStream& out, tok::Span span, tok::Span names,
-            std::initializer_list<Arg> args) const;
+  // `emit` with `names` as the span of the tokens that `place` resolves at the call site.
+  void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
+                  std::initializer_list<Arg> args) const;
 
   std::vector<Item> items_;
   tok::TextStore texts_;

@@ -34,7 +34,8 @@ void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
 }
 
 void TokenStream::push_binding(std::string_view name, Span span, bool raw) {
-  const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try";
+  const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try" ||
+                             name == "gen";
   push_ident(name, resolved_at_call_site(span), raw || later_keyword);
 }
 

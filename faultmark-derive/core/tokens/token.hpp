@@ -125,8 +125,8 @@ class TokenStream {
   // A local the generated code binds or names for the user's field `name`: shown at `span`,
   // resolved at the call site, so that a binding and every use of it agree whatever macro or
   // crate their spans come from. Raw when `name` is a keyword only from edition 2018 on
-  // (`async`, `await`, `dyn`, `try`): such a name can only be a user's 2015 identifier, and the
-  // call site reads it in the derive's own edition.
+  // (`async`, `await`, `dyn`, `try`) or 2024 on (`gen`): such a name is an identifier of a user's
+  // older edition, and the call site reads it in the derive's own.
   void push_binding(std::string_view name, Span span, bool raw = false);
   void push_punct(char c, Spacing spacing, Span span);
   // A multi-character operator such as `::` or `=>`: every character but the last is Joint.

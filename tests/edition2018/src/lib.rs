@@ -22,6 +22,9 @@ pub enum ConfigError {
     Io(#[from] io::Error),
     #[error("{r#try}")]
     Raw { r#try: u8 },
+    /// A word that edition 2024 reserves.
+    #[error("{gen} {}", .gen + 1)]
+    Gen { gen: u8 },
 }
 
 /// An optional source next to a backtrace.
@@ -56,6 +59,7 @@ mod tests {
         );
         assert_eq!(ConfigError::from(io_error()).to_string(), "disk full");
         assert_eq!(ConfigError::Raw { r#try: 9 }.to_string(), "9");
+        assert_eq!(ConfigError::Gen { gen: 1 }.to_string(), "1 2");
         let traced = Traced {
             source: Some(io_error()),
             backtrace: Backtrace::disabled(),
