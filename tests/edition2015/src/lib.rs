@@ -69,3 +69,18 @@ pub mod named {
     #[allow(non_camel_case_types)]
     pub struct async;
 }
+
+/// A type declared by a 2015 macro in whatever crate calls it: the field's name is a 2015
+/// identifier there too, and the derive's path resolves from the caller's crate.
+#[macro_export]
+macro_rules! keyword_error {
+    ($name:ident, $msg:tt) => {
+        #[derive(::faultmark::Error, Debug)]
+        #[error($msg)]
+        pub struct $name {
+            pub try: u8,
+            #[source]
+            pub dyn: ::std::io::Error,
+        }
+    };
+}

@@ -67,6 +67,7 @@ faultmark_macros::error_type! {
     }
 }
 faultmark_macros::wrapping_enum!(Wrapping, std::io::Error);
+faultmark_edition2015::keyword_error!(KeywordError, "code {try}");
 
 // A caller's type around a macro's derive, named as the caller writes it.
 #[derive(Error, Debug)]
@@ -135,4 +136,14 @@ fn a_callers_type_around_a_macros_derive() {
     let outer = Outer::from(Wrapper(io_error()));
     assert_eq!(outer.to_string(), "outer: gone");
     assert_eq!(outer.source().unwrap().to_string(), "gone");
+}
+
+#[test]
+fn a_2015_macros_fields_from_a_2021_crate() {
+    let error = KeywordError {
+        r#try: 3,
+        r#dyn: io_error(),
+    };
+    assert_eq!(error.to_string(), "code 3");
+    assert_eq!(error.source().unwrap().to_string(), "gone");
 }
