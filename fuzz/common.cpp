@@ -59,7 +59,11 @@ bool all_digits(std::string_view s) {
 }
 
 void check_token(const tok::Token& t, std::size_t i, const InputFacts& facts) {
-  if (t.span >= facts.span_count) fail("span out of the input's table", i);
+  // A generated token may be resolved at the call site or the mixed site, never both.
+  if ((t.span & tok::resolve_at_call_site) && (t.span & tok::resolve_at_mixed_site)) {
+    fail("span resolved at two sites", i);
+  }
+  if (tok::location(t.span) >= facts.span_count) fail("span out of the input's table", i);
   if (!valid_utf8(t.text)) fail("text is not UTF-8", i);
   switch (t.kind) {
     case tok::Kind::Ident:

@@ -604,6 +604,7 @@ std::string literal_value(const Token& literal) {
 
 std::string position(const std::string& file, const faultmark::lex::SpanTable& spans, Span span,
                      Span fallback) {
+  span = faultmark::tok::location(span);
   if (span == faultmark::tok::call_site || span >= spans.size()) span = fallback;
   const faultmark::lex::Position p = spans[span].start;
   return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);

@@ -68,13 +68,13 @@ void Display::to_tokens(tok::TokenStream& out) const {
     out.push_ident("write", cs);
     out.push_punct('!', tok::Spacing::Alone, cs);
     std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
-    out.push_ident("__formatter", cs);
+    out.push_ident("__formatter", tok::mixed_site);
     out.push_punct(',', tok::Spacing::Alone, cs);
     out.push(fmt);
     out.append(args);
     out.close(g);
   } else {
-    out.push_ident("__formatter", cs);
+    out.push_ident("__formatter", tok::mixed_site);
     out.push_punct('.', tok::Spacing::Alone, cs);
     out.push_ident("write_str", cs);
     std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
@@ -327,10 +327,10 @@ class Rewriter {
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
   Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
     if (next.is_ident()) {
-      if (!syn::passes_ident_test(next)) return syn::ok();
-      in.bump();  // the `.`; the identifier follows as an ordinary token
-      begin_expr_ = false;
-      rewritten = true;
+      // A field's name: `.try` names a field of 2015 code.
+      if (!syn::passes_declared_name_test(next)) return syn::ok();
+      out_.push_binding(next.text, next.span, next.is_raw());
+      finish_shorthand(in, rewritten);
       return syn::ok();
     }
     if (!next.is_literal()) return syn::ok();
@@ -346,7 +346,7 @@ class Rewriter {
         case IndexError::Suffixed:
           return syn::error_at(next.span, "expected unsuffixed integer");
       }
-      out_.push_ident(tuple_binding(index), next.span);
+      out_.push_binding(tuple_binding(index), next.span);
       finish_shorthand(in, rewritten);
       return syn::ok();
     }
@@ -354,7 +354,7 @@ class Rewriter {
       std::uint32_t first = 0;
       std::uint32_t second = 0;
       if (!split_float_index(next, first, second)) return syn::ok();
-      out_.push_ident(tuple_binding(first), next.span);
+      out_.push_binding(tuple_binding(first), next.span);
       out_.push_punct('.', tok::Spacing::Alone, next.span);
       out_.push_integer(second, next.span);
       finish_shorthand(in, rewritten);

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "expand_helpers.hpp"
 #include "quote/quote.hpp"
 #include "syntax/generics.hpp"
 #include "valid.hpp"
@@ -56,7 +57,7 @@ tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ident $ty_generics $where_clause {
-        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             ::core::unreachable!()
         }
     }
@@ -70,14 +71,22 @@ tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {
                                             {"ident", *input.ident},
                                             {"ty_generics", split.ty_generics},
                                             {"own_predicates", predicates},
+                                            {"formatter", formatter_local()},
                                             {"where_clause", split.where_clause}});
 }
 
+// A message at a user's token names the macro alone, as the prelude of every edition provides it:
+// the invocation's tokens must keep the user's context, or the compiler would report the message
+// as coming from inside the derive, and a `::core` path read in that context is a path from the
+// crate root under edition 2015. A message at the call site resolves in the derive's own edition,
+// where the absolute path is safe from any shadowing.
 void compile_errors(const Error& error, tok::TokenStream& out) {
   for (const syn::Message& m : error.messages) {
-    out.push_op("::", m.start);
-    out.push_ident("core", m.start);
-    out.push_op("::", m.start);
+    if (m.start == tok::call_site) {
+      out.push_op("::", m.start);
+      out.push_ident("core", m.start);
+      out.push_op("::", m.start);
+    }
     out.push_ident("compile_error", m.start);
     out.push_punct('!', tok::Spacing::Alone, m.start);
     std::size_t g = out.open(tok::Delimiter::Brace, m.end);

@@ -17,7 +17,8 @@ tok::TokenStream derive(const syn::DeriveInput& input, const Options& options = 
 Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options& options = {});
 // The error's compile-error form followed by placeholder Error and Display impls.
 tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error);
-// `::core::compile_error! { "message" }` per message.
+// `compile_error! { "message" }` per message, `::core::compile_error! { "message" }` for one at
+// the call site.
 void compile_errors(const Error& error, tok::TokenStream& out);
 
 tok::TokenStream impl_struct(Struct input, const Options& options = {});

@@ -17,9 +17,9 @@ namespace {
 tok::TokenStream only_field_binding(const Field& field) {
   tok::TokenStream out;
   if (field.member.named) {
-    out.push(field.member.ident);
+    out.push_binding(field.member.ident.text, field.member.ident.span, field.member.ident.is_raw());
   } else {
-    out.push_ident("_0", member_span(field.member));
+    out.push_binding("_0", member_span(field.member));
   }
   return out;
 }
@@ -28,7 +28,7 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
                  const BoundTokens& bt, tok::TokenStream& arms) {
   static const quote::Template arm(R"( $cfg $ty::$variant $pat => $display, )");
   static const quote::Template transparent_display(R"(
-    ::core::fmt::Display::fmt($only_field, __formatter)
+    ::core::fmt::Display::fmt($only_field, $formatter)
   )");
 
   tok::TokenStream display;
@@ -37,7 +37,8 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
     insert_display_bounds(bounds, variant.attrs.display->implied_bounds, variant.fields, bt);
   } else {
     const tok::TokenStream binding = only_field_binding(only_field(variant.fields));
-    transparent_display.emit(display, tok::call_site, {{"only_field", binding}});
+    transparent_display.emit(display, tok::call_site,
+                             {{"only_field", binding}, {"formatter", formatter_local()}});
     ImpliedBounds implied;
     implied.insert(0, Trait::Display);
     insert_display_bounds(bounds, implied, variant.fields, bt);
@@ -56,7 +57,7 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
-        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             $use_as_display
             #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match $void_deref self {
@@ -84,6 +85,7 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
                                   {"ty", header.ty},
                                   {"ty_generics", header.split.ty_generics},
                                   {"display_where_clause", where_clause},
+                                  {"formatter", formatter_local()},
                                   {"use_as_display", import},
                                   {"void_deref", void_deref},
                                   {"arms", arms}});

@@ -43,7 +43,8 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     const Field& field = only_field(variant.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::TokenStream member = member_tokens(field.member);
-    const tok::TokenStream call = transparent_source.make(variant.attrs.transparent->span);
+    tok::TokenStream call;
+    transparent_source.place(call, variant.attrs.transparent->span);
     append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
                                                         {"ty", ty},
                                                         {"variant", variant.ident},
@@ -99,7 +100,7 @@ void source_provide(const Field& field, tok::Span span, const tok::TokenStream& 
   tok::TokenStream source;
   source.push_ident("source", tok::call_site);
   (type_is_option(*field.ty) ? optional : plain)
-      .emit(out, span, {{"source", source}, {"request", request}});
+      .place(out, span, {{"source", source}, {"request", request}});
 }
 
 void self_provide(const Field& field, const tok::TokenStream& request, tok::TokenStream& out) {

@@ -12,9 +12,14 @@ namespace faultmark {
 
 namespace {
 
-// `_N`, the local name a tuple field is bound to, with the member's span.
-void push_tuple_binding(const Member& member, tok::TokenStream& out) {
-  out.push_ident(tuple_binding(member.index), member_span(member));
+// The local a field is bound to: its own name, or `_N` for a tuple field, shown at the member
+// and resolved at the call site, where every use of it in the message resolves too.
+void push_field_binding(const Member& member, tok::TokenStream& out) {
+  if (member.named) {
+    out.push_binding(member.ident.text, member.ident.span, member.ident.is_raw());
+  } else {
+    out.push_binding(tuple_binding(member.index), member_span(member));
+  }
 }
 
 void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
@@ -46,14 +51,15 @@ tok::TokenStream fields_pat(const std::vector<Field>& fields) {
   const bool is_named = fields.front().member.named;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) push_comma(list);
-    if (is_named) {
-      fields[i].member.to_tokens(list);
-    } else {
-      push_tuple_binding(fields[i].member, list);
-    }
+    push_field_binding(fields[i].member, list);
   }
   if (is_named) return named.make(tok::call_site, {{"members", list}});
   return unnamed.make(tok::call_site, {{"vars", list}});
+}
+
+tok::TokenStream formatter_local() {
+  static const quote::Template formatter(R"( __formatter )");
+  return formatter.make(tok::mixed_site);
 }
 
 tok::TokenStream use_as_display(bool needs_as_display) {

@@ -17,8 +17,13 @@
 namespace faultmark {
 
 // The pattern after a struct's or variant's path that binds every field: `{}`, `{ a, b }` (the
-// fields' own identifiers) or `(_0, _1)` (each `_N` with the span of its member).
+// fields' own names) or `(_0, _1)`. Each binding is shown at its member and resolved at the call
+// site (tok::TokenStream::push_binding), as every generated use of it is.
 tok::TokenStream fields_pat(const std::vector<Field>& fields);
+
+// `__formatter`, the formatter parameter of the generated `fmt`, at the mixed site: no name of
+// the user's reaches it and no field binding shadows it.
+tok::TokenStream formatter_local();
 
 // `use faultmark::__private::AsDisplay as _;` when needed, else nothing at all.
 tok::TokenStream use_as_display(bool needs_as_display);

@@ -30,7 +30,7 @@ void source_provide(const Field& source, const tok::TokenStream& request, tok::T
   )");
   const tok::TokenStream member = member_tokens(source.member);
   (type_is_option(*source.ty) ? optional : plain)
-      .emit(out, member_span(source.member), {{"source", member}, {"request", request}});
+      .place(out, member_span(source.member), {{"source", member}, {"request", request}});
 }
 
 // Offers the struct's own backtrace (P3 for an optional field, P4 otherwise).
@@ -90,7 +90,9 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
     const Field& field = only_field(input.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::TokenStream member = member_tokens(field.member);
-    return transparent_source.make(input.attrs.transparent->span, {{"member", member}});
+    tok::TokenStream body;
+    transparent_source.place(body, input.attrs.transparent->span, {{"member", member}});
+    return body;
   }
   const Field* source = source_field(input);
   if (source == nullptr) return {};
@@ -98,8 +100,8 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
   tok::TokenStream asref_part;
   if (type_is_option(*source->ty)) asref.emit(asref_part, member_span(source->member));
   const tok::TokenStream member = member_tokens(source->member);
-  const tok::TokenStream dyn = dyn_error.make(source_span(*source),
-                                              {{"source", member}, {"asref", asref_part}});
+  tok::TokenStream dyn;
+  dyn_error.place(dyn, source_span(*source), {{"source", member}, {"asref", asref_part}});
   return some.make(tok::call_site, {{"dyn_error", dyn}});
 }
 
@@ -116,7 +118,7 @@ tok::TokenStream source_method(const tok::TokenStream& body) {
 
 tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, const BoundTokens& bt) {
   static const quote::Template transparent_body(R"(
-    ::core::fmt::Display::fmt(&self.$only_field, __formatter)
+    ::core::fmt::Display::fmt(&self.$only_field, $formatter)
   )");
   static const quote::Template message_body(R"(
     $use_as_display
@@ -129,7 +131,7 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
         #[allow(clippy::used_underscore_binding)]
-        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             $display_body
         }
     }
@@ -142,7 +144,8 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     transparent_bounds.insert(0, Trait::Display);
     implied = &transparent_bounds;
     const tok::TokenStream member = member_tokens(only_field(input.fields).member);
-    transparent_body.emit(body, tok::call_site, {{"only_field", member}});
+    transparent_body.emit(body, tok::call_site,
+                          {{"only_field", member}, {"formatter", formatter_local()}});
   } else if (input.attrs.display) {
     const Display& display = *input.attrs.display;
     implied = &display.implied_bounds;
@@ -163,6 +166,7 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
                                     {"ty", header.ty},
                                     {"ty_generics", header.split.ty_generics},
                                     {"display_where_clause", where_clause},
+                                    {"formatter", formatter_local()},
                                     {"display_body", body}});
 }
 

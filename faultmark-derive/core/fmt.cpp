@@ -305,7 +305,13 @@ void Expansion::append_argument(const Placeholder& p, bool bonus) {
   if (!has_trailing_comma_) args_.push_punct(',', tok::Spacing::Alone, span_);
   args_.push_ident(p.formatvar, span_);
   args_.push_punct('=', tok::Spacing::Alone, span_);
-  args_.push_ident(p.local, span_, p.raw);
+  // A field's binding resolves where the generated pattern binds it; any other name where the
+  // user wrote it.
+  if (p.field != npos) {
+    args_.push_binding(p.local, span_, p.raw);
+  } else {
+    args_.push_ident(p.local, span_, p.raw);
+  }
   if (bonus) {
     args_.push_punct('.', tok::Spacing::Alone, span_);
     args_.push_ident("as_display", span_);

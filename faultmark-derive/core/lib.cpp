@@ -117,6 +117,10 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
     const fm_token& r = input[i];
     if (r.kind >= kind_count) broken("unknown token kind in the input");
     if (r.len > 0 && r.text == nullptr) broken("null token text in the input");
+    // Input spans are plain table entries; the bits above them belong to generated tokens.
+    if (tok::location(r.span) != r.span || tok::location(r.span_open) != r.span_open) {
+      broken("span index out of range in the input");
+    }
     tok::Token t = from_record(r);
     switch (t.kind) {
       case tok::Kind::Open:

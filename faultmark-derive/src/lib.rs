@@ -55,6 +55,12 @@ const KIND_LITERAL: u8 = 2;
 const KIND_OPEN: u8 = 3;
 const KIND_CLOSE: u8 = 4;
 
+// The high bits of a span index: the token is shown at the indexed span but resolved at the
+// derive's call site or mixed site.
+const SPAN_RESOLVE_AT_CALL_SITE: u32 = 1 << 31;
+const SPAN_RESOLVE_AT_MIXED_SITE: u32 = 1 << 30;
+const SPAN_LOCATION_MASK: u32 = SPAN_RESOLVE_AT_MIXED_SITE - 1;
+
 const ORIGIN_INPUT: u8 = 0;
 const ORIGIN_STRING: u8 = 1;
 const ORIGIN_INTEGER: u8 = 2;
@@ -218,7 +224,13 @@ impl Flat {
 
     fn span(&mut self, span: Span) -> u32 {
         self.spans.push(span);
-        to_u32(self.spans.len() - 1)
+        let index = to_u32(self.spans.len() - 1);
+        // The bits above the location say how a generated token resolves.
+        assert!(
+            index <= SPAN_LOCATION_MASK,
+            "token stream too large for the core"
+        );
+        index
     }
 
     /// Writes the token's text straight into the buffer: no string of its own per token.
@@ -351,14 +363,22 @@ impl Flat {
         Ok(TokenStream::from_iter(trees))
     }
 
-    /// A span the core named; one out of range (a bug in the core) falls back to the call site so
+    /// A span the core named: the table's span, or a token shown there but resolved at the call
+    /// site or the mixed site. One out of range (a bug in the core) falls back to the call site so
     /// that the message still reaches the user.
     fn span_at(&self, index: u32) -> Span {
-        let index = index as usize;
-        if index < self.spans.len() {
-            self.spans[index]
+        let location = (index & SPAN_LOCATION_MASK) as usize;
+        let shown = if location < self.spans.len() {
+            self.spans[location]
         } else {
             Span::call_site()
+        };
+        if index & SPAN_RESOLVE_AT_CALL_SITE != 0 {
+            Span::call_site().located_at(shown)
+        } else if index & SPAN_RESOLVE_AT_MIXED_SITE != 0 {
+            Span::mixed_site().located_at(shown)
+        } else {
+            shown
         }
     }
 }

@@ -214,7 +214,11 @@ TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
     } else if (i == 11) {
       EXPECT_EQ(where, "1:15-1:16");
     } else if (i == 12) {
-      EXPECT_EQ(where, "1:18-1:19");
+      // `x` names the field's binding: shown where written, resolved at the call site.
+      EXPECT_EQ(where, "1:18-1:19/call_site");
+    } else if (i == 8) {
+      // The formatter is a generated local, out of reach of the user's names.
+      EXPECT_EQ(where, "mixed_site");
     } else {
       EXPECT_EQ(where, "call_site") << i;
     }
@@ -227,7 +231,8 @@ TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
   plain->display->to_tokens(written);
   ASSERT_EQ(written.size(), 6u);  // __formatter . write_str ( "plain" )
   for (std::size_t i = 0; i < written.size(); ++i) {
-    EXPECT_EQ(q.range(written.tokens[i].span), i == 4 ? "1:9-1:16" : "call_site") << i;
+    EXPECT_EQ(q.range(written.tokens[i].span),
+              i == 4 ? "1:9-1:16" : i == 0 ? "mixed_site" : "call_site") << i;
   }
 }
 
@@ -322,9 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", let .x", ", let .x"}, RewriteCase{", r#if .x", ", r#if .x"},
         RewriteCase{", a .x", ", a .x"}, RewriteCase{", 1 .x", ", 1 .x"}, RewriteCase{", a? .x", ", a? .x"},
         RewriteCase{", a: .x", ", a: .x"},
-        // Keywords are not field names.
-        RewriteCase{", .await", ", .await"}, RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
-        RewriteCase{", .self", ", .self"},
+        // Keywords are not field names, but for those that are identifiers in 2015 (where a
+        // field can be named so), which name the field's binding as a raw identifier.
+        RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
+        RewriteCase{", .self", ", .self"}, RewriteCase{", .await", ", r#await"},
+        RewriteCase{", .try + .dyn", ", r#try + r#dyn"},
         // Floats that are not two tuple indices are left alone.
         RewriteCase{", .1e5", ", .1e5"}, RewriteCase{", .0.1f32", ", .0.1f32"},
         RewriteCase{", .0.1e3", ", .0.1e3"}, RewriteCase{", .0.4294967296", ", .0.4294967296"},
@@ -343,7 +350,9 @@ TEST(ShorthandTokens, TheThreeTokensOfASplitFloatCarryItsSpan) {
   const tok::TokenStream& args = attrs->display->args;
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(p.range(args.tokens[0].span), "1:12-1:13");  // the comma, as written
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(p.range(args.tokens[i].span), "1:15-1:18") << i;
+  // The binding resolves at the call site, as the pattern that binds it; the rest as written.
+  EXPECT_EQ(p.range(args.tokens[1].span), "1:15-1:18/call_site");
+  for (std::size_t i = 2; i < 4; ++i) EXPECT_EQ(p.range(args.tokens[i].span), "1:15-1:18") << i;
   EXPECT_TRUE(args.tokens[1].is_ident("_0"));
   EXPECT_TRUE(args.tokens[2].is_punct('.'));
   EXPECT_EQ(args.tokens[2].spacing(), tok::Spacing::Alone);
@@ -371,8 +380,10 @@ TEST(ShorthandTokens, IndexAndNameSpans) {
   ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
   const tok::TokenStream& args = attrs->display->args;
   ASSERT_EQ(text(args), rust_text(", _7, name"));
-  EXPECT_EQ(p.range(args.tokens[1].span), "1:15-1:16");  // `_7` takes the literal's span
-  EXPECT_EQ(p.range(args.tokens[3].span), "1:19-1:23");  // `name` keeps its own
+  // `_7` is shown at the literal, `name` at itself; both resolve at the call site, where the
+  // generated pattern binds the fields.
+  EXPECT_EQ(p.range(args.tokens[1].span), "1:15-1:16/call_site");
+  EXPECT_EQ(p.range(args.tokens[3].span), "1:19-1:23/call_site");
 }
 
 TEST(ShorthandTokens, RebuiltGroupsKeepTheOriginalSpans) {

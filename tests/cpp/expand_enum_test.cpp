@@ -82,23 +82,28 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   const Expanded e = expand(worked_example);
   // The predicate's type is the one recorded first: B's field.
   EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
-  // Source arm 1: the call points at `transparent`; the pattern's index takes the same span.
+  // Source arm 1: the call points at `transparent`; the pattern's index takes the same span. Its
+  // path and the binding it names resolve at the call site, where the pattern binds it.
   EXPECT_EQ(e.spans("E :: B { 0 : transparent } => std :: error :: Error :: source ( transparent . "
                     "as_dyn_error ( ) ) ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
-            "[: transparent } =>]@call_site "
-            "[std :: error :: Error :: source ( transparent . as_dyn_error ( ) )]@4:13-4:24 [,]@call_site");
+            "[: transparent } =>]@call_site [std :: error :: Error :: source]@4:13-4:24/call_site "
+            "[(]@4:13-4:24 [transparent]@4:13-4:24/call_site [. as_dyn_error ( ) )]@4:13-4:24 "
+            "[,]@call_site");
   // Source arm 2: `.as_ref()?` at the member, `.as_dyn_error()` at `source` of `#[source]`.
   EXPECT_EQ(e.spans("{ src : source , .. } => :: core"),
             "[{]@call_site [src]@7:19-7:22 [: source , .. } => :: core]@call_site");
   EXPECT_EQ(e.spans("( source . as_ref ( ) ? . as_dyn_error ( ) )"),
             "[( source]@call_site [. as_ref ( ) ?]@7:19-7:22 [. as_dyn_error ( )]@7:11-7:17 [)]@call_site");
   // Provide arm 2: the source form at the source member, but for the matched `source` and
-  // `request`; the backtrace form at the call site.
+  // `request`, its path and its own binding resolving at the call site; the backtrace form at
+  // the call site.
   EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = source { source . "
                     "faultmark_provide ( request ) ; }"),
-            "[if let :: core :: option :: Option :: Some ( source ) =]@7:19-7:22 [source]@call_site "
-            "[{ source . faultmark_provide (]@7:19-7:22 [request]@call_site [) ; }]@7:19-7:22");
+            "[if let :: core :: option :: Option :: Some]@7:19-7:22/call_site [(]@7:19-7:22 "
+            "[source]@7:19-7:22/call_site [) =]@7:19-7:22 [source]@call_site [{]@7:19-7:22 "
+            "[source]@7:19-7:22/call_site [. faultmark_provide (]@7:19-7:22 [request]@call_site "
+            "[) ; }]@7:19-7:22");
   EXPECT_EQ(e.spans("request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;"),
             "[request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;]@call_site");
   EXPECT_EQ(e.spans("{ backtrace : backtrace , src : source , .. }"),
@@ -132,10 +137,11 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
   EXPECT_EQ(text.substr(text.size() - display.size()), display);
   // `_0` is bound and used with the span of its tuple index, here the `transparent` keyword.
   EXPECT_EQ(e.spans("E :: B ( _0 ) => :: core :: fmt :: Display :: fmt ( _0 ,"),
-            "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [(]@call_site [_0]@4:13-4:24 "
-            "[) => :: core :: fmt :: Display :: fmt (]@call_site [_0]@4:13-4:24 [,]@call_site");
+            "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [(]@call_site [_0]@4:13-4:24/call_site "
+            "[) => :: core :: fmt :: Display :: fmt (]@call_site [_0]@4:13-4:24/call_site "
+            "[,]@call_site");
   EXPECT_EQ(e.spans("__formatter . write_str ( \"a\" )"),
-            "[__formatter . write_str (]@call_site [\"a\"]@2:13-2:16 [)]@call_site");
+            "[__formatter]@mixed_site [. write_str (]@call_site [\"a\"]@2:13-2:16 [)]@call_site");
 }
 
 TEST(ExpandEnum, EmptyEnum) {

@@ -70,13 +70,16 @@ TEST(ExpandHelpers, FieldPatterns) {
   }
 }
 
+// Shown at the members, resolved at the call site: where the message's uses of them resolve too.
 TEST(ExpandHelpers, FieldPatternBindingsCarryMemberSpans) {
   const ParsedFixture named = parse_fixture("struct S { code: u16, msg: String }");
   EXPECT_EQ(span_runs(faultmark::fields_pat(model(named).fields).range(), named.fixture),
-            "[{]@call_site [code]@1:12-1:16 [,]@call_site [msg]@1:23-1:26 [}]@call_site");
+            "[{]@call_site [code]@1:12-1:16/call_site [,]@call_site [msg]@1:23-1:26/call_site "
+            "[}]@call_site");
   const ParsedFixture tuple = parse_fixture("#[error(\"m\")] struct S(String, u8);");
   EXPECT_EQ(span_runs(faultmark::fields_pat(model(tuple).fields).range(), tuple.fixture),
-            "[(]@call_site [_0]@1:9-1:12 [,]@call_site [_1]@1:9-1:12 [)]@call_site");
+            "[(]@call_site [_0]@1:9-1:12/call_site [,]@call_site [_1]@1:9-1:12/call_site "
+            "[)]@call_site");
 }
 
 TEST(ExpandHelpers, UseAsDisplay) {

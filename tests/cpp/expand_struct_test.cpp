@@ -46,13 +46,15 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
     }
   )"));
   // The whole forwarding call points at `transparent`, and so does the tuple index, which takes
-  // its span from that attribute.
+  // its span from that attribute; its path and `self` resolve at the call site.
   EXPECT_EQ(e.spans("std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
-            "[std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )]@1:9-1:20");
+            "[std :: error :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
+            "[self]@1:9-1:20/call_site [. 0 . as_dyn_error ( ) )]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
   EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@2:30-2:31 [: std]@call_site");
   EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
-            "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [, __formatter )]@call_site");
+            "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [,]@call_site "
+            "[__formatter]@mixed_site [)]@call_site");
   EXPECT_EQ(e.spans("From < T > for"), "[From <]@call_site [T]@2:30-2:31 [> for]@call_site");
   EXPECT_EQ(e.spans("Opaque { 0 : source , }"),
             "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
@@ -100,7 +102,8 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
   )"));
   // A field that is the source by #[from] points its source call at `from`.
   EXPECT_EQ(e.spans("self . source . as_dyn_error ( )"),
-            "[self .]@2:18-2:22 [source]@2:24-2:30 [. as_dyn_error ( )]@2:18-2:22");
+            "[self]@2:18-2:22/call_site [.]@2:18-2:22 [source]@2:24-2:30 "
+            "[. as_dyn_error ( )]@2:18-2:22");
 }
 
 TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
@@ -168,8 +171,8 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
   EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
   // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
   EXPECT_EQ(e.spans("Some ( self . src . as_ref ( ) ? . as_dyn_error ( ) )"),
-            "[Some (]@call_site [self .]@4:11-4:17 [src . as_ref ( ) ?]@5:9-5:12 "
-            "[. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
+            "[Some (]@call_site [self]@4:11-4:17/call_site [.]@4:11-4:17 "
+            "[src . as_ref ( ) ?]@5:9-5:12 [. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
   // The bound is on the type inside the `Option`, with its input span.
   EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@5:21-5:22 [: std]@call_site");
 }
@@ -243,11 +246,14 @@ TEST(ExpandStruct, ProvideSourceFormsPointAtTheSourceMember) {
       "    #[source] inner: Option<Inner>,\n"
       "    backtrace: Backtrace,\n"
       "}\n");
-  // P1: every literal token at the member `inner`, except `request` (call site) and the member.
+  // P1: every literal token at the member `inner`, except `request` (call site) and the member;
+  // the names among them (the path, `source`, `self`) resolve at the call site.
   EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = & self . inner { "
                     "source . faultmark_provide ( request ) ; }"),
-            "[if let :: core :: option :: Option :: Some ( source ) = & self . inner { source . "
-            "faultmark_provide (]@3:15-3:20 [request]@call_site [) ; }]@3:15-3:20");
+            "[if let :: core :: option :: Option :: Some]@3:15-3:20/call_site [(]@3:15-3:20 "
+            "[source]@3:15-3:20/call_site [) = &]@3:15-3:20 [self]@3:15-3:20/call_site "
+            "[. inner {]@3:15-3:20 [source]@3:15-3:20/call_site [. faultmark_provide (]@3:15-3:20 "
+            "[request]@call_site [) ; }]@3:15-3:20");
   // P4 is all call site but the member.
   EXPECT_EQ(e.spans("( & self . backtrace ) ;"),
             "[( & self .]@call_site [backtrace]@4:5-4:14 [) ;]@call_site");
@@ -266,9 +272,12 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
     }
   )")));
   EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
-            "[self . 0 . faultmark_provide (]@1:9-1:12 [request]@call_site [) ;]@1:9-1:12");
+            "[self]@1:9-1:12/call_site [. 0 . faultmark_provide (]@1:9-1:12 [request]@call_site "
+            "[) ;]@1:9-1:12");
   EXPECT_TRUE(contains(e.text(), canon_rust("let Self (_0, _1) = self;")));
-  EXPECT_EQ(e.spans("( _0 , _1 )"), "[(]@call_site [_0]@1:9-1:12 [,]@call_site [_1]@1:9-1:12 [)]@call_site");
+  EXPECT_EQ(e.spans("( _0 , _1 )"),
+            "[(]@call_site [_0]@1:9-1:12/call_site [,]@call_site [_1]@1:9-1:12/call_site "
+            "[)]@call_site");
 }
 
 TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {

@@ -17,7 +17,7 @@ TEST(Fallback, MisplacedAttributeGivesOneErrorAndBothPlaceholders) {
       "#[error(\"x\")]\n"
       "struct E { a: u8 }\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
-    ::core::compile_error! { "not expected here; the #[source] attribute belongs on a specific field" }
+    compile_error! { "not expected here; the #[source] attribute belongs on a specific field" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl std::error::Error for E
@@ -33,9 +33,8 @@ TEST(Fallback, MisplacedAttributeGivesOneErrorAndBothPlaceholders) {
     }
   )"));
   // The error covers the attribute from `#` to its closing `]`.
-  EXPECT_EQ(e.spans(":: core :: compile_error ! {"),
-            "[:: core :: compile_error !]@1:1-1:2 [{]@1:2-1:10");
-  EXPECT_EQ(span_runs(tok::Range{e.out.begin() + 8, e.out.begin() + 9}, e.parsed.fixture), "[\"not expected here; "
+  EXPECT_EQ(e.spans("compile_error ! {"), "[compile_error !]@1:1-1:2 [{]@1:2-1:10");
+  EXPECT_EQ(span_runs(tok::Range{e.out.begin() + 3, e.out.begin() + 4}, e.parsed.fixture), "[\"not expected here; "
             "the #[source] attribute belongs on a specific field\"]@1:2-1:10");
   EXPECT_EQ(e.spans("for E"), "[for]@call_site [E]@3:8-3:9");
 }
@@ -45,7 +44,7 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
       "#[error(\"x\")]\n"
       "union U<T> { a: T }\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
-    ::core::compile_error! { "union as errors are not supported" }
+    compile_error! { "union as errors are not supported" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<T> std::error::Error for U<T>
@@ -60,8 +59,7 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
         }
     }
   )"));
-  EXPECT_EQ(e.spans(":: core :: compile_error ! {"),
-            "[:: core :: compile_error !]@1:1-1:2 [{]@2:12-2:20");
+  EXPECT_EQ(e.spans("compile_error ! {"), "[compile_error !]@1:1-1:2 [{]@2:12-2:20");
 }
 
 TEST(Fallback, PlaceholdersDropDefaultsAndKeepBounds) {
@@ -102,8 +100,8 @@ TEST(Fallback, OwnPredicatesComeFirstWithExactlyOneComma) {
 TEST(Fallback, ErrorOnOneIdentifierStartsAndEndsThere) {
   const Expanded e = expand("#[error]\nstruct E;\n");
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      R"(::core::compile_error! { "expected attribute arguments in parentheses: #[error(...)]" })")));
-  EXPECT_EQ(e.spans(":: core :: compile_error ! {"), "[:: core :: compile_error ! {]@1:3-1:8");
+      R"(compile_error! { "expected attribute arguments in parentheses: #[error(...)]" })")));
+  EXPECT_EQ(e.spans("compile_error ! {"), "[compile_error ! {]@1:3-1:8");
 }
 
 TEST(Fallback, EveryMessageBecomesOneInvocationInOrder) {
@@ -113,8 +111,8 @@ TEST(Fallback, EveryMessageBecomesOneInvocationInOrder) {
   error.messages.push_back(syn::Message{"second \"quoted\"", 1, 1});
   const tok::TokenStream out = faultmark::fallback(p.input, error);
   EXPECT_EQ(canon(out), canon_rust(R"(
-    ::core::compile_error! { "first" }
-    ::core::compile_error! { "second \"quoted\"" }
+    compile_error! { "first" }
+    compile_error! { "second \"quoted\"" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl std::error::Error for E where for<'workaround> E: ::core::fmt::Debug, {}
@@ -129,17 +127,29 @@ TEST(Fallback, EveryMessageBecomesOneInvocationInOrder) {
 }
 
 TEST(Fallback, CompileErrorTokenForm) {
+  // At a user's token the macro is named alone: a `::core` path in the user's context would be
+  // a path from the crate root under edition 2015. The name and `!` carry the start span, the
+  // braces and the literal the end span.
   syn::Error error;
   error.messages.push_back(syn::Message{"m", 3, 4});
   tok::TokenStream out;
   faultmark::compile_errors(error, out);
-  // Each `::` is a Joint then an Alone colon; the path and `!` carry the start span, the braces
-  // and the literal the end span.
-  EXPECT_EQ(compact(out), "pj:: p:: id:core pj:: p:: id:compile_error p:! { lit:\"m\" }");
-  ASSERT_EQ(out.size(), 10u);
-  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(out.tokens[i].span, 3u) << i;
-  for (std::size_t i = 7; i < 10; ++i) EXPECT_EQ(out.tokens[i].span, 4u) << i;
-  EXPECT_EQ(out.tokens[7].span_open, 4u);
+  EXPECT_EQ(compact(out), "id:compile_error p:! { lit:\"m\" }");
+  ASSERT_EQ(out.size(), 5u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(out.tokens[i].span, 3u) << i;
+  for (std::size_t i = 2; i < 5; ++i) EXPECT_EQ(out.tokens[i].span, 4u) << i;
+  EXPECT_EQ(out.tokens[2].span_open, 4u);
+
+  // At the call site, which resolves in the derive's own edition, the path is absolute. Each
+  // `::` is a Joint then an Alone colon.
+  syn::Error at_call_site;
+  at_call_site.messages.push_back(syn::Message{"m", tok::call_site, 4});
+  tok::TokenStream absolute;
+  faultmark::compile_errors(at_call_site, absolute);
+  EXPECT_EQ(compact(absolute), "pj:: p:: id:core pj:: p:: id:compile_error p:! { lit:\"m\" }");
+  ASSERT_EQ(absolute.size(), 10u);
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(absolute.tokens[i].span, tok::call_site) << i;
+  for (std::size_t i = 7; i < 10; ++i) EXPECT_EQ(absolute.tokens[i].span, 4u) << i;
 }
 
 }  // namespace

@@ -328,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"{r#", "", ""}, StopCase{"{r#:?}", ", a", ""}));
 
 // The new literal and every generated token carry the format string's span; the tokens that
-// were there keep theirs.
+// were there keep theirs. A field's binding (`_0` after `=`) resolves at the call site, where the
+// generated pattern binds it; a name that is no field (`x`) resolves where it is written.
 TEST(Expand, GeneratedTokensCarryTheFormatStringSpan) {
   Message m = message("{0} {x:?}", ", y");
   const tok::Span fmt_span = m.display.fmt.span;
@@ -343,8 +344,11 @@ TEST(Expand, GeneratedTokensCarryTheFormatStringSpan) {
   ASSERT_EQ(text(m.display.args), text(lex_fixture(", y, _0 = _0.as_display(), x = x").tokens));
   ASSERT_GT(after.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].span, before[i].span);
+  const std::size_t binding = before.size() + 3;  // `, _0 = _0`
+  ASSERT_TRUE(after[binding].is_ident("_0"));
   for (std::size_t i = before.size(); i < after.size(); ++i) {
-    EXPECT_EQ(after[i].span, fmt_span) << "token " << i << " " << after[i].text;
+    const tok::Span expected = i == binding ? tok::resolved_at_call_site(fmt_span) : fmt_span;
+    EXPECT_EQ(after[i].span, expected) << "token " << i << " " << after[i].text;
     if (after[i].is_open()) {
       EXPECT_EQ(after[i].span_open, fmt_span);
     }

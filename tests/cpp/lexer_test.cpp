@@ -191,6 +191,11 @@ TEST(Lexer, DumpShowsEveryTokenWithItsSpan) {
   EXPECT_EQ(spans.format(faultmark::tok::call_site, faultmark::tok::call_site), "call_site");
   EXPECT_EQ(spans.format(lexed->tokens[0].span, 999), "unknown span 999");
   EXPECT_EQ(spans.format(998, lexed->tokens[0].span), "unknown span 998");
+  // A generated token shown at a span but resolved elsewhere says where it resolves.
+  const faultmark::tok::Span first = lexed->tokens[0].span;
+  EXPECT_EQ(spans.format(faultmark::tok::resolved_at_call_site(first)), "1:1-1:3/call_site");
+  EXPECT_EQ(spans.format(faultmark::tok::resolved_at_mixed_site(first)), "1:1-1:3/mixed_site");
+  EXPECT_EQ(spans.format(faultmark::tok::mixed_site), "mixed_site");
 }
 
 TEST(Lexer, SpansCountLinesAndCharacters) {

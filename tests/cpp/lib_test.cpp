@@ -183,7 +183,7 @@ TEST(Entry, AnswerTextsOutliveTheInputAndDieWithTheAnswer) {
 TEST(Entry, ParseFailureGivesOnlyTheSyntaxError) {
   const Fixture f = lex_fixture("fn not_an_item() {}\n");
   const std::string out = canon(faultmark::derive_error(f.tokens));
-  EXPECT_EQ(out.rfind(canon_rust("::core::compile_error!"), 0), 0u) << out;
+  EXPECT_EQ(out.rfind(canon_rust("compile_error!"), 0), 0u) << out;
   EXPECT_EQ(out.find("impl"), std::string::npos) << out;
 }
 
@@ -244,6 +244,12 @@ TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
        "input literal of a generated origin"},
       {"null text with a length", [](std::vector<fm_token>& r) { r[8].text = nullptr; },
        "null token text in the input"},
+      // The bits above a table entry are the output's way to say how a token resolves.
+      {"span resolved at the call site", [](std::vector<fm_token>& r) { r[8].span |= tok::resolve_at_call_site; },
+       "span index out of range in the input"},
+      {"opening span resolved at the mixed site",
+       [](std::vector<fm_token>& r) { r[9].span_open |= tok::resolve_at_mixed_site; },
+       "span index out of range in the input"},
   };
   for (const Case& c : cases) {
     std::vector<fm_token> records = good;

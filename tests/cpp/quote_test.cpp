@@ -69,6 +69,36 @@ TEST(Template, HolesTakeTheirPiecesWithTheirSpans) {
   EXPECT_EQ(f.span(out.tokens[9].span), "1:1-1:8");
 }
 
+// Placed at a user's token, a template's names resolve at the call site and the rest keeps the
+// token's span: a name after `.` is a method or a field, found through its receiver's type, and
+// is where the compiler reports a call that does not type-check.
+TEST(Template, PlacedNamesResolveAtTheCallSite) {
+  Fixture f = lex_fixture("inner");
+  static const Template tmpl(
+      "if let ::core::option::Option::Some(source) = &self.$member { source.provide::<T>(x); }");
+  TokenStream out;
+  tmpl.place(out, emit_span, {{"member", f.tokens}});
+  const Span names = faultmark::tok::resolved_at_call_site(emit_span);
+  // The words of the template in order; `.` and `::` are followed by the word they belong to.
+  const std::string expected_names = "if let : : core : : option : : Option : : Some source self source : : T x";
+  std::string got;
+  for (const Token& t : out.tokens) {
+    if (t.span == names) got += (got.empty() ? "" : " ") + std::string(t.text);
+    if (t.span != names && t.span != emit_span) {
+      EXPECT_EQ(t.text, "inner");  // the piece keeps its own span
+    }
+  }
+  EXPECT_EQ(got, expected_names);
+  // At the call site there is nothing to resolve elsewhere: placing is emitting.
+  TokenStream at_call_site;
+  tmpl.place(at_call_site, faultmark::tok::call_site, {{"member", f.tokens}});
+  for (const Token& t : at_call_site.tokens) {
+    if (t.text != "inner") {
+      EXPECT_EQ(t.span, faultmark::tok::call_site) << t.text;
+    }
+  }
+}
+
 TEST(Template, ArgumentOrderDoesNotMatter) {
   Fixture f = lex_fixture("A B");
   const Token& a = f.tokens.tokens[0];

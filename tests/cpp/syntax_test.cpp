@@ -253,6 +253,26 @@ TEST(SyntaxDerive, RealisticItemsParseWhole) {
   }
 }
 
+// Words that are keywords only from edition 2018 on reach the derive as names only from 2015
+// code, where they are identifiers: as the type's, a variant's and a field's name they are taken.
+TEST(SyntaxDerive, NamesThatAreKeywordsOnlyInLaterEditions) {
+  for (const char* word : {"async", "await", "dyn", "try"}) {
+    SCOPED_TRACE(word);
+    const std::string w(word);
+    ParseAttempt named = try_parse("struct " + w + " { " + w + ": u8 }");
+    ASSERT_TRUE(named.input.ok()) << named.outcome();
+    EXPECT_TRUE(named.input->ident->is_ident(word));
+    EXPECT_TRUE(named.input->fields.fields.at(0).ident->is_ident(word));
+    ParseAttempt variant = try_parse("enum E { " + w + " { " + w + ": u8 } }");
+    ASSERT_TRUE(variant.input.ok()) << variant.outcome();
+  }
+  // Keywords of every edition stay refused.
+  for (const char* source : {"struct S { match: u8 }", "struct S { gen_: u8, fn: u8 }"}) {
+    SCOPED_TRACE(source);
+    EXPECT_FALSE(try_parse(source).input.ok());
+  }
+}
+
 struct ErrorCase {
   const char* source;
   const char* error;

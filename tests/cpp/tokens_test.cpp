@@ -46,6 +46,36 @@ TEST(TokenStream, BuildersMakeTheTokensTheCompilerWould) {
   EXPECT_TRUE(s.tokens[1].is_raw());
 }
 
+// A span says where a token is shown and, in its two high bits, whether its name resolves at the
+// call site or the mixed site instead.
+TEST(Span, ResolutionBitsLeaveTheLocation) {
+  using namespace faultmark::tok;
+  EXPECT_EQ(location(resolved_at_call_site(42)), 42u);
+  EXPECT_EQ(location(resolved_at_mixed_site(42)), 42u);
+  EXPECT_NE(resolved_at_call_site(42), resolved_at_mixed_site(42));
+  EXPECT_EQ(resolved_at_call_site(resolved_at_mixed_site(42)), resolved_at_call_site(42));
+  EXPECT_EQ(resolved_at_call_site(call_site), call_site);  // the call site already resolves there
+  EXPECT_EQ(resolved_at_mixed_site(call_site), mixed_site);
+  EXPECT_EQ(location(mixed_site), call_site);
+  EXPECT_EQ(location(location_mask), location_mask);
+}
+
+// A binding is shown where asked and resolves at the call site; a word that is a keyword only in
+// later editions is raw there, since the call site reads it in the derive's edition.
+TEST(TokenStream, BindingsResolveAtTheCallSite) {
+  using faultmark::tok::resolved_at_call_site;
+  TokenStream s;
+  s.push_binding("path", 5);
+  s.push_binding("type", 6, true);
+  for (const char* word : {"async", "await", "dyn", "try"}) s.push_binding(word, 7);
+  s.push_binding("gen", 8);
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(compact(s), "id:path id:r#type id:r#async id:r#await id:r#dyn id:r#try id:r#gen");
+  EXPECT_EQ(s.tokens[0].span, resolved_at_call_site(5));
+  EXPECT_EQ(s.tokens[1].span, resolved_at_call_site(6));
+  EXPECT_EQ(s.tokens[6].span, resolved_at_call_site(8));
+}
+
 TEST(TokenStream, GroupsLinkBothWaysAndCarryTheirSpans) {
   TokenStream s;
   s.push_ident("f", 1);

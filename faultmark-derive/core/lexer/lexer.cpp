@@ -32,6 +32,13 @@ void append_position(std::string& out, Position p) {
 std::string SpanTable::format(tok::Span span) const { return format(span, span); }
 
 std::string SpanTable::format(tok::Span start, tok::Span end) const {
+  // A generated token resolved elsewhere shows as its place, then `/call_site` or `/mixed_site`.
+  const char* resolution = (start & tok::resolve_at_call_site)    ? "/call_site"
+                           : (start & tok::resolve_at_mixed_site) ? "/mixed_site"
+                                                                  : "";
+  if (start == tok::mixed_site && end == tok::mixed_site) return "mixed_site";
+  start = tok::location(start);
+  end = tok::location(end);
   if (start == tok::call_site && end == tok::call_site) return "call_site";
   std::string out;
   if (const tok::Span foreign = start < spans_.size() ? end : start; foreign >= spans_.size()) {
@@ -43,6 +50,7 @@ std::string SpanTable::format(tok::Span start, tok::Span end) const {
   append_position(out, spans_[start].start);
   out.push_back('-');
   append_position(out, spans_[end].end);
+  out += resolution;
   return out;
 }
 

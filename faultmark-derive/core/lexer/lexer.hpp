@@ -34,7 +34,9 @@ class SpanTable {
   tok::Span add(SpanInfo info);
   const SpanInfo& operator[](tok::Span span) const { return spans_[span]; }
   std::size_t size() const { return spans_.size(); }
-  // "line:col-line:col", "call_site" for index 0, "unknown span N" for one not in this table.
+  // "line:col-line:col", "call_site" for index 0, "unknown span N" for one not in this table;
+  // a span resolved at the call site or the mixed site ends in "/call_site" or "/mixed_site"
+  // ("mixed_site" alone for the mixed site itself).
   std::string format(tok::Span span) const;
   // "line:col-line:col" from the start of `start` to the end of `end`, which is where a user sees
   // an error that runs over several tokens; "call_site" when both are the call site, and

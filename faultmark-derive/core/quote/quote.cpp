@@ -118,6 +118,17 @@ Template::Template(const char* source) {
 }
 
 void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
+  emit_named(out, span, span, args);
+}
+
+void Template::place(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
+  emit_named(out, span, tok::resolved_at_call_site(span), args);
+}
+
+// `names` is the span of the identifiers that are not after `.` and of the `::` operators;
+// `span` that of every other template token.
+void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
+                          std::initializer_list<Arg> args) const {
   // Match names to slots once: every slot needs exactly one piece, every piece a slot.
   tok::Range pieces[max_holes];
   std::size_t matched = 0;
@@ -167,23 +178,34 @@ void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list
 
   std::size_t open[max_depth];
   std::size_t depth = 0;
+  // Whether the previous template token is a `.` (a name after it is a method or a field), and
+  // whether it is a Joint `:` (the first half of a `::`).
+  bool after_dot = false;
+  bool after_colon = false;
   for (const Item& item : items_) {
     if (item.hole >= 0) {
       out.append(pieces[item.hole]);
+      after_dot = after_colon = false;
       continue;
     }
-    switch (item.token.kind) {
+    const tok::Token& t = item.token;
+    switch (t.kind) {
       case tok::Kind::Open:
-        open[depth++] = out.open(item.token.delimiter(), span, span);
+        open[depth++] = out.open(t.delimiter(), span, span);
         break;
       case tok::Kind::Close:
         out.close(open[--depth], span);
         break;
-      default:
-        out.tokens.push_back(item.token);
-        out.tokens.back().span = span;
+      default: {
+        const bool path_colon = t.is_punct(':') && (t.joint() || after_colon);
+        const bool name = (t.is_ident() && !after_dot) || path_colon;
+        out.tokens.push_back(t);
+        out.tokens.back().span = name ? names : span;
         break;
+      }
     }
+    after_dot = t.is_punct('.');
+    after_colon = t.is_punct(':') && t.joint();
   }
 }
 

@@ -59,12 +59,24 @@ class Template {
     emit(out, span, args);
     return out;
   }
+  // Appends the template shown at `span`, a user's token that errors in it should point at,
+  // with the names in it resolved where the generated code stands: every identifier (except a
+  // method or field name after `.`) and every `::` get `tok::resolved_at_call_site(span)`, so
+  // that `self`, the generated bindings and paths such as `::core::option::Option` mean what
+  // they mean at the call site whatever macro or edition the user's token comes from. The
+  // other tokens, method names included, carry `span` itself, which is where and how the
+  // compiler reports an error in them.
+  void place(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args = {}) const;
 
  private:
   struct Item {
     tok::Token token;            // a template token (its span is replaced at emit)
     std::int32_t hole = -1;      // >= 0: index into holes_ instead of a token
   };
+  // `emit` with `names` as the span of the tokens that `place` resolves at the call site.
+  void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
+                  std::initializer_list<Arg> args) const;
+
   std::vector<Item> items_;
   tok::TextStore texts_;
   std::vector<std::string> holes_;

@@ -75,7 +75,7 @@ Result<tok::Range> parse_visibility(Cursor& input) {
 
 Result<const tok::Token*> parse_name(Cursor& input) {
   const tok::Token* t = input.token();
-  if (t == nullptr || !passes_ident_test(*t)) return input.error("expected identifier");
+  if (t == nullptr || !passes_declared_name_test(*t)) return input.error("expected identifier");
   return input.bump();
 }
 

@@ -37,4 +37,10 @@ bool passes_ident_test(const tok::Token& token) {
   return !is_reserved(token.text);
 }
 
+bool passes_declared_name_test(const tok::Token& token) {
+  if (passes_ident_test(token)) return true;
+  return token.is_ident("async") || token.is_ident("await") || token.is_ident("dyn") ||
+         token.is_ident("try");
+}
+
 }  // namespace faultmark::syn

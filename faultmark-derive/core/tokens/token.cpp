@@ -33,6 +33,12 @@ void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
   tokens.push_back(std::move(t));
 }
 
+void TokenStream::push_binding(std::string_view name, Span span, bool raw) {
+  const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try" ||
+                             name == "gen";
+  push_ident(name, resolved_at_call_site(span), raw || later_keyword);
+}
+
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   Token t;
   t.kind = Kind::Punct;
