@@ -610,20 +610,23 @@ std::string position(const std::string& file, const faultmark::lex::SpanTable& s
   return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
-// Reports every `::core::compile_error! { "..." }` of the output; returns how many there were.
+// Reports every `compile_error! { "..." }` of the output, with or without its `::core::` path
+// (an error placed on a user's token has none); returns how many there were.
 int report_errors(const TokenStream& output, const std::string& file,
                   const faultmark::lex::SpanTable& spans, Span fallback) {
   int count = 0;
   const Token* t = output.begin();
   const Token* end = output.end();
   for (; t != end; ++t) {
-    if (end - t < 10) break;
-    if (!(t[0].is_punct(':') && t[1].is_punct(':') && t[2].is_ident("core") && t[3].is_punct(':') &&
-          t[4].is_punct(':') && t[5].is_ident("compile_error") && t[6].is_punct('!') &&
-          t[7].is_open(Delimiter::Brace) && t[8].is_literal() && t[9].is_close())) {
+    if (end - t < 5) break;
+    if (!(t[0].is_ident("compile_error") && t[1].is_punct('!') && t[2].is_open(Delimiter::Brace) &&
+          t[3].is_literal() && t[4].is_close())) {
       continue;
     }
-    std::cerr << position(file, spans, t[0].span, fallback) << ": error: " << literal_value(t[8]) << "\n";
+    const bool qualified = t - output.begin() >= 5 && t[-5].is_punct(':') && t[-4].is_punct(':') &&
+                           t[-3].is_ident("core") && t[-2].is_punct(':') && t[-1].is_punct(':');
+    const Span at = qualified ? t[-5].span : t[0].span;
+    std::cerr << position(file, spans, at, fallback) << ": error: " << literal_value(t[3]) << "\n";
     ++count;
   }
   return count;
