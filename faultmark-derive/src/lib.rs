@@ -37,7 +37,8 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     }
 }
 
-/// Whether generated code may implement `provide` (decided by the build script's probe).
+/// Whether generated code implements `provide`: decided once, by the build script (the
+/// `unstable-provide` feature, where the compiler allows `error_generic_member_access`).
 const FLAGS: u32 = if cfg!(faultmark_provide) {
     FM_PROVIDE
 } else {
