@@ -580,10 +580,15 @@ fn cxx_runtime(host: &Host) -> Option<String> {
 }
 
 /// Starts asking whether `$RUSTC` (with the flags cargo passes it) accepts the unstable error
-/// member access: the probe's success is the answer, and no probe means no.
+/// member access, and the attribute that lets the derive's expansion use it: the probe's success
+/// is the answer, and no probe means no.
 fn start_provide_probe(out_dir: &Path) -> Option<Child> {
-    const PROBE: &str = "#![feature(error_generic_member_access)]\n\
-        pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n";
+    const PROBE: &str = "#![feature(error_generic_member_access, allow_internal_unstable)]\n\
+        #![allow(internal_features)]\n\
+        pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n\
+        #[allow_internal_unstable(error_generic_member_access)]\n\
+        #[macro_export]\n\
+        macro_rules! probe { () => {} }\n";
     let probe = out_dir.join("probe_provide.rs");
     if fs::write(&probe, PROBE).is_err() {
         return None;

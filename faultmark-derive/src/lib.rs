@@ -10,6 +10,11 @@
 //! records name them by index. Both directions walk with an explicit stack: a stream nested
 //! 100,000 groups deep must not overflow the compiler's thread.
 
+// Where `provide` is generated, the unstable API it names is allowed inside the expansion, so
+// that the crate deriving needs no feature gate of its own (see `FLAGS`).
+#![cfg_attr(faultmark_provide, feature(allow_internal_unstable))]
+#![cfg_attr(faultmark_provide, allow(internal_features))]
+
 extern crate proc_macro;
 
 use std::ffi::c_void;
@@ -22,6 +27,7 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 ///
 /// See the documentation of the `faultmark` crate for the attributes.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
+#[cfg_attr(faultmark_provide, allow_internal_unstable(error_generic_member_access))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     match panic::catch_unwind(AssertUnwindSafe(|| expand(input))) {
         Ok(Ok(output)) => output,

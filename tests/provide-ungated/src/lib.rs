@@ -1,0 +1,41 @@
+//! Error types with backtraces in a crate without `#![feature(error_generic_member_access)]`:
+//! with the opt-in their generated `provide` must compile here all the same, warning-free.
+
+#![deny(warnings)]
+
+use std::backtrace::Backtrace;
+use std::io;
+
+use faultmark::Error;
+
+#[derive(Error, Debug)]
+#[error("cannot read {path}")]
+pub struct ReadFailed {
+    pub path: String,
+    #[source]
+    pub cause: io::Error,
+    pub backtrace: Backtrace,
+}
+
+#[derive(Error, Debug)]
+#[error("config error")]
+pub struct ConfigError {
+    #[from]
+    pub source: ReadFailed,
+    #[backtrace]
+    pub trace: Option<Backtrace>,
+}
+
+#[derive(Error, Debug)]
+pub enum Failure {
+    #[error("io")]
+    Io(#[from] io::Error, Backtrace),
+    #[error(transparent)]
+    Config(#[from] ConfigError),
+    #[error("code {code}")]
+    Code {
+        code: u8,
+        #[backtrace]
+        trace: Backtrace,
+    },
+}
