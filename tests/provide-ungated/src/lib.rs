@@ -39,3 +39,25 @@ pub enum Failure {
         trace: Backtrace,
     },
 }
+
+/// Generic, with the bounds the derive infers for the source.
+#[derive(Error, Debug)]
+#[error("wrapped")]
+pub struct Wrapped<E> {
+    #[source]
+    pub inner: E,
+    pub backtrace: Backtrace,
+}
+
+/// Written by a macro: the derive's tokens come from the macro body.
+macro_rules! backtrace_error {
+    ($name:ident, $msg:tt) => {
+        #[derive(Error, Debug)]
+        #[error($msg)]
+        pub struct $name {
+            pub backtrace: Backtrace,
+        }
+    };
+}
+
+backtrace_error!(FromMacro, "from a macro");

@@ -9,7 +9,7 @@ use std::error::{request_ref, Error};
 use std::io;
 use std::ptr;
 
-use faultmark_provide_ungated::{ConfigError, Failure, ReadFailed};
+use faultmark_provide_ungated::{ConfigError, Failure, FromMacro, ReadFailed, Wrapped};
 
 fn read_failed() -> ReadFailed {
     ReadFailed {
@@ -54,4 +54,24 @@ fn a_source_is_asked_first() {
     assert!(provides(&config, &config.source.backtrace));
     let failure = Failure::from(ConfigError::from(read_failed()));
     assert!(failure.source().is_some());
+}
+
+#[test]
+fn generic_and_macro_written_types() {
+    let wrapped = Wrapped {
+        inner: io::Error::other("inner"),
+        backtrace: Backtrace::force_capture(),
+    };
+    assert!(provides(&wrapped, &wrapped.backtrace));
+    let nested = Wrapped {
+        inner: read_failed(),
+        backtrace: Backtrace::force_capture(),
+    };
+    assert!(provides(&nested, &nested.inner.backtrace));
+
+    let made = FromMacro {
+        backtrace: Backtrace::force_capture(),
+    };
+    assert_eq!(made.to_string(), "from a macro");
+    assert!(provides(&made, &made.backtrace));
 }
