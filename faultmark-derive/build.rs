@@ -147,7 +147,7 @@ fn main() {
     if provide {
         println!("cargo:rustc-cfg=faultmark_provide");
     }
-    // `faultmark` reads this as DEP_FAULTMARK_CORE_PROVIDE: the one answer for both crates.
+    // `faultmark` reads this as DEP_FAULTMARK_CORE_0_1_PROVIDE: the one answer for both crates.
     println!("cargo:provide={}", if provide { "1" } else { "0" });
 }
 

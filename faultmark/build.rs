@@ -5,9 +5,9 @@
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-env-changed=DEP_FAULTMARK_CORE_PROVIDE");
+    println!("cargo:rerun-if-env-changed=DEP_FAULTMARK_CORE_0_1_PROVIDE");
     println!("cargo:rustc-check-cfg=cfg(faultmark_provide)");
-    if std::env::var("DEP_FAULTMARK_CORE_PROVIDE").as_deref() == Ok("1") {
+    if std::env::var("DEP_FAULTMARK_CORE_0_1_PROVIDE").as_deref() == Ok("1") {
         println!("cargo:rustc-cfg=faultmark_provide");
     }
 }

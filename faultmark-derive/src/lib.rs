@@ -27,7 +27,10 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 ///
 /// See the documentation of the `faultmark` crate for the attributes.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
-#[cfg_attr(faultmark_provide, allow_internal_unstable(error_generic_member_access))]
+#[cfg_attr(
+    faultmark_provide,
+    allow_internal_unstable(error_generic_member_access)
+)]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     match panic::catch_unwind(AssertUnwindSafe(|| expand(input))) {
         Ok(Ok(output)) => output,
