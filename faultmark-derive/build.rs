@@ -262,6 +262,7 @@ fn msvc_environment(out_dir: &Path) -> Option<Vec<(OsString, OsString)>> {
         "aarch64" => ("arm64", "ARM64"),
         _ => return None,
     };
+    println!("cargo:rerun-if-env-changed=ProgramFiles(x86)");
     let program_files = env::var_os("ProgramFiles(x86)")?;
     let vswhere = Path::new(&program_files).join("Microsoft Visual Studio\\Installer\\vswhere.exe");
     let found = Command::new(vswhere)
