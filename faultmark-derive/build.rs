@@ -1,10 +1,17 @@
-//! Compiles the C++ core into a static archive and links it, with nothing but the system C++
-//! compiler and `ar`: a build-dependency would cost every user more than these few lines.
+//! Compiles the C++ core into a static archive and links it, with nothing but the platform's C++
+//! compiler and archiver: a build-dependency would cost every user more than these few lines.
 //!
 //! The sources are joined into a few translation units, compiled by as many compiler processes
 //! at once (the core is compiled in each user's cold build, so wall time matters), then archived
-//! in one step. Meanwhile the script asks the compiler whether it allows
-//! `error_generic_member_access`, which decides whether generated code may implement `provide`.
+//! in one step. Two families of tools: GCC-style drivers (g++, clang++, MinGW-w64) with `ar`, and
+//! on windows-msvc `cl.exe` with `lib.exe`. The proc macro runs inside the compiler, so it is
+//! built for the host, and the tools are the host's: the ecosystem's host-first variables
+//! (`CXX_<triple>`, `HOST_CXX`, then `CXX`) choose them, since a cross build exports `CXX` for
+//! its target.
+//!
+//! With the `unstable-provide` feature the script also asks the compiler, while the core
+//! compiles, whether it allows `error_generic_member_access`; the answer decides whether
+//! generated code implements `provide`, here and (through the `links` metadata) in `faultmark`.
 //!
 //! This script is itself compiled in every cold build, before anything else of the derive can
 //! start, so it is written plainly: matches and loops rather than closures and iterator chains,
@@ -13,6 +20,7 @@
 use std::env;
 use std::ffi::{OsStr, OsString};
 use std::fs;
+use std::io::ErrorKind;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
@@ -21,6 +29,13 @@ use std::thread;
 /// expansion is seven times slower) and expands only about a third slower than -O1 (which takes
 /// half as long again to compile). Compile seconds are paid in every cold build.
 const OPT_LEVEL: &str = "-Og";
+/// cl's nearest to -Og's balance (not measured: no MSVC here).
+const MSVC_OPT_LEVEL: &str = "/O1";
+
+/// The language standard the core is written in. It comes after the user's flags, so that a
+/// `-std=` of theirs cannot take it away.
+const STD: &str = "-std=c++20";
+const MSVC_STD: &str = "/std:c++20";
 
 /// At most this many translation units: past it, the shared headers cost more than the
 /// parallelism gains.
@@ -29,6 +44,39 @@ const MAX_UNITS: usize = 4;
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
 const SKIPPED_DIR: &str = "lexer";
 
+/// The host, as far as choosing and driving the tools goes.
+struct Host {
+    triple: String,
+    os: String,
+    /// cl.exe and lib.exe rather than a GCC-style driver and `ar`.
+    msvc: bool,
+}
+
+/// A program with the words that precede every argument (`CXX="ccache g++"` runs `ccache` with
+/// `g++` first), and the environment it needs.
+struct Tool {
+    program: OsString,
+    leading: Vec<OsString>,
+    env: Vec<(OsString, OsString)>,
+    /// The variable that named it, as `NAME="value"`, or None for the default.
+    from_var: Option<String>,
+}
+
+impl Tool {
+    fn command(&self) -> Command {
+        let mut cmd = Command::new(&self.program);
+        cmd.args(&self.leading);
+        for (key, value) in &self.env {
+            cmd.env(key, value);
+        }
+        cmd
+    }
+
+    fn name(&self) -> String {
+        self.program.to_string_lossy().into_owned()
+    }
+}
+
 fn main() {
     let manifest_dir = PathBuf::from(required_var("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(required_var("OUT_DIR"));
@@ -36,16 +84,18 @@ fn main() {
 
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=core");
-    for var in [
-        "CXX",
-        "CXXFLAGS",
-        "AR",
-        "CXXSTDLIB",
-        "RUSTC_BOOTSTRAP",
-        "FAULTMARK_TEST_HOOKS",
-    ] {
-        println!("cargo:rerun-if-env-changed={var}");
-    }
+    println!("cargo:rerun-if-env-changed=FAULTMARK_TEST_HOOKS");
+
+    // For a proc macro TARGET is the host; HOST is the fallback should that ever change.
+    let triple = match env::var("TARGET") {
+        Ok(t) => t,
+        Err(_) => string_var("HOST"),
+    };
+    let host = Host {
+        triple,
+        os: string_var("CARGO_CFG_TARGET_OS"),
+        msvc: string_var("CARGO_CFG_TARGET_ENV") == "msvc",
+    };
 
     let mut sources = Vec::new();
     collect_sources(&core, true, &mut sources);
@@ -54,21 +104,32 @@ fn main() {
         fail(&format!("no C++ sources found under {}", core.display()));
     }
 
-    // The probe runs while the core compiles.
-    let probe = start_provide_probe(&out_dir);
+    // The probe runs while the core compiles, and only when asked for.
+    let probe = if env::var_os("CARGO_FEATURE_UNSTABLE_PROVIDE").is_some() {
+        println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
+        start_provide_probe(&out_dir)
+    } else {
+        None
+    };
+
+    let (cxx, ar) = find_tools(&host, &out_dir);
     let units = unity_units(&out_dir, &sources);
-    let objects = compile_all(&core, &out_dir, &units);
-    let archive = out_dir.join("libfaultmark_core.a");
-    archive_objects(&archive, &objects);
+    let objects = compile_all(&host, &cxx, &core, &out_dir, &units);
+    let archive = if host.msvc {
+        out_dir.join("faultmark_core.lib")
+    } else {
+        out_dir.join("libfaultmark_core.a")
+    };
+    archive_objects(&host, &ar, &archive, &objects);
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=faultmark_core");
-    if let Some(runtime) = cxx_runtime() {
+    if let Some(runtime) = cxx_runtime(&host) {
         println!("cargo:rustc-link-lib={runtime}");
     }
     // A shared object may link with symbols missing, and the compiler would only fail later to
     // load it, with a misleading "can't find crate"; where the linker can, refuse at link time.
-    if var_is("CARGO_CFG_TARGET_OS", "linux") {
+    if host.os == "linux" {
         println!("cargo:rustc-link-arg=-Wl,-z,defs");
     }
 
@@ -77,13 +138,17 @@ fn main() {
     if test_hooks() {
         println!("cargo:rustc-cfg=faultmark_test_hooks");
     }
+    let mut provide = false;
     if let Some(mut probe) = probe {
         if let Ok(status) = probe.wait() {
-            if status.success() {
-                println!("cargo:rustc-cfg=faultmark_provide");
-            }
+            provide = status.success();
         }
     }
+    if provide {
+        println!("cargo:rustc-cfg=faultmark_provide");
+    }
+    // `faultmark` reads this as DEP_FAULTMARK_CORE_0_1_PROVIDE: the one answer for both crates.
+    println!("cargo:provide={}", if provide { "1" } else { "0" });
 }
 
 fn collect_sources(dir: &Path, top: bool, out: &mut Vec<PathBuf>) {
@@ -115,58 +180,291 @@ fn test_hooks() -> bool {
     }
 }
 
-/// Compiles each unit to an object in OUT_DIR; the first failure stops the build with the
-/// compiler's own diagnostics, which it has already written to stderr.
-fn compile_all(core: &Path, out_dir: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
-    let cxx = tool_var("CXX", "c++");
-    let mut flags: Vec<OsString> = Vec::new();
-    for flag in ["-std=c++20", "-fPIC", OPT_LEVEL] {
-        flags.push(OsString::from(flag));
+/// The value of the first of `NAME_<triple>`, `NAME_<triple with underscores>`, `HOST_NAME` and
+/// `NAME` that is set and not blank, with the variable's name. Each is watched for changes.
+fn host_var(name: &str, host: &Host) -> Option<(String, String)> {
+    let names = [
+        format!("{name}_{}", host.triple),
+        format!("{name}_{}", host.triple.replace('-', "_")),
+        format!("HOST_{name}"),
+        name.to_owned(),
+    ];
+    for var in &names {
+        println!("cargo:rerun-if-env-changed={var}");
     }
-    if let Ok(extra) = env::var("CXXFLAGS") {
-        for flag in extra.split_whitespace() {
-            flags.push(OsString::from(flag));
+    for var in names {
+        if let Ok(value) = env::var(&var) {
+            if !value.trim().is_empty() {
+                return Some((value, var));
+            }
         }
     }
-    if test_hooks() {
-        flags.push(OsString::from("-DFAULTMARK_TEST_HOOKS"));
+    None
+}
+
+/// A tool from its variables, split on whitespace (a launcher comes first), else the default.
+fn tool(name: &str, host: &Host, default: &str) -> Tool {
+    let mut tool = Tool {
+        program: OsString::from(default),
+        leading: Vec::new(),
+        env: Vec::new(),
+        from_var: None,
+    };
+    if let Some((value, var)) = host_var(name, host) {
+        let mut words = value.split_whitespace();
+        if let Some(program) = words.next() {
+            tool.program = OsString::from(program);
+        }
+        for word in words {
+            tool.leading.push(OsString::from(word));
+        }
+        tool.from_var = Some(format!("{var}=\"{}\"", value.trim()));
     }
-    let mut include = OsString::from("-I");
+    tool
+}
+
+fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
+    if !host.msvc {
+        return (tool("CXX", host, "c++"), tool("AR", host, "ar"));
+    }
+    let mut cxx = tool("CXX", host, "cl.exe");
+    let mut ar = tool("AR", host, "lib.exe");
+    // Outside a developer prompt cl.exe is not on PATH: take the environment that the Visual
+    // Studio installation sets up for the host's architecture.
+    println!("cargo:rerun-if-env-changed=VCINSTALLDIR");
+    if (cxx.from_var.is_none() || ar.from_var.is_none()) && env::var_os("VCINSTALLDIR").is_none() {
+        if let Some(vars) = msvc_environment(out_dir) {
+            let path = lookup(&vars, "PATH");
+            if cxx.from_var.is_none() {
+                if let Some(found) = find_in_path(path, "cl.exe") {
+                    cxx.program = found.into_os_string();
+                }
+                cxx.env = vars.clone();
+            }
+            if ar.from_var.is_none() {
+                if let Some(found) = find_in_path(path, "lib.exe") {
+                    ar.program = found.into_os_string();
+                }
+                ar.env = vars;
+            }
+        }
+    }
+    (cxx, ar)
+}
+
+/// PATH, INCLUDE, LIB and LIBPATH as `vcvarsall.bat` sets them for the newest Visual Studio
+/// with the C++ tools, found by the installer's `vswhere.exe`; None when any step fails (the
+/// compile then tries cl.exe from PATH and reports what is missing).
+fn msvc_environment(out_dir: &Path) -> Option<Vec<(OsString, OsString)>> {
+    let arch = match string_var("CARGO_CFG_TARGET_ARCH").as_str() {
+        "x86_64" => ("x64", "x86.x64"),
+        "x86" => ("x86", "x86.x64"),
+        "aarch64" => ("arm64", "ARM64"),
+        _ => return None,
+    };
+    println!("cargo:rerun-if-env-changed=ProgramFiles(x86)");
+    let program_files = env::var_os("ProgramFiles(x86)")?;
+    let vswhere = Path::new(&program_files).join("Microsoft Visual Studio\\Installer\\vswhere.exe");
+    let found = Command::new(vswhere)
+        .args(["-latest", "-products", "*", "-requires"])
+        .arg(format!(
+            "Microsoft.VisualStudio.Component.VC.Tools.{}",
+            arch.1
+        ))
+        .args(["-property", "installationPath"])
+        .stdin(Stdio::null())
+        .stderr(Stdio::null())
+        .output()
+        .ok()?;
+    let text = String::from_utf8_lossy(&found.stdout);
+    let install = text.lines().next()?.trim();
+    if install.is_empty() {
+        return None;
+    }
+    let vcvars = Path::new(install).join("VC\\Auxiliary\\Build\\vcvarsall.bat");
+    if !vcvars.is_file() {
+        return None;
+    }
+    // A batch file of our own: cmd's quoting of a command line is its own, and a file needs none.
+    let script = out_dir.join("msvc-env.bat");
+    let text = format!(
+        "@call \"{}\" {} >nul 2>&1\r\n@if errorlevel 1 exit /b 1\r\n@set\r\n",
+        vcvars.display(),
+        arch.0
+    );
+    fs::write(&script, text).ok()?;
+    let dumped = Command::new(&script)
+        .stdin(Stdio::null())
+        .stderr(Stdio::null())
+        .output()
+        .ok()?;
+    if !dumped.status.success() {
+        return None;
+    }
+    let mut vars = Vec::new();
+    for line in String::from_utf8_lossy(&dumped.stdout).lines() {
+        if let Some((key, value)) = line.split_once('=') {
+            for wanted in ["PATH", "INCLUDE", "LIB", "LIBPATH"] {
+                if key.eq_ignore_ascii_case(wanted) {
+                    vars.push((OsString::from(wanted), OsString::from(value)));
+                }
+            }
+        }
+    }
+    Some(vars)
+}
+
+fn lookup<'a>(vars: &'a [(OsString, OsString)], key: &str) -> Option<&'a OsStr> {
+    for (k, v) in vars {
+        if k == key {
+            return Some(v);
+        }
+    }
+    None
+}
+
+fn find_in_path(path: Option<&OsStr>, program: &str) -> Option<PathBuf> {
+    for dir in env::split_paths(path?) {
+        let candidate = dir.join(program);
+        if candidate.is_file() {
+            return Some(candidate);
+        }
+    }
+    None
+}
+
+/// Compiles each unit to an object in OUT_DIR; the first failure stops the build with the
+/// compiler's own diagnostics, which it has already written out.
+fn compile_all(
+    host: &Host,
+    cxx: &Tool,
+    core: &Path,
+    out_dir: &Path,
+    units: &[PathBuf],
+) -> Vec<PathBuf> {
+    let user_flags = match host_var("CXXFLAGS", host) {
+        Some((flags, _)) => flags,
+        None => String::new(),
+    };
+    let mut flags: Vec<OsString> = Vec::new();
+    let mut include = OsString::from(if host.msvc { "/I" } else { "-I" });
     include.push(core);
-    flags.push(include);
-    flags.push(OsString::from("-c"));
+    if host.msvc {
+        // Rust links the dynamic C runtime unless the target asks for the static one.
+        let mut crt = "/MD";
+        for feature in string_var("CARGO_CFG_TARGET_FEATURE").split(',') {
+            if feature == "crt-static" {
+                crt = "/MT";
+            }
+        }
+        for flag in ["/nologo", "/EHsc", "/utf-8", MSVC_OPT_LEVEL, crt] {
+            flags.push(OsString::from(flag));
+        }
+        for flag in user_flags.split_whitespace() {
+            flags.push(OsString::from(flag));
+        }
+        flags.push(OsString::from(MSVC_STD));
+        if test_hooks() {
+            flags.push(OsString::from("/DFAULTMARK_TEST_HOOKS"));
+        }
+        flags.push(include);
+        flags.push(OsString::from("/c"));
+    } else {
+        flags.push(OsString::from(OPT_LEVEL));
+        // Windows code is position-independent anyway, and MinGW's GCC warns about the flag.
+        if host.os != "windows" {
+            flags.push(OsString::from("-fPIC"));
+        }
+        for flag in user_flags.split_whitespace() {
+            flags.push(OsString::from(flag));
+        }
+        flags.push(OsString::from(STD));
+        if test_hooks() {
+            flags.push(OsString::from("-DFAULTMARK_TEST_HOOKS"));
+        }
+        flags.push(include);
+        flags.push(OsString::from("-c"));
+    }
 
     // One process per unit, all at once: there are never more units than workers, and waiting
     // on child processes needs no threads.
     let mut objects = Vec::new();
-    let mut children = Vec::new();
+    let mut children: Vec<Child> = Vec::new();
     for (i, unit) in units.iter().enumerate() {
-        let object = out_dir.join(format!("part-{i}.o"));
-        let child = Command::new(&cxx)
-            .args(&flags)
-            .arg(unit)
-            .arg("-o")
-            .arg(&object)
-            .spawn();
+        let mut cmd = cxx.command();
+        cmd.args(&flags).arg(unit);
+        let object = if host.msvc {
+            let object = out_dir.join(format!("part-{i}.obj"));
+            let mut out = OsString::from("/Fo");
+            out.push(&object);
+            cmd.arg(out);
+            object
+        } else {
+            let object = out_dir.join(format!("part-{i}.o"));
+            cmd.arg("-o").arg(&object);
+            object
+        };
+        match cmd.spawn() {
+            Ok(child) => children.push(child),
+            Err(e) => {
+                // The same for every unit: stop the others and say it once.
+                for mut child in children {
+                    let _ = child.kill();
+                    let _ = child.wait();
+                }
+                cannot_run(host, cxx, "CXX", &e);
+            }
+        }
         objects.push(object);
-        children.push(child);
     }
     let mut failures = String::new();
-    for (unit, child) in units.iter().zip(children) {
-        let problem = match child {
-            Ok(mut child) => match child.wait() {
-                Ok(status) if status.success() => continue,
-                Ok(status) => format!("failed to compile {} ({status})", unit.display()),
-                Err(e) => format!("lost the compiler compiling {}: {e}", unit.display()),
-            },
-            Err(e) => format!("cannot run the C++ compiler: {e}"),
+    for (unit, mut child) in units.iter().zip(children) {
+        let problem = match child.wait() {
+            Ok(status) if status.success() => continue,
+            Ok(status) => format!("failed to compile {} ({status})", unit.display()),
+            Err(e) => format!("lost the compiler compiling {}: {e}", unit.display()),
         };
-        failures.push_str(&format!("{}: {problem}\n", cxx.to_string_lossy()));
+        failures.push_str(&format!("{}: {problem}\n", cxx.name()));
     }
     if !failures.is_empty() {
         fail(failures.trim_end());
     }
     objects
+}
+
+/// The one message for a tool that cannot be started: what is missing, what to install, and
+/// which variable chooses another.
+fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
+    let what = if var == "CXX" {
+        "C++ compiler"
+    } else {
+        "archiver"
+    };
+    let named = match &tool.from_var {
+        Some(from) => format!("`{}` (from {from})", tool.name()),
+        None => format!("`{}`", tool.name()),
+    };
+    if e.kind() != ErrorKind::NotFound {
+        fail(&format!("cannot run the {what} {named}: {e}"));
+    }
+    let install = if host.msvc {
+        "the MSVC build tools (Visual Studio Build Tools, workload \"Desktop development with \
+         C++\"; they are found through the Visual Studio installer)"
+    } else if host.os == "windows" {
+        "MinGW-w64 with g++ (for example MSYS2's mingw-w64-x86_64-gcc) and put it on PATH"
+    } else if host.os == "macos" {
+        "the Xcode command line tools (`xcode-select --install`)"
+    } else if var == "CXX" {
+        "g++ or clang++ (for example `apt install g++`)"
+    } else {
+        "binutils, which provides `ar`"
+    };
+    fail(&format!(
+        "no {what} found: {named} is not installed or not on PATH\n\
+         faultmark-derive compiles its C++ core (C++20) when it is built.\n\
+         help: install {install}, or set {var} (or HOST_{var}, or {var}_{}) to the {what} to use",
+        host.triple
+    ));
 }
 
 /// Joins the sources into one translation unit per worker, balanced by size. Every unit of the
@@ -231,30 +529,51 @@ fn worker_count() -> usize {
     }
 }
 
-fn archive_objects(archive: &Path, objects: &[PathBuf]) {
+fn archive_objects(host: &Host, ar: &Tool, archive: &Path, objects: &[PathBuf]) {
     // `ar` adds to an existing archive; start afresh so that no stale object survives.
     let _ = fs::remove_file(archive);
-    let ar = tool_var("AR", "ar");
-    let problem = match Command::new(&ar)
-        .arg("crs")
-        .arg(archive)
-        .args(objects)
-        .status()
-    {
+    let mut cmd = ar.command();
+    if host.msvc {
+        let mut out = OsString::from("/OUT:");
+        out.push(archive);
+        cmd.arg("/nologo").arg(out);
+    } else {
+        cmd.arg("crs").arg(archive);
+    }
+    let problem = match cmd.args(objects).status() {
         Ok(status) if status.success() => return,
         Ok(status) => format!("failed to archive the C++ core ({status})"),
-        Err(e) => format!("cannot run it: {e}"),
+        Err(e) => cannot_run(host, ar, "AR", &e),
     };
-    fail(&format!("{}: {problem}", ar.to_string_lossy()));
+    fail(&format!("{}: {problem}", ar.name()));
 }
 
-/// The C++ runtime to link: `CXXSTDLIB` when set (empty means none), else the platform's usual one.
-fn cxx_runtime() -> Option<String> {
-    if let Ok(lib) = env::var("CXXSTDLIB") {
-        return if lib.is_empty() { None } else { Some(lib) };
+/// The C++ runtime to link: `CXXSTDLIB` when set (blank means none), else the platform's usual
+/// one. cl.exe names its runtime in the objects, so MSVC needs none here.
+fn cxx_runtime(host: &Host) -> Option<String> {
+    let names = [
+        format!("CXXSTDLIB_{}", host.triple),
+        format!("CXXSTDLIB_{}", host.triple.replace('-', "_")),
+        "HOST_CXXSTDLIB".to_owned(),
+        "CXXSTDLIB".to_owned(),
+    ];
+    for var in &names {
+        println!("cargo:rerun-if-env-changed={var}");
     }
-    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-    let runtime = match os.as_str() {
+    for var in &names {
+        if let Ok(lib) = env::var(var) {
+            let lib = lib.trim();
+            return if lib.is_empty() {
+                None
+            } else {
+                Some(lib.to_owned())
+            };
+        }
+    }
+    if host.msvc {
+        return None;
+    }
+    let runtime = match host.os.as_str() {
         "macos" | "ios" | "freebsd" | "openbsd" => "c++",
         _ => "stdc++",
     };
@@ -262,15 +581,24 @@ fn cxx_runtime() -> Option<String> {
 }
 
 /// Starts asking whether `$RUSTC` (with the flags cargo passes it) accepts the unstable error
-/// member access: the probe's success is the answer, and no probe means no.
+/// member access, and the attribute that lets the derive's expansion use it: the probe's success
+/// is the answer, and no probe means no.
 fn start_provide_probe(out_dir: &Path) -> Option<Child> {
-    const PROBE: &str = "#![feature(error_generic_member_access)]\n\
-        pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n";
+    const PROBE: &str = "#![feature(error_generic_member_access, allow_internal_unstable)]\n\
+        #![allow(internal_features)]\n\
+        pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n\
+        #[allow_internal_unstable(error_generic_member_access)]\n\
+        #[macro_export]\n\
+        macro_rules! probe { () => {} }\n";
     let probe = out_dir.join("probe_provide.rs");
     if fs::write(&probe, PROBE).is_err() {
         return None;
     }
-    let mut cmd = Command::new(tool_var("RUSTC", "rustc"));
+    let rustc = match env::var_os("RUSTC") {
+        Some(v) if !v.is_empty() => v,
+        _ => OsString::from("rustc"),
+    };
+    let mut cmd = Command::new(rustc);
     cmd.args([
         "--edition",
         "2021",
@@ -295,27 +623,12 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
             }
         }
     }
-    if let (Ok(target), Ok(host)) = (env::var("TARGET"), env::var("HOST")) {
-        if target != host {
-            cmd.arg("--target").arg(target);
-        }
-    }
     cmd.spawn().ok()
 }
 
-/// A tool named by the environment, or its usual name when unset or empty.
-fn tool_var(var: &str, default: &str) -> OsString {
-    match env::var_os(var) {
-        Some(v) if !v.is_empty() => v,
-        _ => OsString::from(default),
-    }
-}
-
-fn var_is(var: &str, value: &str) -> bool {
-    match env::var(var) {
-        Ok(v) => v == value,
-        Err(_) => false,
-    }
+/// A variable cargo sets, or empty.
+fn string_var(var: &str) -> String {
+    env::var(var).unwrap_or_default()
 }
 
 fn required_var(var: &str) -> OsString {

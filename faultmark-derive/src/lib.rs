@@ -10,6 +10,11 @@
 //! records name them by index. Both directions walk with an explicit stack: a stream nested
 //! 100,000 groups deep must not overflow the compiler's thread.
 
+// Where `provide` is generated, the unstable API it names is allowed inside the expansion, so
+// that the crate deriving needs no feature gate of its own (see `FLAGS`).
+#![cfg_attr(faultmark_provide, feature(allow_internal_unstable))]
+#![cfg_attr(faultmark_provide, allow(internal_features))]
+
 extern crate proc_macro;
 
 use std::ffi::c_void;
@@ -25,6 +30,10 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 /// and `#[backtrace]`, with an example of each and the common mistakes:
 /// <https://docs.rs/faultmark>.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
+#[cfg_attr(
+    faultmark_provide,
+    allow_internal_unstable(error_generic_member_access)
+)]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     match panic::catch_unwind(AssertUnwindSafe(|| expand(input))) {
         Ok(Ok(output)) => output,
@@ -40,7 +49,8 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     }
 }
 
-/// Whether generated code may implement `provide` (decided by the build script's probe).
+/// Whether generated code implements `provide`: decided once, by the build script (the
+/// `unstable-provide` feature, where the compiler allows `error_generic_member_access`).
 const FLAGS: u32 = if cfg!(faultmark_provide) {
     FM_PROVIDE
 } else {

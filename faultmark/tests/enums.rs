@@ -15,7 +15,7 @@ use faultmark::Error;
 use support::{chain, enable_backtraces, is_same};
 
 fn io_error(message: &str) -> io::Error {
-    io::Error::other(message.to_owned())
+    io::Error::new(io::ErrorKind::Other, message.to_owned())
 }
 
 #[derive(Error, Debug)]
