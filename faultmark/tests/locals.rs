@@ -54,7 +54,7 @@ pub struct Plain {
 }
 
 fn io_error() -> io::Error {
-    io::Error::other("boom")
+    io::Error::new(io::ErrorKind::Other, "boom")
 }
 
 #[test]
