@@ -295,14 +295,17 @@ class Rewriter {
   syn::Cursor& current() { return groups_.empty() ? top_ : groups_.back().inside; }
 
   Status step(syn::Cursor& in) {
-    const tok::Token* t = in.token();
-    if (t->is_open(tok::Delimiter::None)) {
-      // Tokens from another macro's expansion are not ours to rewrite.
-      out_.append(tok::Range{t, tok::next_tree(t)});
-      in.bump();
+    const tok::Token* tree = in.tree();
+    if (tree->is_open(tok::Delimiter::None)) {
+      // A fragment from another macro's expansion is not ours to rewrite. Its grouping is what
+      // makes `$e * 2` mean `($e) * 2`, and the compiler flattens invisible groups that a
+      // derive emits, so one of more than one tree is kept in parentheses.
+      copy_fragment(*tree);
+      in.bump_tree();
       begin_expr_ = false;
       return syn::ok();
     }
+    const tok::Token* t = in.token();
     if (begin_expr_ && t->is_punct('.')) {
       if (const tok::Token* next = in.peek_tree(1)) {
         bool rewritten = false;
@@ -322,6 +325,17 @@ class Rewriter {
     out_.push(*t);
     in.bump();
     return syn::ok();
+  }
+
+  void copy_fragment(const tok::Token& group) {
+    const tok::Range contents{&group + 1, &group + group.link};
+    if (contents.empty() || tok::next_tree(contents.begin) == contents.end) {
+      out_.append(tok::Range{&group, contents.end + 1});
+      return;
+    }
+    std::size_t index = out_.open(tok::Delimiter::Parenthesis, group.span, group.span_open);
+    out_.append(contents);
+    out_.close(index, group.span_close());
   }
 
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.

@@ -414,10 +414,11 @@ TEST(ParseTokenExpr, InvisibleGroupsAreNotRewritten) {
   ASSERT_TRUE(out.ok());
   EXPECT_TRUE(cursor.eof());
   ASSERT_EQ(out->size(), 9u);
-  // The group and its `.0` as they were; after a group, `.x` is a field access; `, .y` is not.
-  EXPECT_TRUE(out->tokens[1].is_open(tok::Delimiter::None));
+  // The group's `.0` as it was, in parentheses that keep its grouping; after a group, `.x` is a
+  // field access; `, .y` is not.
+  EXPECT_TRUE(out->tokens[1].is_open(tok::Delimiter::Parenthesis));
   EXPECT_TRUE(out->tokens[2].is_punct('.'));
-  EXPECT_EQ(text(*out), ", . 0 . x , y");
+  EXPECT_EQ(text(*out), ", ( . 0 ) . x , y");
 }
 
 TEST(ParseTokenExpr, StartsAtAnOperandWhenAsked) {

@@ -354,10 +354,11 @@ TEST(DeepInput, TypesAtTheDepthLimitStayWellWithinTheCompilersStack) {
   RecordProperty("small_input_stack_bytes", std::to_string(baseline));
 }
 
-TEST(DeepInput, InvisibleGroupsInAFieldTypeStopAtTheDepthLimit) {
-  EXPECT_TRUE(derive_invisible_nesting(fm::syn::max_depth - 1).expanded());
-  EXPECT_EQ(derive_invisible_nesting(fm::syn::max_depth).error(), "type nesting is too deep @ 1:29-1:31 1:29-1:31");
-  EXPECT_EQ(derive_invisible_nesting(100000).error(), "type nesting is too deep @ 1:29-1:31 1:29-1:31");
+TEST(DeepInput, InvisibleGroupsInAFieldTypeAreLookedThroughAtAnyDepth) {
+  // The cursor steps into invisible groups in a loop: they are no level of the type grammar.
+  EXPECT_TRUE(derive_invisible_nesting(fm::syn::max_depth).expanded());
+  const Derived deep = derive_invisible_nesting(100000);
+  EXPECT_TRUE(deep.expanded()) << deep.error();
 }
 
 TEST(HugeInput, EnumOf100000VariantsExpands) {
