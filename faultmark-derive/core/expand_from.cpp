@@ -17,6 +17,7 @@ void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream
                const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
         #[allow(deprecated)]

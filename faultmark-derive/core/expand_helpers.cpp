@@ -126,6 +126,7 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
                             const ErrorImplParts& parts) {
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
         $source_method

@@ -126,6 +126,7 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
   )");
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
         #[allow(clippy::used_underscore_binding)]

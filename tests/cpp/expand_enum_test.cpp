@@ -33,6 +33,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
   const Expanded e = expand(worked_example);
   EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> std::error::Error for E<T>
     where
@@ -64,6 +65,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -117,6 +119,7 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
   const std::string text = e.text();
   const std::string display = canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -141,9 +144,11 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
 TEST(ExpandEnum, EmptyEnum) {
   EXPECT_EQ(expand("enum E {}").text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl std::error::Error for E {}
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -171,7 +176,7 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "#[allow(unused_qualifications)] #[automatically_derived] impl std::error::Error for E {} "
+      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl std::error::Error for E {} "
       "#[allow(unused_qualifications)]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
@@ -408,6 +413,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
   )").text();
   const std::string from_impls = canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
         #[allow(deprecated)]
@@ -416,6 +422,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Inner> for E {
         #[allow(deprecated)]
@@ -424,6 +431,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Other> for E {
         #[allow(deprecated)]
@@ -435,6 +443,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Marked> for E {
         #[allow(deprecated)]

@@ -13,7 +13,7 @@ namespace {
 
 using faultmark::Options;
 
-const char* const error_attrs = "#[allow(unused_qualifications)] #[automatically_derived]";
+const char* const error_attrs = "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived]";
 
 TEST(ExpandStruct, TransparentGenericWorkedExample) {
   const Expanded e = expand(
@@ -21,6 +21,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
       "pub struct Opaque<T>(#[from] T);\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
@@ -29,6 +30,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for Opaque<T> where T: ::core::fmt::Display {
         #[allow(clippy::used_underscore_binding)]
@@ -37,6 +39,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::convert::From<T> for Opaque<T> {
         #[allow(deprecated)]
@@ -66,6 +69,7 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl std::error::Error for E {}
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         #[allow(clippy::used_underscore_binding)]
@@ -90,6 +94,7 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<io::Error> for E {
         #[allow(deprecated)]
@@ -143,6 +148,7 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
       "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
         #[allow(deprecated)]
