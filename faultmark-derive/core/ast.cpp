@@ -100,15 +100,15 @@ Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fiel
 
 namespace {
 
-// What a variant takes from its enum: the message when it has none of its own, and only without
-// a message, the `transparent`.
+// What a variant takes from its enum, only when it has neither a message nor a `transparent` of
+// its own (either one decides how the variant displays): the enum's message, else the enum's
+// `transparent`.
 void inherit(Variant& variant, const Attrs& from_enum) {
-  if (!variant.attrs.display) variant.attrs.display = from_enum.display;
-  if (variant.attrs.display) {
-    expand_shorthand(*variant.attrs.display, variant.fields);
-  } else if (!variant.attrs.transparent) {
-    variant.attrs.transparent = from_enum.transparent;
+  if (!variant.attrs.display && !variant.attrs.transparent) {
+    variant.attrs.display = from_enum.display;
+    if (!variant.attrs.display) variant.attrs.transparent = from_enum.transparent;
   }
+  if (variant.attrs.display) expand_shorthand(*variant.attrs.display, variant.fields);
 }
 
 }  // namespace

@@ -334,6 +334,27 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
       "E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()), } } }")));
 }
 
+TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
+  const std::string text = expand(R"(
+    #[error("failed to determine tags")]
+    enum E<T> {
+        #[error(transparent)]
+        Io(T),
+        Missing,
+        #[error("own {0}")]
+        Own(u8),
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, canon_rust("E::Io(_0) => ::core::fmt::Display::fmt(_0, __formatter),"))) << text;
+  EXPECT_TRUE(contains(text, canon_rust("E::Missing {} => __formatter.write_str(\"failed to determine tags\"),")))
+      << text;
+  EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
+      << text;
+  EXPECT_TRUE(contains(text, canon_rust(
+      "E::Io {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),")))
+      << text;
+}
+
 TEST(ExpandEnum, DisplayArms) {
   struct Case {
     const char* variants;
