@@ -144,6 +144,8 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   const tok::Token* literal = input.bump();
   Result<syn::StrLit> value = syn::parse_str(*literal);
   if (!value) return value.error();
+  // The formatting macro would refuse it too, but only after the derive dropped the suffix.
+  if (!value->suffix.empty()) return syn::error_at(literal->span, "expected unsuffixed string literal");
 
   Display display;
   display.original = &attribute;

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"#[error('c')] struct S;", "expected string literal or `transparent` @ 1:9-1:12"},
         FailureCase{"#[error(r#transparent)] struct S;", "expected string literal or `transparent` @ 1:9-1:22"},
         FailureCase{"#[error(, \"x\")] struct S;", "expected string literal or `transparent` @ 1:9-1:10"},
+        // A suffix is never dropped: the whole literal is reported, raw strings too.
+        FailureCase{"#[error(\"message\"suffix)] struct S;", "expected unsuffixed string literal @ 1:9-1:24"},
+        FailureCase{"#[error(r\"{0}\"_x, 1)] struct S;", "expected unsuffixed string literal @ 1:9-1:17"},
         // A group is reported at its opening delimiter only.
         FailureCase{"#[error((\"x\"))] struct S;", "expected string literal or `transparent` @ 1:9-1:10"},
         FailureCase{"#[error()] struct S;",
