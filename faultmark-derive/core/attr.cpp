@@ -226,7 +226,7 @@ bool begins_operand_after(const tok::Token& t) {
     if (t.text.size() != 1) return false;
     switch (t.text[0]) {
       case '+': case '&': case '!': case '^': case ',': case '/': case '=':
-      case '>': case '<': case '|': case '%': case ';': case '*': case '-':
+      case '>': case '<': case '|': case '%': case ';': case '*': case '-': case ':':
         return true;
       default:
         return false;

@@ -321,10 +321,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", if .x {}", ", if x {}"}, RewriteCase{", match .x {}", ", match x {}"},
         RewriteCase{", while .x {}", ", while x {}"}, RewriteCase{", for a in .x {}", ", for a in x {}"},
         RewriteCase{", &mut .x", ", &mut x"},
-        // Not an operand start: other keywords, raw keywords, identifiers, literals, `?`, `:`.
+        // A field's value in a struct literal, and a match arm's.
+        RewriteCase{", Pair { a: .0, b: .1 }", ", Pair { a: _0, b: _1 }"}, RewriteCase{", a: .x", ", a: x"},
+        RewriteCase{", match .0 { _ => .1 }", ", match _0 { _ => _1 }"},
+        // Paths and ranges keep their dots and colons.
+        RewriteCase{", x::y", ", x::y"}, RewriteCase{", 0..1", ", 0..1"}, RewriteCase{", ..2", ", ..2"},
+        RewriteCase{", S { a: ..b }", ", S { a: ..b }"}, RewriteCase{", a..b", ", a..b"},
+        RewriteCase{", <T as U>::V.x", ", <T as U>::V.x"},
+        // Not an operand start: other keywords, raw keywords, identifiers, literals, `?`.
         RewriteCase{", let .x", ", let .x"}, RewriteCase{", r#if .x", ", r#if .x"},
         RewriteCase{", a .x", ", a .x"}, RewriteCase{", 1 .x", ", 1 .x"}, RewriteCase{", a? .x", ", a? .x"},
-        RewriteCase{", a: .x", ", a: .x"},
         // Keywords are not field names.
         RewriteCase{", .await", ", .await"}, RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
         RewriteCase{", .self", ", .self"},
