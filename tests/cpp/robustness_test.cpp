@@ -379,9 +379,11 @@ TEST(HugeInput, StructOf100000FieldsExpands) {
 TEST(HugeInput, MessageOf100000PlaceholdersExpands) {
   const Derived d = derive_source(huge::message_placeholders(100000));
   ASSERT_TRUE(d.expanded()) << d.error();
-  // Each of the ten fields becomes one named argument, however often it is named.
+  // Each of the ten fields becomes one named argument per use (its Display, its value), however
+  // often it is named.
   EXPECT_EQ(count(d.text, "as_display ( )"), 10u);
-  EXPECT_EQ(count(d.text, "{f3:#?}"), 1000u);
+  EXPECT_EQ(count(d.text, "__f3 = f3 ,"), 1u);
+  EXPECT_EQ(count(d.text, "{__f3:#?}"), 1000u);
 }
 
 // A placeholder's trait comes from the character before the next `}`, however far away it is:
