@@ -81,6 +81,21 @@ Result<Variant> Variant::from_syntax(const syn::Variant& node, const ParamsInSco
   return variant;
 }
 
+namespace {
+
+// `#[repr(packed)]`, `#[repr(C, packed(2))]`, ...
+bool is_packed(const std::vector<syn::Attribute>& attrs) {
+  for (const syn::Attribute& attr : attrs) {
+    if (attr.style != syn::AttrStyle::List || !attr.path_is("repr")) continue;
+    for (syn::Cursor c = attr.args_cursor(); !c.eof(); c.bump()) {
+      if (c.token()->is_ident("packed")) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fields& data) {
   Result<Attrs> attrs = attr::get(node.attrs);
   if (!attrs) return attrs.error();
@@ -95,6 +110,7 @@ Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fiel
   if (out.attrs.display) expand_shorthand(*out.attrs.display, out.fields);
   out.ident = *node.ident;
   out.generics = &node.generics;
+  out.packed = is_packed(node.attrs);
   return out;
 }
 

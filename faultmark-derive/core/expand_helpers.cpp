@@ -7,6 +7,7 @@
 
 #include "quote/quote.hpp"
 #include "span.hpp"
+#include "text_index.hpp"
 
 namespace faultmark {
 
@@ -54,6 +55,40 @@ tok::TokenStream fields_pat(const std::vector<Field>& fields) {
   }
   if (is_named) return named.make(tok::call_site, {{"members", list}});
   return unnamed.make(tok::call_site, {{"vars", list}});
+}
+
+tok::TokenStream packed_bindings(const std::vector<Field>& fields, const Display& display) {
+  static const quote::Template binding(R"(
+    #[allow(unused_variables)]
+    let $binding = &{ self.$member };
+  )");
+  // The arguments hold every name the message uses: the user's own and those the placeholders
+  // were given. A name that only looks like a binding (`a.x`) binds a field needlessly, which
+  // costs nothing when the field is `Copy`.
+  TextIndex bindings;
+  for (const Field& field : fields) {
+    bindings.insert(field.member.named ? std::string(field.member.ident.text) : tuple_binding(field.member.index));
+  }
+  std::vector<bool> used(fields.size(), false);
+  for (const tok::Token& t : display.args.tokens) {
+    if (!t.is_ident()) continue;
+    const std::size_t position = bindings.find(t.text);
+    if (position != TextIndex::npos) used[position] = true;
+  }
+  tok::TokenStream out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!used[i]) continue;
+    const Member& member = fields[i].member;
+    tok::TokenStream name;
+    if (member.named) {
+      name.push(member.ident);
+    } else {
+      push_tuple_binding(member, name);
+    }
+    // On the member, so that copying a field that is not `Copy` is reported at the field.
+    binding.emit(out, member_span(member), {{"binding", name}, {"member", member_tokens(member)}});
+  }
+  return out;
 }
 
 tok::TokenStream use_as_display(bool needs_as_display) {

@@ -78,14 +78,26 @@ pub enum DeprecatedVariants {
 #[allow(deprecated)]
 fn deprecated_items_behave() {
     assert_eq!(OldUnit.to_string(), "old unit");
-    let with_source = OldWithSource { code: 3, cause: io_error() };
+    let with_source = OldWithSource {
+        code: 3,
+        cause: io_error(),
+    };
     assert_eq!(support::chain(&with_source), ["old 3", "disk"]);
     assert_eq!(OldEnum::from(io_error()).to_string(), "disk");
     assert_eq!(OldEnum::First.to_string(), "first");
-    let fields = DeprecatedFields { cause: io_error(), value: 9 };
+    let fields = DeprecatedFields {
+        cause: io_error(),
+        value: 9,
+    };
     assert_eq!(support::chain(&fields), ["fields 9", "disk"]);
     assert_eq!(DeprecatedTransparent(io_error()).to_string(), "disk");
-    assert_eq!(DeprecatedFrom::from(io_error()).source().unwrap().to_string(), "disk");
+    assert_eq!(
+        DeprecatedFrom::from(io_error())
+            .source()
+            .unwrap()
+            .to_string(),
+        "disk"
+    );
     assert_eq!(DeprecatedVariants::Old(1).to_string(), "old 1");
     assert_eq!(DeprecatedVariants::New { x: 2 }.to_string(), "new 2");
     assert_eq!(DeprecatedVariants::from(io_error()).to_string(), "disk");

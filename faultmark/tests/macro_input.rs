@@ -56,7 +56,12 @@ macro_rules! named_struct {
     };
 }
 named_struct!(pub ReadError { pub path: String }, "cannot read {path}");
-named_struct!(WriteError { path: std::path::PathBuf }, "cannot write {path:?}");
+named_struct!(
+    WriteError {
+        path: std::path::PathBuf
+    },
+    "cannot write {path:?}"
+);
 
 // A source as `$t:ty`: an `Option` of an error is an optional source.
 macro_rules! with_source {
@@ -126,9 +131,13 @@ fn messages_from_fragments() {
     assert_eq!(NotFound.to_string(), "not found");
     assert_eq!(BadByte(10).to_string(), "bad byte 0x0a");
     assert_eq!(ByMeta(io_error()).to_string(), "by meta: disk");
-    let read = ReadError { path: "a.txt".into() };
+    let read = ReadError {
+        path: "a.txt".into(),
+    };
     assert_eq!(read.to_string(), "cannot read a.txt");
-    let write = WriteError { path: "b.txt".into() };
+    let write = WriteError {
+        path: "b.txt".into(),
+    };
     assert_eq!(write.to_string(), "cannot write \"b.txt\"");
     assert_eq!(Arguments(7).to_string(), "2 4 2 7");
 }
@@ -137,7 +146,9 @@ fn messages_from_fragments() {
 fn sources_through_type_fragments() {
     let none = MaybeIo { cause: None };
     assert!(none.source().is_none());
-    let some = MaybeIo { cause: Some(io_error()) };
+    let some = MaybeIo {
+        cause: Some(io_error()),
+    };
     assert_eq!(some.source().unwrap().to_string(), "disk");
     let plain = PlainIo { cause: io_error() };
     assert_eq!(plain.source().unwrap().to_string(), "disk");

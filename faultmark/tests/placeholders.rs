@@ -41,8 +41,22 @@ pub struct ArgumentsNamedLikeGenerated(u8);
 
 #[test]
 fn names_that_print_alike_keep_their_own_values() {
-    assert_eq!(RawAndPlain { r#type: 1, r_type: 2 }.to_string(), "1 2");
-    assert_eq!(PlainAndRaw { r#type: 1, r_type: 2 }.to_string(), "2 1");
+    assert_eq!(
+        RawAndPlain {
+            r#type: 1,
+            r_type: 2
+        }
+        .to_string(),
+        "1 2"
+    );
+    assert_eq!(
+        PlainAndRaw {
+            r#type: 1,
+            r_type: 2
+        }
+        .to_string(),
+        "2 1"
+    );
     assert_eq!(RawBesideArgument { r#type: 1 }.to_string(), "1 x");
     assert_eq!(IndexBesideArgument(1, 2).to_string(), "1 / 2");
     assert_eq!(ArgumentsNamedLikeGenerated(7).to_string(), "7 a b 7");
@@ -74,14 +88,20 @@ pub struct Generic<T> {
 #[test]
 fn each_placeholder_gets_what_it_needs() {
     let path = PathBuf::from("a/b");
-    assert_eq!(DebugThenDisplay { path: path.clone() }.to_string(), "\"a/b\" is a/b");
+    assert_eq!(
+        DebugThenDisplay { path: path.clone() }.to_string(),
+        "\"a/b\" is a/b"
+    );
     // What `write!` prints for `self.path.display()` and `self.path`.
     let shown = path.display();
     assert_eq!(
         Specs { path: path.clone() }.to_string(),
         format!("[{shown:>6}] [{shown:-<7}] [{shown:.2}] {path:?}")
     );
-    assert_eq!(Traits(26).to_string(), format!("{0:x} {0:#X} {0:o} {0:b} {0:e} {0:?} {0:>5} {0}", 26u32));
+    assert_eq!(
+        Traits(26).to_string(),
+        format!("{0:x} {0:#X} {0:o} {0:b} {0:e} {0:?} {0:>5} {0}", 26u32)
+    );
     assert_eq!(Generic { value: "v" }.to_string(), "\"v\"/v/\"v\"");
 }
 
@@ -111,7 +131,10 @@ fn pointers_print_what_the_field_holds() {
     let derived = Pointers(&byte, raw).to_string();
     assert_eq!(derived, HandWritten(&byte, raw).to_string());
     assert_eq!(derived, format!("{:p} {:p} {:p}", &byte, raw, raw));
-    assert_eq!(PointerAndValue { r: &byte }.to_string(), format!("{:p} 5", &byte));
+    assert_eq!(
+        PointerAndValue { r: &byte }.to_string(),
+        format!("{:p} 5", &byte)
+    );
 }
 
 // The field shorthand inside arguments (each a reference to its field): after `:` in a struct
@@ -125,13 +148,19 @@ pub struct Pair<'a> {
 const LIMIT: usize = 2;
 
 #[derive(Error, Debug)]
-#[error("{:?} {} {:?} {:?} {}", Pair { a: .0, b: .1 }, match *.0 { 0 => .1, _ => .0 }, 0..LIMIT, ..self::LIMIT, usize::MAX.min(*.2))]
+#[error("{:?} {} {:?} {:?} {}", Pair { a: .0, b: .1 }, match *.0 { 0 => .1, _ => .0 }, 0..LIMIT, ..self::LIMIT, (*.2).min(LIMIT))]
 pub struct Shorthand(u8, u8, usize);
 
 #[test]
 fn shorthand_inside_arguments() {
-    assert_eq!(Shorthand(1, 2, 3).to_string(), "Pair { a: 1, b: 2 } 1 0..2 ..2 3");
-    assert_eq!(Shorthand(0, 2, 3).to_string(), "Pair { a: 0, b: 2 } 2 0..2 ..2 3");
+    assert_eq!(
+        Shorthand(1, 2, 3).to_string(),
+        "Pair { a: 1, b: 2 } 1 0..2 ..2 2"
+    );
+    assert_eq!(
+        Shorthand(0, 2, 3).to_string(),
+        "Pair { a: 0, b: 2 } 2 0..2 ..2 2"
+    );
     let pair = Pair { a: &1, b: &2 };
     assert_eq!(pair.a + pair.b, 3);
 }

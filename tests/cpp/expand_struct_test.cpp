@@ -61,6 +61,47 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
             "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
 }
 
+TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
+  const Expanded e = expand(R"rs(
+    #[repr(C, packed(2))]
+    #[error("code {code:#x} ({:?})", .1)]
+    struct P(u8, u64, String, #[doc = "x"] u32);
+  )rs");
+  // No pattern binds the fields by reference: each named one is copied, on its member's span.
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables)]
+            let _1 = &{ self.1 };
+            ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
+        }
+  )rs"))) << e.text();
+  EXPECT_FALSE(contains(e.text(), "let Self"));
+  // A tuple member's span is the message's.
+  EXPECT_EQ(e.spans("let _1 = & { self . 1 }"), "[let _1 = & { self . 1 }]@3:13-3:36");
+
+  const Expanded named = expand(R"rs(
+    #[repr(packed)]
+    #[error("{b} {a:?} {b:?}")]
+    struct N { a: u8, b: u16, c: String }
+  )rs");
+  EXPECT_TRUE(contains(named.text(), canon_rust(R"rs(
+    let a = &{ self.a };
+    #[allow(unused_variables)]
+    let b = &{ self.b };
+    ::core::write!(__formatter, "{b} {a:?} {__b:?}", b = b.as_display(), a = a, __b = b)
+  )rs"))) << named.text();
+  EXPECT_FALSE(contains(named.text(), "self . c"));
+
+  const Expanded none = expand("#[repr(packed)] #[error(\"none\")] struct E { a: u64 }");
+  EXPECT_TRUE(contains(none.text(), canon_rust(R"rs(
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            __formatter.write_str("none")
+        }
+  )rs"))) << none.text();
+  // Other representations bind as usual.
+  EXPECT_TRUE(contains(expand("#[repr(C)] #[error(\"x\")] struct E { a: u64 }").text(), "let Self"));
+}
+
 TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
   const Expanded e = expand(R"(
     #[error("oops")]
