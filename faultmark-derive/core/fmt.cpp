@@ -3,11 +3,11 @@
 // `expand_shorthand` walks the format string once, left to right, copying it into the new string
 // as it goes; each placeholder that names a field becomes a named argument appended to the
 // argument tokens, one per field and use (its Display, its value, the pointer it holds), under a
-// name that no other field or argument can have. Every decision on the way is a hash lookup (the field of a member, whether a
-// name is already an argument), so the walk is linear in the string and the fields however many
-// placeholders there are. A placeholder the rewrite cannot make sense of stops it and leaves the
-// message exactly as the user wrote it: the formatting macro then reports the string with its
-// own diagnostics, which are better than anything we could say.
+// name that no other field or argument can have. Every decision on the way is a hash lookup (the
+// field of a member, whether a name is already an argument), so the walk is linear in the string
+// and the fields however many placeholders there are. A placeholder the rewrite cannot make sense
+// of stops it and leaves the message exactly as the user wrote it: the formatting macro then
+// reports the string with its own diagnostics, which are better than anything we could say.
 //
 // The named arguments are found by stepping over each argument expression whole, so that a `=`
 // inside an expression is not taken for a name; when that fails on something the scanner does
@@ -20,6 +20,7 @@
 
 #include "scan_expr.hpp"
 #include "syntax/expr.hpp"
+#include "syntax/xid.hpp"
 
 namespace faultmark {
 
@@ -142,8 +143,6 @@ namespace {
 constexpr std::size_t npos = TextIndex::npos;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 // Removes the leading run of characters satisfying `pred` from `read` and returns it.
 template <class Pred>
@@ -157,15 +156,14 @@ std::string_view take_while(std::string_view& read, Pred pred) {
 
 std::string_view take_int(std::string_view& read) { return take_while(read, is_digit); }
 
-// The identifier's text, `r#` included when it starts with one.
+// The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
+// included when it starts with one.
 std::string_view take_ident(std::string_view& read) {
-  std::string_view start = read;
-  std::size_t prefix = 0;
-  if (read.substr(0, 2) == "r#") {
-    read.remove_prefix(2);
-    prefix = 2;
-  }
-  return start.substr(0, prefix + take_while(read, is_ident_char).size());
+  const std::size_t prefix = read.substr(0, 2) == "r#" ? 2 : 0;
+  const std::size_t length = prefix + syn::ident_length(read.substr(prefix));
+  std::string_view taken = read.substr(0, length);
+  read.remove_prefix(length);
+  return taken;
 }
 
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
@@ -351,7 +349,7 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
     p.preferred = p.local;
     return Step::Placeholder;
   }
-  if (is_letter(first) || first == '_') {
+  if (syn::ident_length(read) != 0) {
     std::string_view text = take_ident(read);
     p.raw = text.substr(0, 2) == "r#";
     std::string_view name = p.raw ? text.substr(2) : text;

@@ -164,3 +164,27 @@ fn shorthand_inside_arguments() {
     let pair = Pair { a: &1, b: &2 };
     assert_eq!(pair.a + pair.b, 3);
 }
+
+// Identifiers are Unicode identifiers, as the compiler's.
+#[derive(Error, Debug)]
+#[error("café={café} {名前:?} {über}")]
+pub struct NonAscii<Ü> {
+    café: u8,
+    名前: &'static str,
+    über: Ü,
+}
+
+fn show<T: fmt::Display>(value: T) -> String {
+    value.to_string()
+}
+
+#[test]
+fn non_ascii_names() {
+    let error = NonAscii {
+        café: 1,
+        名前: "n",
+        über: 2.5,
+    };
+    // The generic field's placeholder gives the impl its `Ü: Display` bound.
+    assert_eq!(show(error), "café=1 \"n\" 2.5");
+}

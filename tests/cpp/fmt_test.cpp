@@ -297,8 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"{x", "", "", "{x", ", x = x", "", false, true},
         ExpandCase{"{_0}", "", "#1", "{_0}", ", _0 = _0", "", false, true},
         // Nothing a placeholder can name: copied as it is.
-        ExpandCase{"{} {:?} { x} {\xc3\xa9}", ", a, b, c, d", "x", "{} {:?} { x} {\xc3\xa9}", ", a, b, c, d",
-                   "", false, true},
+        ExpandCase{"{} {:?} { x} {\xf0\x9f\x98\x80} {\xc2\xb7}", ", a, b, c, d, e", "x",
+                   "{} {:?} { x} {\xf0\x9f\x98\x80} {\xc2\xb7}", ", a, b, c, d, e", "", false, true},
+        // Identifiers are Unicode identifiers, as the compiler's: XID_Start (or `_`), then XID_Continue.
+        ExpandCase{"caf\xc3\xa9={caf\xc3\xa9}", "", "caf\xc3\xa9", "caf\xc3\xa9={caf\xc3\xa9}",
+                   ", caf\xc3\xa9 = caf\xc3\xa9.as_display()", "0:Display", true, true},
+        ExpandCase{"{\xc3\xbc:?} {x\xc2\xb7y}", "", "\xc3\xbc x\xc2\xb7y", "{\xc3\xbc:?} {x\xc2\xb7y}",
+                   ", \xc3\xbc = \xc3\xbc, x\xc2\xb7y = x\xc2\xb7y.as_display()", "0:Debug 1:Display", true, true},
+        ExpandCase{"{\xe5\x90\x8d\xe5\x89\x8d}", "", "x", "{\xe5\x90\x8d\xe5\x89\x8d}",
+                   ", \xe5\x90\x8d\xe5\x89\x8d = \xe5\x90\x8d\xe5\x89\x8d", "", false, true},
         // Format specs and their traits.
         ExpandCase{"{x:#010x}", "", "x", "{x:#010x}", ", x = x", "0:LowerHex", false, true},
         ExpandCase{"{x:>8}", "", "x", "{x:>8}", ", x = x.as_display()", "0:Display", true, true},
