@@ -126,6 +126,29 @@ macro_rules! expr_arguments {
 }
 expr_arguments!(Arguments, 1 + 1);
 
+// Fragments inside types the macro writes itself, and a type as `$p:path`.
+macro_rules! wrapped_source {
+    ($name:ident, $p:path, $t:ty) => {
+        #[derive(Error, Debug)]
+        #[error("wrapped")]
+        pub struct $name {
+            #[source]
+            pub cause: Option<$t>,
+            pub other: Option<$p>,
+        }
+    };
+}
+wrapped_source!(OptionOfFragment, io::ErrorKind, io::Error);
+
+macro_rules! path_from {
+    ($name:ident, $p:path) => {
+        #[derive(Error, Debug)]
+        #[error(transparent)]
+        pub struct $name(#[from] $p);
+    };
+}
+path_from!(FromPath, std::io::Error);
+
 #[test]
 fn messages_from_fragments() {
     assert_eq!(NotFound.to_string(), "not found");
@@ -152,6 +175,21 @@ fn sources_through_type_fragments() {
     assert_eq!(some.source().unwrap().to_string(), "disk");
     let plain = PlainIo { cause: io_error() };
     assert_eq!(plain.source().unwrap().to_string(), "disk");
+}
+
+#[test]
+fn fragments_inside_written_types() {
+    let none = OptionOfFragment {
+        cause: None,
+        other: None,
+    };
+    assert!(none.source().is_none());
+    let some = OptionOfFragment {
+        cause: Some(io_error()),
+        other: Some(io::ErrorKind::Other),
+    };
+    assert_eq!(some.source().unwrap().to_string(), "disk");
+    assert_eq!(FromPath::from(io_error()).to_string(), "disk");
 }
 
 #[test]
