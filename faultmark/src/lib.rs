@@ -48,7 +48,9 @@
 //! - `#[error("...", args)]` on a struct or on each variant gives the message. The format string
 //!   may name fields (`{path}`, `{0}`, `{0:?}`), and the arguments may use the shorthand `.path`
 //!   and `.0` for fields. A path field (`Path`, `PathBuf`) is shown through its `display()`.
-//!   An `#[error(...)]` on the enum itself serves every variant that has none.
+//!   An `#[error(...)]` on the enum itself serves every variant that has neither a message nor
+//!   `#[error(transparent)]` of its own. The message of a `#[repr(packed)]` struct copies the
+//!   fields it names, which must then be `Copy`.
 //! - `#[error(transparent)]` forwards both the message and the source to the one field.
 //! - `#[source]` marks the field that caused the error; a field named `source` counts too. It may
 //!   be an `Option` of an error.
