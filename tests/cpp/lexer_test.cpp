@@ -103,7 +103,7 @@ TEST(Lexer, IdentifiersRawAndPrefixed) {
       {"r##x", "id:r pj:# p:# id:x"},
       {"br#x", "id:br p:# id:x"},
       {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "id:caf\xc3\xa9 id:\xe6\x97\xa5\xe6\x9c\xac"},
-      // Identifier characters are the compiler's (XID): `·` and combining marks continue one.
+      // Identifier characters are the compiler's (XID): the middle dot and combining marks continue one.
       {"x\xc2\xb7y e\xcc\x81 r#\xc3\xbc '\xc3\xa9t\xc3\xa9", "id:x\xc2\xb7y id:e\xcc\x81 id:r#\xc3\xbc pj:' id:\xc3\xa9t\xc3\xa9"},
       {"1\xc3\xa9 1.\xc3\xa9", "lit:1\xc3\xa9 lit:1 p:. id:\xc3\xa9"},
       {"$x #y @z", "p:$ id:x p:# id:y p:@ id:z"},

@@ -20,9 +20,9 @@ TEST(Xid, Properties) {
   const XidCase cases[] = {
       {U'a', true, true},     {U'Z', true, true},      {U'0', false, true},     {U'_', false, true},
       {U'-', false, false},   {U' ', false, false},    {0x00AA, true, true},    {0x00B7, false, true},
-      {U'é', true, true},     {0x0300, false, true},   {0x00D7, false, false},  {U'ß', true, true},
+      {0x00E9, true, true},     {0x0300, false, true},   {0x00D7, false, false},  {0x00DF, true, true},
       {0x05D0, true, true},   {0x0660, false, true},   {0x200D, false, true},  {0x2118, true, true},
-      {0x309B, false, false}, {0x3005, true, true},    {U'日', true, true},     {0x1F600, false, false},
+      {0x309B, false, false}, {0x3005, true, true},    {0x65E5, true, true},     {0x1F600, false, false},
       // Zero width joiner continues since Unicode 15.1; U+A7CE is new in 17, which the compiler follows.
       {0xA7CE, true, true},   {0x10FFFF, false, false}, {0xFF10, false, true},  {0xFE33, false, true},
   };
@@ -50,7 +50,7 @@ TEST(Xid, WholeTableMatchesTheDatabase) {
 
 TEST(Xid, DecodesUtf8AndRefusesWhatIsNot) {
   EXPECT_EQ(syn::decode_utf8("a", 0).value, U'a');
-  EXPECT_EQ(syn::decode_utf8("\xc3\xa9", 0).value, U'é');
+  EXPECT_EQ(syn::decode_utf8("\xc3\xa9", 0).value, static_cast<char32_t>(0xE9));
   EXPECT_EQ(syn::decode_utf8("\xc3\xa9", 0).length, 2u);
   EXPECT_EQ(syn::decode_utf8("\xf0\x9f\x98\x80", 0).value, static_cast<char32_t>(0x1F600));
   for (const char* bad : {"", "\xff", "\xc3", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80"}) {
