@@ -76,6 +76,14 @@ pub struct Specs {
 }
 
 #[derive(Error, Debug)]
+#[error("[{path:>width$}] [{path:^width$.prec$}] {path:?}")]
+pub struct WidthFromFields {
+    path: PathBuf,
+    width: usize,
+    prec: usize,
+}
+
+#[derive(Error, Debug)]
 #[error("{0:x} {0:#X} {0:o} {0:b} {0:e} {0:?} {0:>5} {0}")]
 pub struct Traits(u32);
 
@@ -97,6 +105,15 @@ fn each_placeholder_gets_what_it_needs() {
     assert_eq!(
         Specs { path: path.clone() }.to_string(),
         format!("[{shown:>6}] [{shown:-<7}] [{shown:.2}] {path:?}")
+    );
+    let widths = WidthFromFields {
+        path: path.clone(),
+        width: 7,
+        prec: 2,
+    };
+    assert_eq!(
+        widths.to_string(),
+        format!("[{shown:>7}] [{shown:^7.2}] {path:?}")
     );
     assert_eq!(
         Traits(26).to_string(),
