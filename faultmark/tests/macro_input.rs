@@ -126,6 +126,22 @@ macro_rules! expr_arguments {
 }
 expr_arguments!(Arguments, 1 + 1);
 
+// Types and patterns in arguments need no grouping, and get none (this crate denies the lint
+// that parentheses around them would draw); an expression next to a method call does.
+macro_rules! typed_arguments {
+    ($name:ident, $t:ty, $p:pat, $e:expr) => {
+        #[derive(Error, Debug)]
+        #[error("{} {} {:?} {}", *.0 as $t, matches!(*.0, $p), Vec::<$t>::new(), $e.len())]
+        pub struct $name(pub u8);
+    };
+}
+typed_arguments!(
+    TypedArguments,
+    std::primitive::u64,
+    1..=3,
+    "ab".to_owned() + "c"
+);
+
 // Fragments inside types the macro writes itself, and a type as `$p:path`.
 macro_rules! wrapped_source {
     ($name:ident, $p:path, $t:ty) => {
@@ -163,6 +179,7 @@ fn messages_from_fragments() {
     };
     assert_eq!(write.to_string(), "cannot write \"b.txt\"");
     assert_eq!(Arguments(7).to_string(), "2 4 2 7");
+    assert_eq!(TypedArguments(2).to_string(), "2 true [] 3");
 }
 
 #[test]

@@ -430,6 +430,40 @@ TEST(ParseTokenExpr, InvisibleGroupsAreNotRewritten) {
   EXPECT_EQ(text(*out), ", ( . 0 ) . x , y");
 }
 
+TEST(ParseTokenExpr, FragmentsKeepTheirGroupingWhereSomethingCouldBindIntoThem) {
+  // `(~ ... ~)` is an invisible group, as a macro hands over `$e:expr`; the compiler flattens
+  // the ones a derive emits, so parentheses stand in for it next to operators, and nowhere else.
+  struct Case {
+    const char* args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {", (~ a + b ~)", ", a + b"},
+      {", (~ a + b ~) * 2", ", (a + b) * 2"},
+      {", 2 * (~ a + b ~)", ", 2 * (a + b)"},
+      {", - (~ a + b ~)", ", - (a + b)"},
+      {", (~ a + b ~).len()", ", (a + b).len()"},
+      {", (~ a + b ~) as u8", ", (a + b) as u8"},
+      {", x == (~ a || b ~)", ", x == (a || b)"},
+      {", n = (~ a + b ~), m = (~ c + d ~)", ", n = a + b, m = c + d"},
+      {", f((~ a + b ~), (~ c ~))", ", f(a + b, c)"},
+      {", S { a: (~ a + b ~), b: (~ c + d ~) * 2 }", ", S { a: a + b, b: (c + d) * 2 }"},
+      {", .0 as (~ std::primitive::u64 ~)", ", _0 as std::primitive::u64"},
+      {", match x { (~ 1..=3 ~) => (~ a + b ~), _ => 2 }", ", match x { 1..=3 => a + b, _ => 2 }"},
+      {", if (~ a && b ~) { 1 } else { 2 }", ", if a && b { 1 } else { 2 }"},
+      {", (~ x ~) * 2", ", x * 2"},
+      {", a.b::<(~ Vec<u8> ~)>()", ", a.b::<Vec<u8> >()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Fixture f = lex_invisible(c.args);
+    syn::Cursor cursor = syn::Cursor::over(f.tokens);
+    auto out = fm::parse_token_expr(cursor, false);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(text(*out), rust_text(c.out));
+  }
+}
+
 TEST(ParseTokenExpr, StartsAtAnOperandWhenAsked) {
   tok::TokenStream in;
   in.push_punct('.', tok::Spacing::Alone, tok::call_site);
