@@ -256,7 +256,7 @@ class ArgumentNames {
 
   // The name for `use` of field `field`, or of the local `key` (its text, `r#` included) when
   // `field` is npos; `added` is set when it is new (the argument is still to be written).
-  const std::string& name(std::size_t field, std::string_view key, Use use, const std::string& preferred,
+  std::string name(std::size_t field, std::string_view key, Use use, const std::string& preferred,
                           bool& added) {
     std::size_t* slot = nullptr;
     bool first_of_value = true;
@@ -418,7 +418,7 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
     }
     bool added = false;
     const std::string key = p.raw ? "r#" + p.local : p.local;
-    const std::string& name = names_.name(p.field, key, use, p.preferred, added);
+    const std::string name = names_.name(p.field, key, use, p.preferred, added);
     out_.append(name);
     if (!added) continue;
     if (use == Use::Display) has_bonus_display_ = true;
