@@ -84,6 +84,21 @@ Result<Variant> Variant::from_syntax(const syn::Variant& node, const ParamsInSco
   return variant;
 }
 
+namespace {
+
+// `#[repr(packed)]`, `#[repr(C, packed(2))]`, ...
+bool is_packed(const std::vector<syn::Attribute>& attrs) {
+  for (const syn::Attribute& attr : attrs) {
+    if (attr.style != syn::AttrStyle::List || !attr.path_is("repr")) continue;
+    for (syn::Cursor c = attr.args_cursor(); !c.eof(); c.bump()) {
+      if (c.token()->is_ident("packed")) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fields& data) {
   Result<Attrs> attrs = attr::get(node.attrs);
   if (!attrs) return attrs.error();
@@ -98,20 +113,21 @@ Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fiel
   if (out.attrs.display) expand_shorthand(*out.attrs.display, out.fields);
   out.ident = *node.ident;
   out.generics = &node.generics;
+  out.packed = is_packed(node.attrs);
   return out;
 }
 
 namespace {
 
-// What a variant takes from its enum: the message when it has none of its own, and only without
-// a message, the `transparent`.
+// What a variant takes from its enum, only when it has neither a message nor a `transparent` of
+// its own (either one decides how the variant displays): the enum's message, else the enum's
+// `transparent`.
 void inherit(Variant& variant, const Attrs& from_enum) {
-  if (!variant.attrs.display) variant.attrs.display = from_enum.display;
-  if (variant.attrs.display) {
-    expand_shorthand(*variant.attrs.display, variant.fields);
-  } else if (!variant.attrs.transparent) {
-    variant.attrs.transparent = from_enum.transparent;
+  if (!variant.attrs.display && !variant.attrs.transparent) {
+    variant.attrs.display = from_enum.display;
+    if (!variant.attrs.display) variant.attrs.transparent = from_enum.transparent;
   }
+  if (variant.attrs.display) expand_shorthand(*variant.attrs.display, variant.fields);
 }
 
 }  // namespace

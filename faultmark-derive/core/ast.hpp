@@ -60,6 +60,8 @@ struct Struct {
   tok::Token ident;
   const syn::Generics* generics = nullptr;
   std::vector<Field> fields;
+  // `#[repr(packed)]` in any form: its fields may be unaligned, so no reference to one may be taken.
+  bool packed = false;
 
   static Result<Struct> from_syntax(const syn::DeriveInput& node, const syn::Fields& data);
 };

@@ -144,6 +144,8 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   const tok::Token* literal = input.bump();
   Result<syn::StrLit> value = syn::parse_str(*literal);
   if (!value) return value.error();
+  // The formatting macro would refuse it too, but only after the derive dropped the suffix.
+  if (!value->suffix.empty()) return syn::error_at(literal->span, "expected unsuffixed string literal");
 
   Display display;
   display.original = &attribute;
@@ -224,7 +226,7 @@ bool begins_operand_after(const tok::Token& t) {
     if (t.text.size() != 1) return false;
     switch (t.text[0]) {
       case '+': case '&': case '!': case '^': case ',': case '/': case '=':
-      case '>': case '<': case '|': case '%': case ';': case '*': case '-':
+      case '>': case '<': case '|': case '%': case ';': case '*': case '-': case ':':
         return true;
       default:
         return false;
@@ -265,10 +267,42 @@ bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uin
   return read_index(a, first) == IndexError::None && read_index(b, second) == IndexError::None;
 }
 
+// Whether a fragment after `prev` (then `prev2` before it; nullptr at a group's start) stands
+// where nothing before it can bind into it: a group's start, `,`, `;`, an identifier or keyword,
+// an assignment's or named argument's `=`, the `=>` of an arm, a field's `:`. Not after an
+// operator (`==` and the other comparisons included) or `::`.
+bool alone_after(const tok::Token* prev, const tok::Token* prev2) {
+  if (prev == nullptr || prev->is_ident() || prev->is_punct(',') || prev->is_punct(';')) return true;
+  const bool joined = prev2 != nullptr && prev2->joint();
+  if (prev->is_punct('=')) {
+    return !(joined && (prev2->is_punct('=') || prev2->is_punct('!') || prev2->is_punct('<') || prev2->is_punct('>')));
+  }
+  if (prev->is_punct('>')) return joined && prev2->is_punct('=');
+  if (prev->is_punct(':')) return !(joined && prev2->is_punct(':'));
+  return false;
+}
+
+// Whether the fragment before `after` stands where nothing after it can bind into it: the end,
+// `,`, `;`, `=>`, an `=` that is not `==` (after a pattern or a place), a block, or `!`.
+bool alone_before(const syn::Cursor& after) {
+  const tok::Token* next = after.token();
+  if (next == nullptr || next->is_punct(',') || next->is_punct(';') || next->is_open(tok::Delimiter::Brace)) {
+    return true;
+  }
+  if (next->is_punct('=') || next->is_punct('!')) {
+    if (!next->joint()) return true;
+    const tok::Token* second = after.peek_tree(1);
+    return next->is_punct('=') && second != nullptr && second->is_punct('>');
+  }
+  return false;
+}
+
 struct OpenGroup {
   syn::Cursor inside;
   std::size_t out_index;
   tok::Span close_span;
+  const tok::Token* prev;   // the tokens before the group, restored after it
+  const tok::Token* prev2;
 };
 
 class Rewriter {
@@ -281,6 +315,8 @@ class Rewriter {
       if (in.eof()) {
         if (groups_.empty()) break;
         out_.close(groups_.back().out_index, groups_.back().close_span);
+        prev_ = groups_.back().prev;
+        prev2_ = groups_.back().prev2;
         groups_.pop_back();
         begin_expr_ = false;
         continue;
@@ -295,14 +331,22 @@ class Rewriter {
   syn::Cursor& current() { return groups_.empty() ? top_ : groups_.back().inside; }
 
   Status step(syn::Cursor& in) {
-    const tok::Token* t = in.token();
-    if (t->is_open(tok::Delimiter::None)) {
-      // Tokens from another macro's expansion are not ours to rewrite.
-      out_.append(tok::Range{t, tok::next_tree(t)});
-      in.bump();
+    const tok::Token* tree = in.tree();
+    if (tree->is_open(tok::Delimiter::None)) {
+      // A fragment from another macro's expansion is not ours to rewrite. Its grouping is what
+      // makes `$e * 2` mean `($e) * 2`, and the compiler flattens invisible groups that a
+      // derive emits, so one of more than one tree is kept in parentheses wherever something
+      // next to it could bind into it (and nowhere else, where they would only draw a lint).
+      syn::Cursor after = in;
+      after.bump_tree();
+      const bool wrap = !type_position() && !(alone_after(prev_, prev2_) && alone_before(after));
+      copy_fragment(*tree, wrap);
+      in = after;
+      passed(tree);
       begin_expr_ = false;
       return syn::ok();
     }
+    const tok::Token* t = in.token();
     if (begin_expr_ && t->is_punct('.')) {
       if (const tok::Token* next = in.peek_tree(1)) {
         bool rewritten = false;
@@ -311,17 +355,43 @@ class Rewriter {
       }
     }
     begin_expr_ = begins_operand_after(*t);
+    passed(t);
     if (t->is_open()) {
       syn::Cursor inside = in.inside();
       in.bump();
       std::size_t index = out_.open(t->delimiter(), t->span, t->span_open);
-      groups_.push_back(OpenGroup{inside, index, t->span_close()});
+      groups_.push_back(OpenGroup{inside, index, t->span_close(), prev_, prev2_});
+      prev_ = prev2_ = nullptr;
       begin_expr_ = true;
       return syn::ok();
     }
     out_.push(*t);
     in.bump();
     return syn::ok();
+  }
+
+  // Right after `as` or a turbofish's `::<`, where only a type can stand.
+  bool type_position() const {
+    if (prev_ == nullptr) return false;
+    if (prev_->is_ident("as")) return true;
+    return prev_->is_punct('<') && prev2_ != nullptr && prev2_->is_punct(':');
+  }
+
+  // The last two input trees stepped over in the current group.
+  void passed(const tok::Token* t) {
+    prev2_ = prev_;
+    prev_ = t;
+  }
+
+  void copy_fragment(const tok::Token& group, bool wrap) {
+    const tok::Range contents{&group + 1, &group + group.link};
+    if (!wrap || contents.empty() || tok::next_tree(contents.begin) == contents.end) {
+      out_.append(tok::Range{&group, contents.end + 1});
+      return;
+    }
+    std::size_t index = out_.open(tok::Delimiter::Parenthesis, group.span, group.span_open);
+    out_.append(contents);
+    out_.close(index, group.span_close());
   }
 
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
@@ -364,13 +434,15 @@ class Rewriter {
 
   void finish_shorthand(syn::Cursor& in, bool& rewritten) {
     in.bump();  // `.`
-    in.bump();  // the literal
+    passed(in.bump());  // the literal
     begin_expr_ = false;
     rewritten = true;
   }
 
   syn::Cursor& top_;
   bool begin_expr_;
+  const tok::Token* prev_ = nullptr;
+  const tok::Token* prev2_ = nullptr;
   std::vector<OpenGroup> groups_;
   tok::TokenStream out_;
 };

@@ -55,6 +55,7 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
                        tok::TokenStream& out) {
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
         fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {

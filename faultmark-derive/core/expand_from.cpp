@@ -18,6 +18,7 @@ void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream
   static const quote::Template impl(R"(
     $cfg
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
         #[allow(deprecated)]

@@ -7,6 +7,7 @@
 
 #include "quote/quote.hpp"
 #include "span.hpp"
+#include "text_index.hpp"
 
 namespace faultmark {
 
@@ -60,6 +61,37 @@ tok::TokenStream fields_pat(const std::vector<Field>& fields) {
 tok::TokenStream formatter_local() {
   static const quote::Template formatter(R"( __formatter )");
   return formatter.make(tok::mixed_site);
+}
+
+tok::TokenStream packed_bindings(const std::vector<Field>& fields, const Display& display) {
+  static const quote::Template binding(R"(
+    #[allow(unused_variables)]
+    let $binding = &{ self.$member };
+  )");
+  // The arguments hold every name the message uses: the user's own and those the placeholders
+  // were given. A name that only looks like a binding (`a.x`) binds a field needlessly, which
+  // costs nothing when the field is `Copy`.
+  TextIndex bindings;
+  for (const Field& field : fields) {
+    bindings.insert(field.member.named ? std::string(field.member.ident.text) : tuple_binding(field.member.index));
+  }
+  std::vector<bool> used(fields.size(), false);
+  for (const tok::Token& t : display.args.tokens) {
+    if (!t.is_ident()) continue;
+    const std::size_t position = bindings.find(t.text);
+    if (position != TextIndex::npos) used[position] = true;
+  }
+  tok::TokenStream out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!used[i]) continue;
+    const Member& member = fields[i].member;
+    tok::TokenStream name;
+    push_field_binding(member, name);
+    // At the member, so that copying a field that is not `Copy` is reported at the field, and
+    // resolved where the generated code is, whoever wrote the field.
+    binding.place(out, member_span(member), {{"binding", name}, {"member", member_tokens(member)}});
+  }
+  return out;
 }
 
 tok::TokenStream use_as_display(bool needs_as_display) {
@@ -132,6 +164,7 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
                             const ErrorImplParts& parts) {
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
         $source_method

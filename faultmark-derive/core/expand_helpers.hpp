@@ -25,6 +25,11 @@ tok::TokenStream fields_pat(const std::vector<Field>& fields);
 // the user's reaches it and no field binding shadows it.
 tok::TokenStream formatter_local();
 
+// For a packed struct, whose fields cannot be bound by reference: `let x = &{ self.x };` (`_N`
+// for a tuple field) for each field the message's arguments name, copying the field, so that a
+// message naming only `Copy` fields, or none, compiles. Fields it does not name are not bound.
+tok::TokenStream packed_bindings(const std::vector<Field>& fields, const Display& display);
+
 // `use faultmark::__private::AsDisplay as _;` when needed, else nothing at all.
 tok::TokenStream use_as_display(bool needs_as_display);
 

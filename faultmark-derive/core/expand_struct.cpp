@@ -126,8 +126,14 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     let Self $pat = self;
     $display
   )");
+  static const quote::Template packed_body(R"(
+    $use_as_display
+    $bindings
+    $display
+  )");
   static const quote::Template impl(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
         #[allow(clippy::used_underscore_binding)]
@@ -150,11 +156,17 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     const Display& display = *input.attrs.display;
     implied = &display.implied_bounds;
     const tok::TokenStream import = use_as_display(display.has_bonus_display);
-    const tok::TokenStream pat = fields_pat(input.fields);
     tok::TokenStream message;
     display.to_tokens(message);
-    message_body.emit(body, tok::call_site,
-                      {{"use_as_display", import}, {"pat", pat}, {"display", message}});
+    if (input.packed) {
+      const tok::TokenStream bindings = packed_bindings(input.fields, display);
+      packed_body.emit(body, tok::call_site,
+                       {{"use_as_display", import}, {"bindings", bindings}, {"display", message}});
+    } else {
+      const tok::TokenStream pat = fields_pat(input.fields);
+      message_body.emit(body, tok::call_site,
+                        {{"use_as_display", import}, {"pat", pat}, {"display", message}});
+    }
   } else {
     return {};
   }

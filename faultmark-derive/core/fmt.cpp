@@ -2,11 +2,12 @@
 //
 // `expand_shorthand` walks the format string once, left to right, copying it into the new string
 // as it goes; each placeholder that names a field becomes a named argument appended to the
-// argument tokens. Every decision on the way is a hash lookup (the field of a member, whether a
-// name is already an argument), so the walk is linear in the string and the fields however many
-// placeholders there are. A placeholder the rewrite cannot make sense of stops it and leaves the
-// message exactly as the user wrote it: the formatting macro then reports the string with its
-// own diagnostics, which are better than anything we could say.
+// argument tokens, one per field and use (its Display, its value, the pointer it holds), under a
+// name that no other field or argument can have. Every decision on the way is a hash lookup (the
+// field of a member, whether a name is already an argument), so the walk is linear in the string
+// and the fields however many placeholders there are. A placeholder the rewrite cannot make sense
+// of stops it and leaves the message exactly as the user wrote it: the formatting macro then
+// reports the string with its own diagnostics, which are better than anything we could say.
 //
 // The named arguments are found by stepping over each argument expression whole, so that a `=`
 // inside an expression is not taken for a name; when that fails on something the scanner does
@@ -19,6 +20,7 @@
 
 #include "scan_expr.hpp"
 #include "syntax/expr.hpp"
+#include "syntax/xid.hpp"
 
 namespace faultmark {
 
@@ -141,8 +143,6 @@ namespace {
 constexpr std::size_t npos = TextIndex::npos;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 // Removes the leading run of characters satisfying `pred` from `read` and returns it.
 template <class Pred>
@@ -156,15 +156,14 @@ std::string_view take_while(std::string_view& read, Pred pred) {
 
 std::string_view take_int(std::string_view& read) { return take_while(read, is_digit); }
 
-// The identifier's text, `r#` included when it starts with one.
+// The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
+// included when it starts with one.
 std::string_view take_ident(std::string_view& read) {
-  std::string_view start = read;
-  std::size_t prefix = 0;
-  if (read.substr(0, 2) == "r#") {
-    read.remove_prefix(2);
-    prefix = 2;
-  }
-  return start.substr(0, prefix + take_while(read, is_ident_char).size());
+  const std::size_t prefix = read.substr(0, 2) == "r#" ? 2 : 0;
+  const std::size_t length = prefix + syn::ident_length(read.substr(prefix));
+  std::string_view taken = read.substr(0, length);
+  read.remove_prefix(length);
+  return taken;
 }
 
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
@@ -222,21 +221,77 @@ class MemberIndex {
   std::vector<std::size_t> positions_;  // by key position
 };
 
+// What a placeholder asks of the value it names, and so which argument it needs: its Display,
+// through `as_display()` so that paths display too, whatever width, fill or precision the spec
+// carries; the pointer a pointer-like field holds (the binding is a reference to the field, so
+// `{:p}` is given the field itself, as `self.0` would be); or the value, for every other trait.
+enum class Use : unsigned char { Display, Pointer, Value };
+constexpr std::size_t use_count = 3;
+
+Use use_of(Trait t) {
+  if (t == Trait::Display) return Use::Display;
+  return t == Trait::Pointer ? Use::Pointer : Use::Value;
+}
+
 // One placeholder that refers to a member (or to a name that may be a local).
 struct Placeholder {
   std::size_t field = npos;  // its position when it is a field
   std::string local;          // the binding it formats, without `r#`
   bool raw = false;           // `local` is a raw identifier
-  std::string formatvar;      // the name of the format argument
+  std::string preferred;      // the argument name to give it when that name is free
+  bool user_argument = false; // it names one of the user's own arguments, used as it is
+};
+
+// The names of the arguments the rewrite adds. Each (value, use) pair gets one name, reused by
+// every placeholder that asks the same of the same value; no name is given twice, and none is
+// the name of an argument the user wrote, so a placeholder's argument never resolves to another
+// field or argument however the names print (`r#type` and `r_type`, `0` and `_0`). The first
+// name a value gets is the one the placeholder suggests (`path`, `_0`, `r_type`); a taken one, or
+// the value's second, is `__` before it, then `_` after it until it is free.
+class ArgumentNames {
+ public:
+  ArgumentNames(std::size_t fields, const FmtArguments& user) : by_field_(fields * use_count, 0) {
+    for (const std::string& name : user.named) taken_.insert(name);
+  }
+
+  // The name for `use` of field `field`, or of the local `key` (its text, `r#` included) when
+  // `field` is npos; `added` is set when it is new (the argument is still to be written).
+  std::string name(std::size_t field, std::string_view key, Use use, const std::string& preferred,
+                          bool& added) {
+    std::size_t* slot = nullptr;
+    bool first_of_value = true;
+    if (field != npos) {
+      slot = &by_field_[field * use_count + static_cast<std::size_t>(use)];
+      for (std::size_t u = 0; u < use_count; ++u) {
+        if (by_field_[field * use_count + u] != 0) first_of_value = false;
+      }
+    } else {
+      const TextIndex::Inserted local = locals_.insert(std::string(key));
+      if (local.added) by_local_.push_back(0);
+      slot = &by_local_[local.position];
+    }
+    added = *slot == 0;
+    if (!added) return taken_.text(*slot - 1);
+    std::string candidate = first_of_value ? preferred : "__" + preferred;
+    if (taken_.find(candidate) != npos && first_of_value) candidate = "__" + preferred;
+    while (taken_.find(candidate) != npos) candidate += '_';
+    *slot = taken_.insert(std::move(candidate)).position + 1;
+    return taken_.text(*slot - 1);
+  }
+
+ private:
+  TextIndex taken_;                    // the user's argument names, then every name given
+  std::vector<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
+  TextIndex locals_;                   // names that are no field, by their text
+  std::vector<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
 };
 
 // The whole rewrite, kept apart from the `Display` so that stopping early leaves it untouched.
 class Expansion {
  public:
   Expansion(const Display& display, const std::vector<Field>& fields)
-      : member_index_(fields), span_(display.fmt.span), args_(display.args) {
-    syn::Cursor explicit_args = syn::Cursor::over(display.args);
-    named_args_ = explicit_named_args(explicit_args);
+      : member_index_(fields), named_args_(user_arguments(display)), names_(fields.size(), named_args_),
+        span_(display.fmt.span), args_(display.args) {
     has_trailing_comma_ = !args_.empty() && args_.tokens.back().is_punct(',');
   }
 
@@ -256,11 +311,17 @@ class Expansion {
  private:
   enum class Step : unsigned char { Next, Placeholder, Stop };
 
+  static FmtArguments user_arguments(const Display& display) {
+    syn::Cursor explicit_args = syn::Cursor::over(display.args);
+    return explicit_named_args(explicit_args);
+  }
+
   Step read_member(std::string_view& read, Placeholder& p);
-  void append_argument(const Placeholder& p, bool bonus);
+  void append_argument(const std::string& name, const Placeholder& p, Use use);
 
   MemberIndex member_index_;
   FmtArguments named_args_;
+  ArgumentNames names_;
   tok::Span span_;
   std::string out_;
   tok::TokenStream args_;
@@ -285,26 +346,29 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
       return Step::Next;
     }
     p.local = tuple_binding(*index);
-    p.formatvar = p.local;
+    p.preferred = p.local;
     return Step::Placeholder;
   }
-  if (is_letter(first) || first == '_') {
+  if (syn::ident_length(read) != 0) {
     std::string_view text = take_ident(read);
     p.raw = text.substr(0, 2) == "r#";
     std::string_view name = p.raw ? text.substr(2) : text;
     if (p.raw && !is_valid_raw(name)) return Step::Stop;
     p.field = member_index_.find(text);
     p.local = std::string(name);
-    p.formatvar = p.raw ? "r_" + p.local : p.local;
+    p.preferred = p.raw ? "r_" + p.local : p.local;
+    // A raw name cannot be written in a format string, so it never names an argument.
+    p.user_argument = !p.raw && named_args_.contains(p.local);
     return Step::Placeholder;
   }
   return Step::Next;
 }
 
-void Expansion::append_argument(const Placeholder& p, bool bonus) {
+void Expansion::append_argument(const std::string& name, const Placeholder& p, Use use) {
   if (!has_trailing_comma_) args_.push_punct(',', tok::Spacing::Alone, span_);
-  args_.push_ident(p.formatvar, span_);
+  args_.push_ident(name, span_);
   args_.push_punct('=', tok::Spacing::Alone, span_);
+  if (use == Use::Pointer) args_.push_punct('*', tok::Spacing::Alone, span_);
   // A field's binding resolves where the generated pattern binds it; any other name where the
   // user wrote it.
   if (p.field != npos) {
@@ -312,7 +376,7 @@ void Expansion::append_argument(const Placeholder& p, bool bonus) {
   } else {
     args_.push_ident(p.local, span_, p.raw);
   }
-  if (bonus) {
+  if (use == Use::Display) {
     args_.push_punct('.', tok::Spacing::Alone, span_);
     args_.push_ident("as_display", span_);
     args_.close(args_.open(tok::Delimiter::Parenthesis, span_));
@@ -342,6 +406,7 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
     if (step == Step::Stop) return false;
     if (step == Step::Next) continue;
 
+    Use use = Use::Value;
     if (p.field != npos) {
       if (next_close == nullptr || next_close < read.data()) {
         const std::size_t found = read.find('}');
@@ -349,13 +414,21 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
         next_close = read.data() + found;
       }
       const auto close = static_cast<std::size_t>(next_close - read.data());
-      implied_bounds_.insert(p.field, close == 0 ? Trait::Display : trait_of_spec(read[close - 1]));
+      const Trait trait = close == 0 ? Trait::Display : trait_of_spec(read[close - 1]);
+      implied_bounds_.insert(p.field, trait);
+      use = use_of(trait);
     }
-    out_.append(p.formatvar);
-    if (!named_args_.insert(p.formatvar)) continue;
-    const bool bonus = p.field != npos && !read.empty() && read.front() == '}';
-    has_bonus_display_ = has_bonus_display_ || bonus;
-    append_argument(p, bonus);
+    if (p.user_argument) {
+      out_.append(p.local);
+      continue;
+    }
+    bool added = false;
+    const std::string key = p.raw ? "r#" + p.local : p.local;
+    const std::string name = names_.name(p.field, key, use, p.preferred, added);
+    out_.append(name);
+    if (!added) continue;
+    if (use == Use::Display) has_bonus_display_ = true;
+    append_argument(name, p, use);
   }
   out_.append(read);
   return true;

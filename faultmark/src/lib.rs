@@ -1,4 +1,5 @@
 #![doc = include_str!("lib.md")]
+
 #![cfg_attr(faultmark_provide, feature(error_generic_member_access))]
 
 pub use faultmark_derive::Error;

@@ -483,3 +483,24 @@ fn configured_variants_and_attributes() {
     let always = Configured::Always { cause: fmt::Error };
     assert!(always.source().is_some());
 }
+
+// An enum-wide message is the default of the variants that have neither a message nor
+// `transparent` of their own; a variant's own `transparent` stands.
+#[derive(Error, Debug)]
+#[error("failed to determine tags")]
+enum Tags {
+    #[error(transparent)]
+    Io(#[from] io::Error),
+    Missing,
+    #[error("bad tag {0:?}")]
+    Bad(String),
+}
+
+#[test]
+fn enum_message_beside_transparent_variants() {
+    let io = Tags::from(io_error("disk"));
+    assert_eq!(io.to_string(), "disk");
+    assert!(io.source().is_none());
+    assert_eq!(Tags::Missing.to_string(), "failed to determine tags");
+    assert_eq!(Tags::Bad("x".into()).to_string(), "bad tag \"x\"");
+}

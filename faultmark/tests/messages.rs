@@ -178,11 +178,12 @@ fn format_specs_apply_to_fields_and_arguments() {
         value: 1.0,
     };
     assert_eq!(widths.to_string(), "    ab 1.00 **ab**");
-    // Fields are bound by reference, so `{0:p}` shows where the field lives, not where a
-    // reference stored in it points.
+    // `{0:p}` shows where a reference stored in the field points, as `self.0` would, not where
+    // the field lives.
     let pointer = Pointer(&BYTE);
-    assert_eq!(pointer.to_string(), format!("{:p}", &pointer.0));
-    assert_ne!(pointer.to_string(), format!("{:p}", &BYTE));
+    assert_eq!(pointer.to_string(), format!("{:p}", pointer.0));
+    assert_eq!(pointer.to_string(), format!("{:p}", &BYTE));
+    assert_ne!(pointer.to_string(), format!("{:p}", &pointer.0));
 }
 
 // ---------------------------------------------------------------------------------------------

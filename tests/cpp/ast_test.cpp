@@ -196,13 +196,16 @@ TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) 
   EXPECT_EQ(vs[2].attrs.transparent->original, &p.input.variants[2].attrs[0]);
 }
 
-TEST(Inheritance, AVariantWithItsOwnTransparentStillReceivesTheEnumMessage) {
-  ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { #[error(transparent)] A(u8) }");
+TEST(Inheritance, AVariantWithItsOwnTransparentKeepsItAndGetsNoEnumMessage) {
+  ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { #[error(transparent)] A(u8), B }");
   fm::Input input = build_model(p);
   const auto& v = input.enum_.variants[0];
-  ASSERT_TRUE(v.attrs.display.has_value());
+  EXPECT_FALSE(v.attrs.display.has_value());
   ASSERT_TRUE(v.attrs.transparent.has_value());
   EXPECT_EQ(v.attrs.transparent->original, &p.input.variants[0].attrs[0]);
+  // The enum's message is still the default of the variant with neither.
+  ASSERT_TRUE(input.enum_.variants[1].attrs.display.has_value());
+  EXPECT_EQ(input.enum_.variants[1].attrs.display->original, &p.input.attrs[0]);
 }
 
 TEST(Inheritance, AVariantThatReceivesAMessageNeverReceivesTransparent) {

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"#[error('c')] struct S;", "expected string literal or `transparent` @ 1:9-1:12"},
         FailureCase{"#[error(r#transparent)] struct S;", "expected string literal or `transparent` @ 1:9-1:22"},
         FailureCase{"#[error(, \"x\")] struct S;", "expected string literal or `transparent` @ 1:9-1:10"},
+        // A suffix is never dropped: the whole literal is reported, raw strings too.
+        FailureCase{"#[error(\"message\"suffix)] struct S;", "expected unsuffixed string literal @ 1:9-1:24"},
+        FailureCase{"#[error(r\"{0}\"_x, 1)] struct S;", "expected unsuffixed string literal @ 1:9-1:17"},
         // A group is reported at its opening delimiter only.
         FailureCase{"#[error((\"x\"))] struct S;", "expected string literal or `transparent` @ 1:9-1:10"},
         FailureCase{"#[error()] struct S;",
@@ -323,10 +326,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", if .x {}", ", if x {}"}, RewriteCase{", match .x {}", ", match x {}"},
         RewriteCase{", while .x {}", ", while x {}"}, RewriteCase{", for a in .x {}", ", for a in x {}"},
         RewriteCase{", &mut .x", ", &mut x"},
-        // Not an operand start: other keywords, raw keywords, identifiers, literals, `?`, `:`.
+        // A field's value in a struct literal, and a match arm's.
+        RewriteCase{", Pair { a: .0, b: .1 }", ", Pair { a: _0, b: _1 }"}, RewriteCase{", a: .x", ", a: x"},
+        RewriteCase{", match .0 { _ => .1 }", ", match _0 { _ => _1 }"},
+        // Paths and ranges keep their dots and colons.
+        RewriteCase{", x::y", ", x::y"}, RewriteCase{", 0..1", ", 0..1"}, RewriteCase{", ..2", ", ..2"},
+        RewriteCase{", S { a: ..b }", ", S { a: ..b }"}, RewriteCase{", a..b", ", a..b"},
+        RewriteCase{", <T as U>::V.x", ", <T as U>::V.x"},
+        // Not an operand start: other keywords, raw keywords, identifiers, literals, `?`.
         RewriteCase{", let .x", ", let .x"}, RewriteCase{", r#if .x", ", r#if .x"},
         RewriteCase{", a .x", ", a .x"}, RewriteCase{", 1 .x", ", 1 .x"}, RewriteCase{", a? .x", ", a? .x"},
-        RewriteCase{", a: .x", ", a: .x"},
         // Keywords are not field names, but for those that are identifiers in 2015 (where a
         // field can be named so), which name the field's binding as a raw identifier.
         RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
@@ -425,10 +434,45 @@ TEST(ParseTokenExpr, InvisibleGroupsAreNotRewritten) {
   ASSERT_TRUE(out.ok());
   EXPECT_TRUE(cursor.eof());
   ASSERT_EQ(out->size(), 9u);
-  // The group and its `.0` as they were; after a group, `.x` is a field access; `, .y` is not.
-  EXPECT_TRUE(out->tokens[1].is_open(tok::Delimiter::None));
+  // The group's `.0` as it was, in parentheses that keep its grouping; after a group, `.x` is a
+  // field access; `, .y` is not.
+  EXPECT_TRUE(out->tokens[1].is_open(tok::Delimiter::Parenthesis));
   EXPECT_TRUE(out->tokens[2].is_punct('.'));
-  EXPECT_EQ(text(*out), ", . 0 . x , y");
+  EXPECT_EQ(text(*out), ", ( . 0 ) . x , y");
+}
+
+TEST(ParseTokenExpr, FragmentsKeepTheirGroupingWhereSomethingCouldBindIntoThem) {
+  // `(~ ... ~)` is an invisible group, as a macro hands over `$e:expr`; the compiler flattens
+  // the ones a derive emits, so parentheses stand in for it next to operators, and nowhere else.
+  struct Case {
+    const char* args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {", (~ a + b ~)", ", a + b"},
+      {", (~ a + b ~) * 2", ", (a + b) * 2"},
+      {", 2 * (~ a + b ~)", ", 2 * (a + b)"},
+      {", - (~ a + b ~)", ", - (a + b)"},
+      {", (~ a + b ~).len()", ", (a + b).len()"},
+      {", (~ a + b ~) as u8", ", (a + b) as u8"},
+      {", x == (~ a || b ~)", ", x == (a || b)"},
+      {", n = (~ a + b ~), m = (~ c + d ~)", ", n = a + b, m = c + d"},
+      {", f((~ a + b ~), (~ c ~))", ", f(a + b, c)"},
+      {", S { a: (~ a + b ~), b: (~ c + d ~) * 2 }", ", S { a: a + b, b: (c + d) * 2 }"},
+      {", .0 as (~ std::primitive::u64 ~)", ", _0 as std::primitive::u64"},
+      {", match x { (~ 1..=3 ~) => (~ a + b ~), _ => 2 }", ", match x { 1..=3 => a + b, _ => 2 }"},
+      {", if (~ a && b ~) { 1 } else { 2 }", ", if a && b { 1 } else { 2 }"},
+      {", (~ x ~) * 2", ", x * 2"},
+      {", a.b::<(~ Vec<u8> ~)>()", ", a.b::<Vec<u8> >()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Fixture f = lex_invisible(c.args);
+    syn::Cursor cursor = syn::Cursor::over(f.tokens);
+    auto out = fm::parse_token_expr(cursor, false);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(text(*out), rust_text(c.out));
+  }
 }
 
 TEST(ParseTokenExpr, StartsAtAnOperandWhenAsked) {

@@ -30,6 +30,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
   )");
   EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl std::error::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
@@ -59,6 +60,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -74,6 +76,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     }
     #[cfg(unix)]
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
         #[allow(deprecated)]

@@ -33,6 +33,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
   const Expanded e = expand(worked_example);
   EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> std::error::Error for E<T>
     where
@@ -64,6 +65,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -122,6 +124,7 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
   const std::string text = e.text();
   const std::string display = canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -147,9 +150,11 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
 TEST(ExpandEnum, EmptyEnum) {
   EXPECT_EQ(expand("enum E {}").text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl std::error::Error for E {}
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -177,7 +182,7 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "#[allow(unused_qualifications)] #[automatically_derived] impl std::error::Error for E {} "
+      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl std::error::Error for E {} "
       "#[allow(unused_qualifications)]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
@@ -335,6 +340,27 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
       "E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()), } } }")));
 }
 
+TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
+  const std::string text = expand(R"(
+    #[error("failed to determine tags")]
+    enum E<T> {
+        #[error(transparent)]
+        Io(T),
+        Missing,
+        #[error("own {0}")]
+        Own(u8),
+    }
+  )").text();
+  EXPECT_TRUE(contains(text, canon_rust("E::Io(_0) => ::core::fmt::Display::fmt(_0, __formatter),"))) << text;
+  EXPECT_TRUE(contains(text, canon_rust("E::Missing {} => __formatter.write_str(\"failed to determine tags\"),")))
+      << text;
+  EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
+      << text;
+  EXPECT_TRUE(contains(text, canon_rust(
+      "E::Io {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),")))
+      << text;
+}
+
 TEST(ExpandEnum, DisplayArms) {
   struct Case {
     const char* variants;
@@ -414,6 +440,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
   )").text();
   const std::string from_impls = canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
         #[allow(deprecated)]
@@ -422,6 +449,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Inner> for E {
         #[allow(deprecated)]
@@ -430,6 +458,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Other> for E {
         #[allow(deprecated)]
@@ -441,6 +470,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Marked> for E {
         #[allow(deprecated)]

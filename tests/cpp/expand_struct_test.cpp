@@ -13,7 +13,7 @@ namespace {
 
 using faultmark::Options;
 
-const char* const error_attrs = "#[allow(unused_qualifications)] #[automatically_derived]";
+const char* const error_attrs = "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived]";
 
 TEST(ExpandStruct, TransparentGenericWorkedExample) {
   const Expanded e = expand(
@@ -21,6 +21,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
       "pub struct Opaque<T>(#[from] T);\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
@@ -29,6 +30,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for Opaque<T> where T: ::core::fmt::Display {
         #[allow(clippy::used_underscore_binding)]
@@ -37,6 +39,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::convert::From<T> for Opaque<T> {
         #[allow(deprecated)]
@@ -60,6 +63,49 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
             "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
 }
 
+TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
+  const Expanded e = expand(R"rs(
+    #[repr(C, packed(2))]
+    #[error("code {code:#x} ({:?})", .1)]
+    struct P(u8, u64, String, #[doc = "x"] u32);
+  )rs");
+  // No pattern binds the fields by reference: each named one is copied, on its member's span.
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables)]
+            let _1 = &{ self.1 };
+            ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
+        }
+  )rs"))) << e.text();
+  EXPECT_FALSE(contains(e.text(), "let Self"));
+  // A tuple member's span is the message's; the binding and `self` resolve at the call site,
+  // wherever the message came from.
+  EXPECT_EQ(e.spans("let _1 = & { self . 1 }"),
+            "[let _1]@3:13-3:36/call_site [= & {]@3:13-3:36 [self]@3:13-3:36/call_site [. 1 }]@3:13-3:36");
+
+  const Expanded named = expand(R"rs(
+    #[repr(packed)]
+    #[error("{b} {a:?} {b:?}")]
+    struct N { a: u8, b: u16, c: String }
+  )rs");
+  EXPECT_TRUE(contains(named.text(), canon_rust(R"rs(
+    let a = &{ self.a };
+    #[allow(unused_variables)]
+    let b = &{ self.b };
+    ::core::write!(__formatter, "{b} {a:?} {__b:?}", b = b.as_display(), a = a, __b = b)
+  )rs"))) << named.text();
+  EXPECT_FALSE(contains(named.text(), "self . c"));
+
+  const Expanded none = expand("#[repr(packed)] #[error(\"none\")] struct E { a: u64 }");
+  EXPECT_TRUE(contains(none.text(), canon_rust(R"rs(
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            __formatter.write_str("none")
+        }
+  )rs"))) << none.text();
+  // Other representations bind as usual.
+  EXPECT_TRUE(contains(expand("#[repr(C)] #[error(\"x\")] struct E { a: u64 }").text(), "let Self"));
+}
+
 TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
   const Expanded e = expand(R"(
     #[error("oops")]
@@ -68,6 +114,7 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl std::error::Error for E {}
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         #[allow(clippy::used_underscore_binding)]
@@ -92,6 +139,7 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
         }
     }
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<io::Error> for E {
         #[allow(deprecated)]
@@ -146,6 +194,7 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
       "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     #[allow(unused_qualifications)]
+    #[allow(deprecated)]
     #[automatically_derived]
     impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
         #[allow(deprecated)]

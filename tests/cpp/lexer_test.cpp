@@ -103,6 +103,9 @@ TEST(Lexer, IdentifiersRawAndPrefixed) {
       {"r##x", "id:r pj:# p:# id:x"},
       {"br#x", "id:br p:# id:x"},
       {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "id:caf\xc3\xa9 id:\xe6\x97\xa5\xe6\x9c\xac"},
+      // Identifier characters are the compiler's (XID): the middle dot and combining marks continue one.
+      {"x\xc2\xb7y e\xcc\x81 r#\xc3\xbc '\xc3\xa9t\xc3\xa9", "id:x\xc2\xb7y id:e\xcc\x81 id:r#\xc3\xbc pj:' id:\xc3\xa9t\xc3\xa9"},
+      {"1\xc3\xa9 1.\xc3\xa9", "lit:1\xc3\xa9 lit:1 p:. id:\xc3\xa9"},
       {"$x #y @z", "p:$ id:x p:# id:y p:@ id:z"},
   };
   expect_tokens(cases);
@@ -261,6 +264,9 @@ TEST(Lexer, ErrorsPointAtTheOffendingCharacter) {
       {"a ` b", "unknown start of token: `", "1:3-1:4"},
       {"\\", "unknown start of token: \\", "1:1-1:2"},
       {"a\x01", "unknown start of token: \\u{1}", "1:2-1:3"},
+      // Not an identifier character: a symbol, a continue-only character, shown whole.
+      {"a \xf0\x9f\x98\x80", "unknown start of token: \xf0\x9f\x98\x80", "1:3-1:4"},
+      {"\xc2\xb7x", "unknown start of token: \xc2\xb7", "1:1-1:2"},
       {"0x", "no valid digits found for number", "1:1-1:2"},
       {"0b_", "no valid digits found for number", "1:1-1:2"},
       {"1e+", "expected at least one digit in exponent", "1:1-1:2"},

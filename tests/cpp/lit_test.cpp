@@ -166,6 +166,9 @@ TEST(Lit, IntegerValues) {
       {"18446744073709551616", UINT64_MAX, true, ""},
       {"0x1_0000_0000_0000_0000u128", UINT64_MAX, true, "u128"},
       {"4294967296", 4294967296ull, false, ""},
+      // A suffix is any identifier, by the compiler's rules.
+      {"7\xc3\xa9t\xc3\xa9", 7, false, "\xc3\xa9t\xc3\xa9"},
+      {"7x\xc2\xb7y", 7, false, "x\xc2\xb7y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -178,7 +181,7 @@ TEST(Lit, IntegerValues) {
 }
 
 TEST(Lit, NotIntegers) {
-  for (const char* text : {"", "_1", "0x", "0b", "0b102", "0o8", "1.0", "1e5", "1E5", "1f32", "-1", "x", "1.", "\"1\"", "1-"}) {
+  for (const char* text : {"", "_1", "0x", "0b", "0b102", "0o8", "1.0", "1e5", "1E5", "1f32", "-1", "x", "1.", "\"1\"", "1-", "1\xc2\xb7", "1\xf0\x9f\x98\x80"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(syn::parse_int(text).ok());
   }

@@ -354,10 +354,11 @@ TEST(DeepInput, TypesAtTheDepthLimitStayWellWithinTheCompilersStack) {
   RecordProperty("small_input_stack_bytes", std::to_string(baseline));
 }
 
-TEST(DeepInput, InvisibleGroupsInAFieldTypeStopAtTheDepthLimit) {
-  EXPECT_TRUE(derive_invisible_nesting(fm::syn::max_depth - 1).expanded());
-  EXPECT_EQ(derive_invisible_nesting(fm::syn::max_depth).error(), "type nesting is too deep @ 1:29-1:31 1:29-1:31");
-  EXPECT_EQ(derive_invisible_nesting(100000).error(), "type nesting is too deep @ 1:29-1:31 1:29-1:31");
+TEST(DeepInput, InvisibleGroupsInAFieldTypeAreLookedThroughAtAnyDepth) {
+  // The cursor steps into invisible groups in a loop: they are no level of the type grammar.
+  EXPECT_TRUE(derive_invisible_nesting(fm::syn::max_depth).expanded());
+  const Derived deep = derive_invisible_nesting(100000);
+  EXPECT_TRUE(deep.expanded()) << deep.error();
 }
 
 TEST(HugeInput, EnumOf100000VariantsExpands) {
@@ -378,9 +379,11 @@ TEST(HugeInput, StructOf100000FieldsExpands) {
 TEST(HugeInput, MessageOf100000PlaceholdersExpands) {
   const Derived d = derive_source(huge::message_placeholders(100000));
   ASSERT_TRUE(d.expanded()) << d.error();
-  // Each of the ten fields becomes one named argument, however often it is named.
+  // Each of the ten fields becomes one named argument per use (its Display, its value), however
+  // often it is named.
   EXPECT_EQ(count(d.text, "as_display ( )"), 10u);
-  EXPECT_EQ(count(d.text, "{f3:#?}"), 1000u);
+  EXPECT_EQ(count(d.text, "__f3 = f3 ,"), 1u);
+  EXPECT_EQ(count(d.text, "{__f3:#?}"), 1000u);
 }
 
 // A placeholder's trait comes from the character before the next `}`, however far away it is:

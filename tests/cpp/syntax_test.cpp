@@ -164,7 +164,8 @@ TEST(SyntaxDerive, VisibilityForwardedByAMacroInAnInvisibleGroup) {
   s.close(body);
   syn::Result<syn::DeriveInput> d = syn::parse_derive_input(s);
   ASSERT_TRUE(d.ok()) << d.error().messages[0].text;
-  EXPECT_EQ(d->vis.size(), 2u);
+  // The empty fragment is no visibility at all; the field's keeps its group whole.
+  EXPECT_TRUE(d->vis.empty());
   EXPECT_EQ(d->fields.fields.at(0).vis.size(), 3u);
   EXPECT_EQ(text(d->fields.fields[0].vis), "pub");
 }

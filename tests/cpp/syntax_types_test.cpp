@@ -52,7 +52,6 @@ const char* kind_name(syn::TypeKind kind) {
     case syn::TypeKind::TraitObject: return "TraitObject";
     case syn::TypeKind::ImplTrait: return "ImplTrait";
     case syn::TypeKind::Paren: return "Paren";
-    case syn::TypeKind::Group: return "Group";
     case syn::TypeKind::Macro: return "Macro";
     case syn::TypeKind::Never: return "Never";
     case syn::TypeKind::Infer: return "Infer";
@@ -135,7 +134,7 @@ TEST(SyntaxTypes, EachFormIsReadWholeWithItsKind) {
   }
 }
 
-TEST(SyntaxTypes, InvisibleGroupIsAGroupType) {
+TEST(SyntaxTypes, InvisibleGroupIsLookedThrough) {
   tok::TokenStream s;
   std::size_t open = s.open(tok::Delimiter::None, 1);
   s.push_ident("Vec", 2);
@@ -146,11 +145,13 @@ TEST(SyntaxTypes, InvisibleGroupIsAGroupType) {
   syn::Cursor c = syn::Cursor::over(s);
   syn::Result<syn::Type> ty = syn::parse_type(c);
   ASSERT_TRUE(ty.ok());
-  EXPECT_EQ(ty->kind, syn::TypeKind::Group);
+  EXPECT_EQ(ty->kind, syn::TypeKind::Path);
   EXPECT_TRUE(c.eof());
-  ASSERT_EQ(ty->elems.size(), 1u);
-  EXPECT_EQ(ty->elems[0].kind, syn::TypeKind::Path);
-  EXPECT_EQ(text(ty->elems[0].tokens), "Vec < u8 >");
+  ASSERT_EQ(ty->path.segments.size(), 1u);
+  EXPECT_TRUE(ty->path.segments[0].ident->is_ident("Vec"));
+  // The type's tokens are the group whole.
+  EXPECT_EQ(ty->tokens.size(), s.size());
+  EXPECT_EQ(text(ty->tokens), "Vec < u8 >");
 }
 
 struct PlusCase {
@@ -419,7 +420,7 @@ TEST(SyntaxTypes, VeryDeepNestingOfEveryRecursiveFormFailsCleanly) {
   }
 }
 
-TEST(SyntaxTypes, DeepInvisibleGroupsFailCleanly) {
+TEST(SyntaxTypes, DeepInvisibleGroupsCostNoDepth) {
   tok::TokenStream s;
   std::vector<std::size_t> opens;
   for (int i = 0; i < 5000; ++i) opens.push_back(s.open(tok::Delimiter::None, tok::call_site));
@@ -430,8 +431,10 @@ TEST(SyntaxTypes, DeepInvisibleGroupsFailCleanly) {
   }
   syn::Cursor c = syn::Cursor::over(s);
   syn::Result<syn::Type> ty = syn::parse_type(c);
-  ASSERT_FALSE(ty.ok());
-  EXPECT_EQ(ty.error().messages.at(0).text, "type nesting is too deep");
+  ASSERT_TRUE(ty.ok()) << ty.error().messages.at(0).text;
+  EXPECT_EQ(ty->kind, syn::TypeKind::Path);
+  EXPECT_EQ(ty->tokens.size(), s.size());
+  EXPECT_TRUE(c.eof());
 }
 
 }  // namespace
@@ -458,7 +461,8 @@ TEST(SyntaxTypes, ForwardedFragmentsAsGenericArguments) {
   ASSERT_TRUE(t.ok());
   const syn::GenericArgument& arg = t->path.segments.at(0).arguments.args.at(0);
   EXPECT_EQ(arg.kind, syn::ArgKind::Type);
-  EXPECT_EQ(arg.ty.at(0).kind, syn::TypeKind::Group);
+  EXPECT_EQ(arg.ty.at(0).kind, syn::TypeKind::Path);
+  EXPECT_EQ(arg.tokens.size(), 3u);
 
   tok::TokenStream expr = with_forwarded_argument([](tok::TokenStream& s) { s.push_integer(3, 5); });
   syn::Cursor d = syn::Cursor::over(expr);

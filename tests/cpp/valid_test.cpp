@@ -127,8 +127,6 @@ const Case kNonFieldAttrCases[] = {
     {"enum E { #[error(\"a\")] A, #[source] B }", kSourceHere, "1:27-1:36", "#[source]"},
     {"enum E { #[error(\"a\")] #[from] A(X) }", kFromHere, "1:24-1:31", "#[from]"},
     {"enum E { #[error(\"a\")] #[error(transparent)] A(X) }", kBoth, "1:10-1:23", "#[error(\"a\")]"},
-    // the variant inherits the enum's display, and the pair is reported on the enum's attribute
-    {"#[error(\"e\")]\nenum E {\n    #[error(transparent)]\n    Io(io::Error),\n}", kBoth, "1:1-1:14", "#[error(\"e\")]"},
     // the enum's own attributes are checked before any variant
     {"#[source] enum E { #[error(transparent)] A(X, Y) }", kSourceHere, "1:1-1:10", "#[source]"},
 };
@@ -255,6 +253,8 @@ const Case kPassingCases[] = {
     {"#[error(\"x\")] struct S<'a> { source: Cow<'a, str> }", nullptr, nullptr, nullptr},
     {"enum E {}", nullptr, nullptr, nullptr},
     {"#[error(\"e\")] enum E {}", nullptr, nullptr, nullptr},
+    // a variant's own transparent stands; the enum's message is the default of the others
+    {"#[error(\"e\")]\nenum E {\n    #[error(transparent)]\n    Io(io::Error),\n    Other,\n}", nullptr, nullptr, nullptr},
     {"enum E { A, B(u8) }", nullptr, nullptr, nullptr},
     {"#[error(\"e\")] enum E { A, B(u8) }", nullptr, nullptr, nullptr},
     {"#[error(transparent)] enum E { A(X), B(Y) }", nullptr, nullptr, nullptr},

@@ -12,6 +12,10 @@
 // sees. The source is checked to be UTF-8 first, so that no later step sees a broken sequence.
 #include "lexer.hpp"
 
+#include <algorithm>
+
+#include "../syntax/xid.hpp"
+
 namespace faultmark::lex {
 
 tok::Span SpanTable::add(SpanInfo info) {
@@ -56,7 +60,6 @@ std::string SpanTable::format(tok::Span start, tok::Span end) const {
 
 namespace {
 
-bool is_ascii_alpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(unsigned char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -112,10 +115,6 @@ bool is_ascii_space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Any non-ASCII character counts as a letter: the lexer has no Unicode tables, and the
-// compiler, not the lexer, is the judge of identifiers on the real path.
-bool is_ident_start(unsigned char c) { return is_ascii_alpha(c) || c == '_' || c >= 0x80; }
-bool is_ident_continue(unsigned char c) { return is_ident_start(c) || is_digit(c); }
 
 char closing_for(char open) {
   switch (open) {
@@ -176,8 +175,18 @@ class Lexer {
   void bump(std::size_t n) {
     for (std::size_t k = 0; k < n && !at_end(); ++k) bump();
   }
+  // The length of the character at `i_ + k` when it can start an identifier (`_` or XID_Start,
+  // the compiler's rule), else 0.
+  std::size_t ident_start_at(std::size_t k) const {
+    const syn::CodePoint c = syn::decode_utf8(src_, i_ + k);
+    return c.length != 0 && (c.value == '_' || syn::is_xid_start(c.value)) ? c.length : 0;
+  }
   void bump_ident_chars() {
-    while (!at_end() && is_ident_continue(at(0)) && unicode_space_length(src_, i_) == 0) bump();
+    for (;;) {
+      const syn::CodePoint c = syn::decode_utf8(src_, i_);
+      if (c.length == 0 || !syn::is_xid_continue(c.value)) return;
+      bump(c.length);
+    }
   }
 
   tok::Span span_from(Position start) { return spans_.add({start, pos_}); }
@@ -209,7 +218,7 @@ class Lexer {
   Status quoted(Position start, std::size_t text_start, char quote, const char* what);
   Status raw_string(Position start, std::size_t text_start);
   Status char_or_lifetime();
-  void suffix() { if (!at_end() && is_ident_start(at(0))) bump_ident_chars(); }
+  void suffix() { if (ident_start_at(0) != 0) bump_ident_chars(); }
   void literal(Position start, std::size_t text_start);
   void punct();
   Status open_group();
@@ -229,7 +238,7 @@ Result<tok::TokenStream> Lexer::run() {
       s = comment();
     } else if (c == 'r' || c == 'b' || c == 'c') {
       s = ident_or_prefixed();
-    } else if (is_ident_start(c)) {
+    } else if (ident_start_at(0) != 0) {
       const Position start = pos_;
       const std::size_t text_start = i_;
       bump_ident_chars();
@@ -257,7 +266,7 @@ Result<tok::TokenStream> Lexer::run() {
         shown.push_back(hex[c & 0xF]);
         shown.push_back('}');
       } else {
-        shown.assign(1, static_cast<char>(c));
+        shown = src_.substr(i_, std::max<std::size_t>(utf8_length(src_, i_), 1));
       }
       return error_here("unknown start of token: " + shown);
     }
@@ -386,7 +395,7 @@ Status Lexer::ident_or_prefixed() {
     bump(r);
     return raw_string(start, text_start);
   }
-  if (r == 0 && hashes == 1 && is_ident_start(at(2)) && unicode_space_length(src_, i_ + 2) == 0) {
+  if (r == 0 && hashes == 1 && ident_start_at(2) != 0) {
     bump(2);
     const std::size_t name_start = i_;
     bump_ident_chars();
@@ -439,7 +448,7 @@ Status Lexer::number() {
   digits();
   bool fraction_only = false;
   // `1.2` and `2.` are floats, but `1..2` is a range and `1.foo` a field or method access.
-  if (at(0) == '.' && at(1) != '.' && !is_ident_start(at(1))) {
+  if (at(0) == '.' && at(1) != '.' && ident_start_at(1) == 0) {
     bump();
     if (is_digit(at(0))) {
       digits();
@@ -538,12 +547,12 @@ Status Lexer::char_or_lifetime() {
     literal(start, text_start);
     return syn::ok();
   }
-  if (len != 0 && is_ident_start(at(1)) && unicode_space_length(src_, i_ + 1) == 0) {
+  if (len != 0 && ident_start_at(1) != 0) {
     bump();
     out_.push_punct('\'', tok::Spacing::Joint, span_from(start));
     const Position name_start = pos_;
     bool raw = false;
-    if (at(0) == 'r' && at(1) == '#' && is_ident_start(at(2)) && unicode_space_length(src_, i_ + 2) == 0) {
+    if (at(0) == 'r' && at(1) == '#' && ident_start_at(2) != 0) {
       raw = true;
       bump(2);
     }

@@ -18,15 +18,6 @@ bool peek_outer_attribute(const Cursor& input) {
   return hash != nullptr && hash->is_punct('#') && body != nullptr && body->is_open(tok::Delimiter::Bracket);
 }
 
-// A macro that forwards a `$meta` fragment hands it over in one invisible group.
-Cursor unwrap_fragment(Cursor meta) {
-  const tok::Token* t = meta.token();
-  if (t == nullptr || !t->is_open(tok::Delimiter::None)) return meta;
-  Cursor after = meta;
-  after.bump();
-  return after.eof() ? meta.inside() : meta;
-}
-
 // `a`, `::a::b`: identifiers of any kind (`#[crate::x]`, `#[unsafe(...)]`), no arguments.
 Status parse_attr_path(Cursor& meta) {
   meta.op("::");
@@ -46,7 +37,7 @@ Status parse_meta(Cursor& meta, Attribute& attr) {
     attr.style = AttrStyle::Path;
     return ok();
   }
-  if (t->is_open() && t->delimiter() != tok::Delimiter::None) {
+  if (t->is_open()) {
     attr.style = AttrStyle::List;
     attr.args = meta.bump();
     if (!meta.eof()) return meta.error("unexpected token");
@@ -68,7 +59,6 @@ Result<Attribute> parse_one(Cursor& input) {
   Cursor meta;
   input.group(tok::Delimiter::Bracket, &meta);
   Attribute attr;
-  meta = unwrap_fragment(meta);
   Status status = parse_meta(meta, attr);
   if (!status) return status.error();
   attr.tokens = start.until(input);
@@ -78,8 +68,9 @@ Result<Attribute> parse_one(Cursor& input) {
 }  // namespace
 
 const tok::Token* Attribute::ident() const {
-  if (path.size() != 1 || !path.begin->is_ident()) return nullptr;
-  return path.begin;
+  Cursor c = Cursor::over(path);
+  const tok::Token* ident = c.any_ident();
+  return ident != nullptr && c.eof() ? ident : nullptr;
 }
 
 bool Attribute::path_is(std::string_view name) const {

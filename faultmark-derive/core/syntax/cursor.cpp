@@ -4,83 +4,179 @@
 // cursor untouched, which is what makes a plain copy a trial. Punctuation is stored one
 // character per token, so multi-character operators are matched by their Joint spacing here
 // and nowhere else.
+//
+// Invisible groups: a cursor never rests on the closing delimiter of one (it steps out as soon
+// as a move reaches it) and enters one only when something asks for a token, so a position
+// taken before a read and one taken after it bracket the groups read in between whole.
 #include "cursor.hpp"
 
 #include <string>
 
 namespace faultmark::syn {
 
-const tok::Token* Cursor::peek_tree(unsigned n) const {
-  const tok::Token* t = ptr_;
-  for (unsigned i = 0; i < n && t != end_; ++i) t = tok::next_tree(t);
+namespace {
+
+bool is_invisible(const tok::Token& t) {
+  return (t.kind == tok::Kind::Open || t.kind == tok::Kind::Close) && t.delimiter() == tok::Delimiter::None;
+}
+
+// The first token at or after `t` that is not the delimiter of an invisible group.
+const tok::Token* skip_invisible(const tok::Token* t, const tok::Token* end) {
+  while (t != end && is_invisible(*t)) ++t;
+  return t;
+}
+
+// [b, e) less the invisible delimiters whose partner lies outside it; a group that straddles
+// both of its ends is taken whole instead, the only whole-tree range left in that case.
+tok::Range balanced(const tok::Token* b, const tok::Token* e) {
+  while (b != e && is_invisible(*b) && (b->is_close() || b + b->link >= e)) ++b;
+  while (b != e && is_invisible(*(e - 1)) && ((e - 1)->is_open() || (e - 1) - (e - 1)->link < b)) --e;
+  const tok::Token* lo = b;
+  const tok::Token* hi = e;
+  for (const tok::Token* t = b; t != e; t = t->is_open(tok::Delimiter::None) ? t + 1 : tok::next_tree(t)) {
+    if (!is_invisible(*t)) continue;
+    if (t->is_open() && t + t->link >= e && t + t->link + 1 > hi) hi = t + t->link + 1;
+    if (t->is_close() && t - t->link < lo) lo = t - t->link;
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
+void Cursor::enter_groups() {
+  while (ptr_ != end_ && is_invisible(*ptr_)) {
+    if (ptr_->is_open()) {
+      ++depth_;
+    } else if (depth_ > 0) {
+      --depth_;
+    }
+    ++ptr_;
+  }
+}
+
+void Cursor::leave_groups() {
+  while (ptr_ != end_ && ptr_->is_close() && ptr_->delimiter() == tok::Delimiter::None) {
+    if (depth_ > 0) --depth_;
+    ++ptr_;
+  }
+}
+
+const tok::Token* Cursor::token() const {
+  const tok::Token* t = skip_invisible(ptr_, end_);
   return t == end_ ? nullptr : t;
 }
 
-tok::Span Cursor::span() const { return eof() ? end_span_ : ptr_->span; }
+const tok::Token* Cursor::peek_tree(unsigned n) const {
+  Cursor c = *this;
+  for (unsigned i = 0; i < n && c.bump() != nullptr; ++i) {
+  }
+  return c.token();
+}
+
+tok::Span Cursor::span() const {
+  const tok::Token* t = token();
+  return t == nullptr ? end_span_ : t->span;
+}
+
+tok::Range Cursor::rest() const {
+  if (depth_ == 0) return {ptr_, end_};
+  return balanced(ptr_, end_);
+}
+
+tok::Range Cursor::until(const Cursor& later) const {
+  if (depth_ == 0 && later.depth_ == 0) return {ptr_, later.ptr_};
+  return balanced(ptr_, later.ptr_);
+}
 
 const tok::Token* Cursor::bump() {
-  if (eof()) return nullptr;
+  enter_groups();
+  if (ptr_ == end_) return nullptr;
   const tok::Token* t = ptr_;
   ptr_ = tok::next_tree(ptr_);
+  leave_groups();
+  return t;
+}
+
+const tok::Token* Cursor::bump_tree() {
+  if (ptr_ == end_) return nullptr;
+  const tok::Token* t = ptr_;
+  ptr_ = tok::next_tree(ptr_);
+  leave_groups();
   return t;
 }
 
 const tok::Token* Cursor::any_ident() {
-  if (eof() || !ptr_->is_ident()) return nullptr;
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_ident()) return nullptr;
   return bump();
 }
 
 const tok::Token* Cursor::keyword(std::string_view text) {
-  if (eof() || !ptr_->is_ident(text)) return nullptr;
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_ident(text)) return nullptr;
   return bump();
 }
 
-bool Cursor::peek_op(std::string_view op) const {
-  if (op.empty() || static_cast<std::size_t>(end_ - ptr_) < op.size()) return false;
+bool Cursor::read_op(std::string_view op, Cursor& after) const {
+  if (op.empty()) return false;
+  after = *this;
   for (std::size_t i = 0; i < op.size(); ++i) {
-    const tok::Token& t = ptr_[i];
-    if (!t.is_punct(op[i])) return false;
-    if (i + 1 < op.size() && !t.joint()) return false;
+    const tok::Token* t = after.token();
+    if (t == nullptr || !t->is_punct(op[i])) return false;
+    if (i + 1 < op.size() && !t->joint()) return false;
+    after.bump();
   }
   return true;
 }
 
+bool Cursor::peek_op(std::string_view op) const {
+  Cursor after;
+  return read_op(op, after);
+}
+
 bool Cursor::op(std::string_view op) {
-  if (!peek_op(op)) return false;
-  ptr_ += op.size();
+  Cursor after;
+  if (!read_op(op, after)) return false;
+  *this = after;
   return true;
 }
 
 const tok::Token* Cursor::punct(char c) {
-  if (eof() || !ptr_->is_punct(c)) return nullptr;
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_punct(c)) return nullptr;
   return bump();
 }
 
 const tok::Token* Cursor::group(tok::Delimiter d, Cursor* inside) {
-  if (eof() || !ptr_->is_open(d)) return nullptr;
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_open(d)) return nullptr;
   return any_group(inside);
 }
 
 const tok::Token* Cursor::any_group(Cursor* inside) {
-  if (eof() || !ptr_->is_open()) return nullptr;
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_open()) return nullptr;
   if (inside != nullptr) *inside = this->inside();
   return bump();
 }
 
 const tok::Token* Cursor::literal() {
-  if (eof() || !ptr_->is_literal()) return nullptr;
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_literal()) return nullptr;
   return bump();
 }
 
 Cursor Cursor::inside() const {
-  if (eof() || !ptr_->is_open()) throw InternalError{"Cursor::inside called off a group"};
-  return Cursor(ptr_ + 1, ptr_ + ptr_->link, ptr_->span_close());
+  const tok::Token* t = token();
+  if (t == nullptr || !t->is_open()) throw InternalError{"Cursor::inside called off a group"};
+  return Cursor(t + 1, t + t->link, t->span_close());
 }
 
 Error Cursor::error(std::string_view expected) const {
-  if (eof()) return error_at(end_span_, "unexpected end of input, " + std::string(expected));
+  const tok::Token* t = token();
+  if (t == nullptr) return error_at(end_span_, "unexpected end of input, " + std::string(expected));
   // A group is reported at its opening delimiter, not across its whole extent.
-  tok::Span at = ptr_->is_open() ? ptr_->span_open : ptr_->span;
+  tok::Span at = t->is_open() ? t->span_open : t->span;
   return error_at(at, std::string(expected));
 }
 

@@ -40,7 +40,7 @@ Result<bool> parse_restriction(const Cursor& input) {
 }
 
 // A visibility written out: `pub`, `pub(...)` or `crate`. Empty when none is.
-Result<tok::Range> parse_plain_visibility(Cursor& input) {
+Result<tok::Range> parse_visibility(Cursor& input) {
   Cursor start = input;
   if (input.keyword("pub")) {
     Result<bool> restricted = parse_restriction(input);
@@ -57,19 +57,6 @@ Result<tok::Range> parse_plain_visibility(Cursor& input) {
       return start.until(input);
     }
   }
-  return start.until(input);
-}
-
-// Also a `$vis` fragment forwarded by a macro: an invisible group holding a visibility or
-// nothing at all.
-Result<tok::Range> parse_visibility(Cursor& input) {
-  const tok::Token* t = input.token();
-  if (t == nullptr || !t->is_open(tok::Delimiter::None)) return parse_plain_visibility(input);
-  Cursor inside = input.inside();
-  Result<tok::Range> vis = parse_plain_visibility(inside);
-  if (!vis || !inside.eof()) return tok::Range{input.position(), input.position()};
-  Cursor start = input;
-  input.bump();
   return start.until(input);
 }
 

@@ -8,16 +8,13 @@
 
 #include <climits>
 
+#include "xid.hpp"
+
 namespace faultmark::syn {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_ident_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -222,16 +219,12 @@ Result<IntLit> parse_int(std::string_view text) {
   if (!any_digit) return error_at(tok::call_site, "expected integer literal");
   std::string_view suffix = text.substr(i);
   if (!suffix.empty()) {
-    // `1e5` and `1f32` are floats; a suffix is an identifier.
-    bool letter = (suffix[0] >= 'a' && suffix[0] <= 'z') || (suffix[0] >= 'A' && suffix[0] <= 'Z');
-    if (!letter || (base == 10 && (suffix[0] == 'e' || suffix[0] == 'E'))) {
+    // `1e5` and `1f32` are floats; a suffix is an identifier (Unicode ones included).
+    if (ident_length(suffix) != suffix.size() || (base == 10 && (suffix[0] == 'e' || suffix[0] == 'E'))) {
       return error_at(tok::call_site, "expected integer literal");
     }
     if (base == 10 && (suffix == "f32" || suffix == "f64" || suffix == "f16" || suffix == "f128")) {
       return error_at(tok::call_site, "expected integer literal");
-    }
-    for (char c : suffix) {
-      if (!is_ident_char(c)) return error_at(tok::call_site, "expected integer literal");
     }
   }
   lit.suffix = std::string(suffix);

@@ -134,10 +134,10 @@ Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
     arg.ty.emplace_back();
     Cursor trial = input;
     Status ty = parse_type(trial, depth + 1, arg.ty.back());
-    const tok::Token* t = input.token();
+    const tok::Token* t = input.tree();
     if (!ty && t != nullptr && t->is_open(tok::Delimiter::None) && !is_too_deep(ty.error())) {
       // A macro's `$n:expr` forwarded as a const argument: one opaque tree.
-      input.bump();
+      input.bump_tree();
       arg.kind = ArgKind::Const;
       arg.ty.clear();
       arg.tokens = start.until(input);

@@ -57,7 +57,7 @@ bool can_begin_bound(const Cursor& input) {
   const tok::Token* t = input.token();
   if (t == nullptr) return false;
   if (peek_lifetime(input) || input.peek_op("::")) return true;
-  if (t->is_open(tok::Delimiter::Parenthesis) || t->is_open(tok::Delimiter::None)) return true;
+  if (t->is_open(tok::Delimiter::Parenthesis)) return true;
   if (t->is_punct('?') || t->is_punct('~')) return true;
   if (t->is_ident("for") || t->is_ident("const") || t->is_ident("async") || t->is_ident("use")) return true;
   return is_path_segment_ident(*t);
@@ -104,11 +104,6 @@ Status parse_bound(Cursor& input, unsigned depth, bool& names_trait) {
     if (next != nullptr && next->is_punct('<')) return parse_precise_capture(input);
   }
   names_trait = true;
-  if (t->is_open(tok::Delimiter::None)) {
-    // A bound forwarded by a macro as one fragment.
-    input.bump();
-    return ok();
-  }
   if (t->is_open(tok::Delimiter::Parenthesis)) {
     Cursor inside;
     input.group(tok::Delimiter::Parenthesis, &inside);
@@ -270,17 +265,6 @@ FAULTMARK_SYN_STEP Status parse_paren_or_tuple(Cursor& input, unsigned depth, Pl
   return finish(out, TypeKind::Tuple, start, input);
 }
 
-// A type that a macro forwarded as one fragment, in an invisible group.
-FAULTMARK_SYN_STEP Status parse_group(Cursor& input, unsigned depth, Type& out) {
-  Cursor start = input;
-  Cursor inside;
-  input.any_group(&inside);
-  Status elem = parse_elem(inside, depth, Plus::Allowed, out);
-  if (!elem) return elem;
-  if (!inside.eof()) return inside.error("unexpected token");
-  return finish(out, TypeKind::Group, start, input);
-}
-
 bool has_arguments(const Path& path) {
   for (const PathSegment& segment : path.segments) {
     if (segment.arguments.kind != ArgsKind::None) return true;
@@ -295,7 +279,7 @@ FAULTMARK_SYN_STEP Status parse_path_type(Cursor& input, unsigned depth, Plus pl
   if (!path) return path;
   if (peek_punct(input, '!') && !input.peek_op("!=") && !has_arguments(out.path)) {
     const tok::Token* body = input.peek_tree(1);
-    if (body != nullptr && body->is_open() && body->delimiter() != tok::Delimiter::None) {
+    if (body != nullptr && body->is_open()) {
       input.punct('!');
       input.bump();
       out.path = Path();
@@ -366,7 +350,7 @@ Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
       switch (t->delimiter()) {
         case tok::Delimiter::Parenthesis: return parse_paren_or_tuple(input, depth, plus, out);
         case tok::Delimiter::Bracket: return parse_slice_or_array(input, depth, out);
-        case tok::Delimiter::None: return parse_group(input, depth, out);
+        case tok::Delimiter::None:
         case tok::Delimiter::Brace: break;
       }
       break;

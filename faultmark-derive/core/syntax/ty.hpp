@@ -23,7 +23,6 @@ enum class TypeKind : unsigned char {
   TraitObject,  // `dyn A + B`, and bare trait objects with `+`
   ImplTrait,    // `impl A + B`
   Paren,        // `(T)`
-  Group,        // an invisible-delimited group
   Macro,        // `m!(...)`
   Never,        // `!`
   Infer,        // `_`
@@ -39,7 +38,7 @@ struct Type {
   unsigned qself_position = 0;
   // Reference: the identifier after the quote of its lifetime, or nullptr when none is written.
   const tok::Token* lifetime = nullptr;
-  // Reference/Ptr/Slice/Array/Paren/Group: the one inner type. Tuple: the elements.
+  // Reference/Ptr/Slice/Array/Paren: the one inner type. Tuple: the elements.
   std::vector<Type> elems;
 };
 

@@ -21,6 +21,42 @@ Fixture lex_fixture(std::string_view source) {
   return fixture;
 }
 
+Fixture lex_invisible(std::string_view source) {
+  using faultmark::tok::Delimiter;
+  using faultmark::tok::Token;
+  Fixture fixture = lex_fixture(source);
+  const std::vector<Token>& in = fixture.tokens.tokens;
+  // The `~` markers to drop; a marked group's `(` and `)` become the invisible delimiters.
+  std::vector<bool> marker(in.size(), false);
+  std::vector<bool> invisible(in.size(), false);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const Token& t = in[i];
+    if (t.is_open(Delimiter::Parenthesis) && t.link >= 3 && in[i + 1].is_punct('~') &&
+        in[i + t.link - 1].is_punct('~')) {
+      invisible[i] = true;
+      invisible[i + t.link] = true;
+      marker[i + 1] = true;
+      marker[i + t.link - 1] = true;
+    }
+  }
+  faultmark::tok::TokenStream out;
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const Token& t = in[i];
+    if (marker[i]) continue;
+    if (t.is_open()) {
+      open.push_back(out.open(invisible[i] ? Delimiter::None : t.delimiter(), t.span, t.span_open));
+    } else if (t.is_close()) {
+      out.close(open.back(), t.span);
+      open.pop_back();
+    } else {
+      out.push(t);
+    }
+  }
+  fixture.tokens = std::move(out);
+  return fixture;
+}
+
 std::string Fixture::first_message(const faultmark::syn::Error& error) const {
   if (error.messages.empty()) return "no message";
   const faultmark::syn::Message& m = error.messages.front();

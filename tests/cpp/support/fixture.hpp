@@ -34,6 +34,11 @@ struct Fixture {
 // std::runtime_error is thrown.
 Fixture lex_fixture(std::string_view source);
 
+// Lexes `source` and turns each `(~ ... ~)` into an invisible group holding what is between the
+// markers, with the parentheses' spans: how a macro hands over a fragment such as `$t:ty`, which
+// source text cannot spell and our lexer never makes.
+Fixture lex_invisible(std::string_view source);
+
 // The printed text of `source` lexed: the form to compare printed tokens against, so that
 // expected tokens are written as plain Rust whatever their spacing.
 std::string rust_text(std::string_view source);

@@ -1,14 +1,11 @@
 use faultmark::Error;
 
 #[derive(Error, Debug)]
-#[error("cannot load")]
-pub enum Load {
-    #[error(transparent)]
-    Io(std::io::Error),
-}
+#[error("message"suffix)]
+pub struct Suffixed;
 
 // The failed derive still gives the type its Error and Display impls.
-fn _as_error(e: &Load) -> String {
+fn _as_error(e: &Suffixed) -> String {
     let _: &dyn std::error::Error = e;
     format!("{}", e)
 }
