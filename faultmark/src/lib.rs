@@ -1,5 +1,4 @@
 #![doc = include_str!("lib.md")]
-
 #![cfg_attr(faultmark_provide, feature(error_generic_member_access))]
 
 pub use faultmark_derive::Error;

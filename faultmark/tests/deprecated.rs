@@ -11,7 +11,7 @@ use std::io;
 use faultmark::Error;
 
 fn io_error() -> io::Error {
-    io::Error::other("disk")
+    io::Error::new(io::ErrorKind::Other, "disk")
 }
 
 #[deprecated]

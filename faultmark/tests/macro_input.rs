@@ -14,7 +14,7 @@ use std::io;
 use faultmark::Error;
 
 fn io_error() -> io::Error {
-    io::Error::other("disk")
+    io::Error::new(io::ErrorKind::Other, "disk")
 }
 
 // Messages as `$msg:literal` and `$msg:expr`, placeholders in them included.
