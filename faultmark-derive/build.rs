@@ -34,8 +34,8 @@ const MSVC_OPT_LEVEL: &str = "/O1";
 
 /// The language standard the core is written in. It comes after the user's flags, so that a
 /// `-std=` of theirs cannot take it away.
-const STD: &str = "-std=c++20";
-const MSVC_STD: &str = "/std:c++20";
+const STD: &str = "-std=c++17";
+const MSVC_STD: &str = "/std:c++17";
 
 /// At most this many translation units: past it, the shared headers cost more than the
 /// parallelism gains.
@@ -461,7 +461,7 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
     };
     fail(&format!(
         "no {what} found: {named} is not installed or not on PATH\n\
-         faultmark-derive compiles its C++ core (C++20) when it is built.\n\
+         faultmark-derive compiles its C++ core (C++17) when it is built.\n\
          help: install {install}, or set {var} (or HOST_{var}, or {var}_{}) to the {what} to use",
         host.triple
     ));

@@ -24,6 +24,7 @@ struct Member {
   void to_tokens(tok::TokenStream& out) const;
   // Same identifier text (and rawness), or same index; spans play no part.
   bool operator==(const Member& other) const;
+  bool operator!=(const Member& other) const { return !(*this == other); }
 };
 
 // `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.

@@ -222,28 +222,28 @@ constexpr Rule return_rules[] = {
 
 }  // namespace
 
-constinit const State INIT = state("INIT", init_rules);
-constinit const State POSTFIX = state("POSTFIX", postfix_rules);
-constinit const State ASYNC = state("ASYNC", async_rules);
-constinit const State BLOCK = state("BLOCK", block_rules);
-constinit const State BREAK_LABEL = state("BREAK_LABEL", break_label_rules);
-constinit const State BREAK_VALUE = state("BREAK_VALUE", break_value_rules);
-constinit const State CLOSURE = state("CLOSURE", closure_rules);
-constinit const State CLOSURE_ARGS = state("CLOSURE_ARGS", closure_args_rules);
-constinit const State CLOSURE_RET = state("CLOSURE_RET", closure_ret_rules);
-constinit const State CONST = state("CONST", const_rules);
-constinit const State CONTINUE = state("CONTINUE", continue_rules);
-constinit const State DOT = state("DOT", dot_rules);
-constinit const State FOR = state("FOR", for_rules);
-constinit const State IF_ELSE = state("IF_ELSE", if_else_rules);
-constinit const State IF_THEN = state("IF_THEN", if_then_rules);
-constinit const State METHOD = state("METHOD", method_rules);
-constinit const State PATH = state("PATH", path_rules);
-constinit const State PATTERN = state("PATTERN", pattern_rules);
-constinit const State RANGE = state("RANGE", range_rules);
-constinit const State RAW = state("RAW", raw_rules);
-constinit const State REFERENCE = state("REFERENCE", reference_rules);
-constinit const State RETURN = state("RETURN", return_rules);
+const State INIT = state("INIT", init_rules);
+const State POSTFIX = state("POSTFIX", postfix_rules);
+const State ASYNC = state("ASYNC", async_rules);
+const State BLOCK = state("BLOCK", block_rules);
+const State BREAK_LABEL = state("BREAK_LABEL", break_label_rules);
+const State BREAK_VALUE = state("BREAK_VALUE", break_value_rules);
+const State CLOSURE = state("CLOSURE", closure_rules);
+const State CLOSURE_ARGS = state("CLOSURE_ARGS", closure_args_rules);
+const State CLOSURE_RET = state("CLOSURE_RET", closure_ret_rules);
+const State CONST = state("CONST", const_rules);
+const State CONTINUE = state("CONTINUE", continue_rules);
+const State DOT = state("DOT", dot_rules);
+const State FOR = state("FOR", for_rules);
+const State IF_ELSE = state("IF_ELSE", if_else_rules);
+const State IF_THEN = state("IF_THEN", if_then_rules);
+const State METHOD = state("METHOD", method_rules);
+const State PATH = state("PATH", path_rules);
+const State PATTERN = state("PATTERN", pattern_rules);
+const State RANGE = state("RANGE", range_rules);
+const State RAW = state("RAW", raw_rules);
+const State REFERENCE = state("REFERENCE", reference_rules);
+const State RETURN = state("RETURN", return_rules);
 
 }  // namespace scan
 
