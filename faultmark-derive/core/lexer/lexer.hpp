@@ -30,7 +30,7 @@ struct SpanInfo {
 // The spans the lexer made; index 0 is the call site (line 0).
 class SpanTable {
  public:
-  SpanTable() : spans_(1) {}
+  SpanTable() : spans_(1, SpanInfo{}) {}
   tok::Span add(SpanInfo info);
   const SpanInfo& operator[](tok::Span span) const { return spans_[span]; }
   std::size_t size() const { return spans_.size(); }

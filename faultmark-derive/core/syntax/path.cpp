@@ -49,7 +49,7 @@ Error error_here(const Cursor& input, std::string_view text) {
 
 namespace {
 constexpr std::string_view too_deep = "type nesting is too deep";
-bool is_too_deep(const Error& error) { return error.messages.at(0).text == too_deep; }
+bool is_too_deep(const Error& error) { return error.messages.front().text == too_deep; }
 }  // namespace
 
 Status check_depth(const Cursor& input, unsigned depth) {

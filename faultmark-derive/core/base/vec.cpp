@@ -1,0 +1,35 @@
+#include "base/vec.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace faultmark::detail {
+
+std::size_t vec_next_capacity(std::size_t capacity, std::size_t needed) {
+  const std::size_t doubled = capacity < 4 ? 4 : 2 * capacity;
+  return needed > doubled ? needed : doubled;
+}
+
+void* vec_allocate(std::size_t count, std::size_t size) {
+  if (count > static_cast<std::size_t>(-1) / size) throw std::bad_alloc();
+  void* data = std::malloc(count * size);
+  if (data == nullptr) throw std::bad_alloc();
+  return data;
+}
+
+void vec_free(void* data) { std::free(data); }
+
+void* vec_reallocate(void* data, std::size_t capacity, std::size_t size) {
+  if (capacity > static_cast<std::size_t>(-1) / size) throw std::bad_alloc();
+  void* grown = std::realloc(data, capacity * size);
+  if (grown == nullptr) throw std::bad_alloc();
+  return grown;
+}
+
+void* vec_copy(const void* data, std::size_t count, std::size_t size) {
+  void* copy = vec_allocate(count, size);
+  std::memcpy(copy, data, count * size);
+  return copy;
+}
+
+}  // namespace faultmark::detail

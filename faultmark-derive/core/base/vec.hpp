@@ -1,0 +1,217 @@
+// A growable array: the one container of the core.
+//
+// Pointer, size and capacity, with the operations the core uses and no more. The parts that do
+// not depend on the element type (choosing a capacity, allocating, and growing an array of
+// trivially copyable elements with `realloc`) are compiled once, in vec.cpp; what stays in the
+// template is a few short loops, cheap to instantiate and fast without an optimiser. Growth is
+// geometric, so a run of appends is linear. Ranges passed to `insert` must not point into the
+// array itself (`tok::TokenStream::append` handles that case).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace faultmark {
+
+namespace detail {
+
+// At least `needed`, and at least twice `capacity`.
+std::size_t vec_next_capacity(std::size_t capacity, std::size_t needed);
+// Uninitialised room for `count` elements of `size` bytes; throws std::bad_alloc when there is none.
+void* vec_allocate(std::size_t count, std::size_t size);
+void vec_free(void* data);
+// `data` (from vec_allocate, or null), its elements moved bytewise to room for `capacity`.
+void* vec_reallocate(void* data, std::size_t capacity, std::size_t size);
+// A fresh allocation holding a bytewise copy of `count` elements.
+void* vec_copy(const void* data, std::size_t count, std::size_t size);
+
+}  // namespace detail
+
+template <class T>
+class Vec {
+  static constexpr bool trivial = std::is_trivially_copyable<T>::value;
+
+ public:
+  using value_type = T;
+  using size_type = std::size_t;
+  using reference = T&;
+  using const_reference = const T&;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  Vec() = default;
+  Vec(std::size_t count, const T& value) { resize(count, value); }
+  Vec(std::initializer_list<T> init) {
+    reserve(init.size());
+    for (const T& v : init) new (data_ + size_++) T(v);
+  }
+  Vec(const Vec& other) {
+    if (other.size_ == 0) return;
+    if constexpr (trivial) {
+      data_ = static_cast<T*>(detail::vec_copy(other.data_, other.size_, sizeof(T)));
+      size_ = cap_ = other.size_;
+    } else {
+      reserve(other.size_);
+      for (const T& v : other) new (data_ + size_++) T(v);
+    }
+  }
+  Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
+    other.data_ = nullptr;
+    other.size_ = other.cap_ = 0;
+  }
+  Vec& operator=(const Vec& other) {
+    if (this != &other) {
+      Vec copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
+  Vec& operator=(Vec&& other) noexcept {
+    Vec taken(std::move(other));
+    swap(taken);
+    return *this;
+  }
+  ~Vec() {
+    clear();
+    detail::vec_free(data_);
+  }
+
+  void swap(Vec& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(cap_, other.cap_);
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t capacity() const { return cap_; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity > cap_) grow_to(capacity);
+  }
+  void shrink_to_fit() {
+    if (size_ < cap_) {
+      Vec copy(std::move(*this));
+      reserve(copy.size_);
+      for (T& v : copy) new (data_ + size_++) T(std::move(v));
+    }
+  }
+
+  void push_back(const T& value) { emplace_back(value); }
+  void push_back(T&& value) { emplace_back(std::move(value)); }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (size_ == cap_) {
+      // The arguments may refer into the array: build the element before it moves.
+      T made(std::forward<Args>(args)...);
+      grow_to(detail::vec_next_capacity(cap_, size_ + 1));
+      return *new (data_ + size_++) T(std::move(made));
+    }
+    return *new (data_ + size_++) T(std::forward<Args>(args)...);
+  }
+  void pop_back() { data_[--size_].~T(); }
+  void clear() {
+    if constexpr (!trivial) {
+      for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
+    }
+    size_ = 0;
+  }
+  // `value` is a copy: it may be an element.
+  void resize(std::size_t count, T value) {
+    while (size_ > count) pop_back();
+    reserve(count);
+    while (size_ < count) new (data_ + size_++) T(value);
+  }
+  void assign(std::size_t count, T value) {
+    clear();
+    resize(count, value);
+  }
+
+  // Copies [first, last) in before `pos`; returns the position of the first copy.
+  T* insert(const T* pos, const T* first, const T* last) {
+    const std::size_t at = static_cast<std::size_t>(pos - data_);
+    const std::size_t old_size = size_;
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    if (size_ + count > cap_) grow_to(detail::vec_next_capacity(cap_, size_ + count));
+    for (; first != last; ++first) new (data_ + size_++) T(*first);
+    rotate_back(at, old_size);
+    return data_ + at;
+  }
+  T* insert(const T* pos, T value) {
+    const std::size_t at = static_cast<std::size_t>(pos - data_);
+    emplace_back(std::move(value));
+    rotate_back(at, size_ - 1);
+    return data_ + at;
+  }
+  // Removes [first, last); returns the position after the removed elements.
+  T* erase(const T* first, const T* last) {
+    T* to = data_ + (first - data_);
+    T* from = data_ + (last - data_);
+    if (from == to) return to;
+    for (T* p = from; p != end(); ++p, ++to) *to = std::move(*p);
+    const std::size_t keep = static_cast<std::size_t>(to - data_);
+    while (size_ > keep) pop_back();
+    return data_ + (first - data_);
+  }
+  T* erase(const T* pos) { return erase(pos, pos + 1); }
+
+  bool operator==(const Vec& other) const {
+    if (size_ != other.size_) return false;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (!(data_[i] == other.data_[i])) return false;
+    }
+    return true;
+  }
+  bool operator!=(const Vec& other) const { return !(*this == other); }
+
+ private:
+  void grow_to(std::size_t capacity) {
+    if constexpr (trivial) {
+      data_ = static_cast<T*>(detail::vec_reallocate(data_, capacity, sizeof(T)));
+    } else {
+      T* fresh = static_cast<T*>(detail::vec_allocate(capacity, sizeof(T)));
+      for (std::size_t i = 0; i < size_; ++i) {
+        new (fresh + i) T(std::move(data_[i]));
+        data_[i].~T();
+      }
+      detail::vec_free(data_);
+      data_ = fresh;
+    }
+    cap_ = capacity;
+  }
+  // Moves the elements from `from` to the end in front of those from `at`, keeping each run's
+  // order: three reversals, linear.
+  void rotate_back(std::size_t at, std::size_t from) {
+    reverse(at, from);
+    reverse(from, size_);
+    reverse(at, size_);
+  }
+  void reverse(std::size_t lo, std::size_t hi) {
+    while (lo + 1 < hi) {
+      --hi;
+      std::swap(data_[lo], data_[hi]);
+      ++lo;
+    }
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+};
+
+}  // namespace faultmark
