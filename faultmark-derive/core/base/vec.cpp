@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace faultmark::detail {
 
@@ -31,5 +32,7 @@ void* vec_copy(const void* data, std::size_t count, std::size_t size) {
   std::memcpy(copy, data, count * size);
   return copy;
 }
+
+void vec_out_of_range() { throw std::out_of_range("Vec::at: position past the end"); }
 
 }  // namespace faultmark::detail

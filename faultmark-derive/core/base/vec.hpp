@@ -27,6 +27,8 @@ void vec_free(void* data);
 void* vec_reallocate(void* data, std::size_t capacity, std::size_t size);
 // A fresh allocation holding a bytewise copy of `count` elements.
 void* vec_copy(const void* data, std::size_t count, std::size_t size);
+// Throws std::out_of_range.
+[[noreturn]] void vec_out_of_range();
 
 }  // namespace detail
 
@@ -43,6 +45,7 @@ class Vec {
   using const_iterator = const T*;
 
   Vec() = default;
+  explicit Vec(std::size_t count) { resize(count, T()); }
   Vec(std::size_t count, const T& value) { resize(count, value); }
   Vec(std::initializer_list<T> init) {
     reserve(init.size());
@@ -96,6 +99,15 @@ class Vec {
   const T* end() const { return data_ + size_; }
   T& operator[](std::size_t i) { return data_[i]; }
   const T& operator[](std::size_t i) const { return data_[i]; }
+  // Checked: a position past the end throws (tests index this way).
+  T& at(std::size_t i) {
+    if (i >= size_) detail::vec_out_of_range();
+    return data_[i];
+  }
+  const T& at(std::size_t i) const {
+    if (i >= size_) detail::vec_out_of_range();
+    return data_[i];
+  }
   T& front() { return data_[0]; }
   const T& front() const { return data_[0]; }
   T& back() { return data_[size_ - 1]; }
