@@ -145,7 +145,7 @@ void check_output(const tok::TokenStream& out, const InputFacts& facts) {
 namespace {
 
 // The C entry's answer copied into a stream; the answer itself is freed.
-tok::TokenStream call_c_entry(const std::vector<fm_token>& records, std::uint32_t flags) {
+tok::TokenStream call_c_entry(const faultmark::Vec<fm_token>& records, std::uint32_t flags) {
   fm_output out{};
   fm_derive_error(records.data(), records.size(), flags, &out);
   if (out.owner == nullptr) fail("C entry answered without an owner", 0);
@@ -159,7 +159,7 @@ tok::TokenStream call_c_entry(const std::vector<fm_token>& records, std::uint32_
 
 }  // namespace
 
-void check_c_entry(const std::vector<fm_token>& records, std::uint32_t flags, const InputFacts& facts) {
+void check_c_entry(const faultmark::Vec<fm_token>& records, std::uint32_t flags, const InputFacts& facts) {
   tok::TokenStream answer = call_c_entry(records, flags);
   check_output(answer, facts);
   // The boundary's report is one `::core::compile_error! { "internal error ..." }` at the call
@@ -172,7 +172,7 @@ void check_c_entry(const std::vector<fm_token>& records, std::uint32_t flags, co
   }
 }
 
-void check_c_entry_survives(const std::vector<fm_token>& records, std::uint32_t flags) {
+void check_c_entry_survives(const faultmark::Vec<fm_token>& records, std::uint32_t flags) {
   check_structure(call_c_entry(records, flags));
 }
 

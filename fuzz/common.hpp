@@ -39,9 +39,9 @@ void check_structure(const tok::TokenStream& out);
 
 // Runs the C entry on well-formed records and checks its answer's records in the same way; an
 // "internal error in derive(Error)" answer fails the check.
-void check_c_entry(const std::vector<fm_token>& records, std::uint32_t flags, const InputFacts& facts);
+void check_c_entry(const faultmark::Vec<fm_token>& records, std::uint32_t flags, const InputFacts& facts);
 // Runs the C entry on records that may be broken: it must answer, with a well-formed stream.
-void check_c_entry_survives(const std::vector<fm_token>& records, std::uint32_t flags);
+void check_c_entry_survives(const faultmark::Vec<fm_token>& records, std::uint32_t flags);
 
 // The top-level items of a lexed file: each runs from the first token after the previous item
 // to a top-level `;` or brace group that ends it (a brace group followed by `;` takes the `;`).

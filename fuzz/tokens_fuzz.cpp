@@ -294,7 +294,7 @@ void read_arguments(const tok::TokenStream& trees, const fm::fuzz::InputFacts& f
 }
 
 // One record broken in a way chosen by the input.
-void corrupt(std::vector<fm_token>& records, FuzzedDataProvider& input) {
+void corrupt(faultmark::Vec<fm_token>& records, FuzzedDataProvider& input) {
   if (records.empty()) return;
   fm_token& r = records[input.ConsumeIntegralInRange<std::size_t>(0, records.size() - 1)];
   switch (input.ConsumeIntegralInRange<int>(0, 5)) {
@@ -327,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fm::Options options;
   options.provide = (control & 0x80) != 0;
   fm::fuzz::check_output(fm::derive_error(item, options), facts);
-  std::vector<fm_token> records = fm::to_records(item);
+  faultmark::Vec<fm_token> records = fm::to_records(item);
   fm::fuzz::check_c_entry(records, options.provide ? FM_PROVIDE : 0, facts);
   if (control & 0x40) {
     FuzzedDataProvider tail(data, size > 16 ? 16 : size);

@@ -28,7 +28,7 @@ using faultmark::tok::TokenStream;
 struct Input {
   faultmark::lex::SpanTable spans;
   TokenStream tokens;
-  std::vector<fm_token> records;
+  faultmark::Vec<fm_token> records;
 };
 
 // Lexes a fixture; a fixture that does not lex, or whose derive fails, is a broken benchmark.

@@ -54,9 +54,9 @@ Result<Field> Field::from_syntax(std::size_t i, const syn::Field& node, const Pa
   return field;
 }
 
-Result<std::vector<Field>> Field::multiple_from_syntax(const syn::Fields& fields, const ParamsInScope& scope,
+Result<Vec<Field>> Field::multiple_from_syntax(const syn::Fields& fields, const ParamsInScope& scope,
                                                        tok::Span span) {
-  std::vector<Field> out;
+  Vec<Field> out;
   out.reserve(fields.fields.size());
   for (std::size_t i = 0; i < fields.fields.size(); ++i) {
     Result<Field> field = from_syntax(i, fields.fields[i], scope, span);
@@ -71,7 +71,7 @@ Result<Variant> Variant::from_syntax(const syn::Variant& node, const ParamsInSco
   if (!attrs) return attrs.error();
   // The variant's own attributes decide its members' span, before any inheritance from the enum.
   tok::Span own_span = attrs->span().value_or(span);
-  Result<std::vector<Field>> fields = Field::multiple_from_syntax(node.fields, scope, own_span);
+  Result<Vec<Field>> fields = Field::multiple_from_syntax(node.fields, scope, own_span);
   if (!fields) return fields.error();
   Variant variant;
   variant.original = &node;
@@ -87,7 +87,7 @@ Result<Variant> Variant::from_syntax(const syn::Variant& node, const ParamsInSco
 namespace {
 
 // `#[repr(packed)]`, `#[repr(C, packed(2))]`, ...
-bool is_packed(const std::vector<syn::Attribute>& attrs) {
+bool is_packed(const Vec<syn::Attribute>& attrs) {
   for (const syn::Attribute& attr : attrs) {
     if (attr.style != syn::AttrStyle::List || !attr.path_is("repr")) continue;
     for (syn::Cursor c = attr.args_cursor(); !c.eof(); c.bump()) {
@@ -104,7 +104,7 @@ Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fiel
   if (!attrs) return attrs.error();
   ParamsInScope scope(node.generics);
   tok::Span span = attrs->span().value_or(tok::call_site);
-  Result<std::vector<Field>> fields = Field::multiple_from_syntax(data, scope, span);
+  Result<Vec<Field>> fields = Field::multiple_from_syntax(data, scope, span);
   if (!fields) return fields.error();
 
   Struct out;
@@ -132,7 +132,7 @@ void inherit(Variant& variant, const Attrs& from_enum) {
 
 }  // namespace
 
-Result<Enum> Enum::from_syntax(const syn::DeriveInput& node, const std::vector<syn::Variant>& data) {
+Result<Enum> Enum::from_syntax(const syn::DeriveInput& node, const Vec<syn::Variant>& data) {
   Result<Attrs> attrs = attr::get(node.attrs);
   if (!attrs) return attrs.error();
   ParamsInScope scope(node.generics);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "attr.hpp"
 #include "generics.hpp"
@@ -39,7 +39,7 @@ struct Field {
 
   static Result<Field> from_syntax(std::size_t i, const syn::Field& node, const ParamsInScope& scope,
                                    tok::Span span);
-  static Result<std::vector<Field>> multiple_from_syntax(const syn::Fields& fields,
+  static Result<Vec<Field>> multiple_from_syntax(const syn::Fields& fields,
                                                          const ParamsInScope& scope, tok::Span span);
 };
 
@@ -47,7 +47,7 @@ struct Variant {
   const syn::Variant* original = nullptr;
   Attrs attrs;
   tok::Token ident;
-  std::vector<Field> fields;
+  Vec<Field> fields;
   // The variant's `#[cfg(...)]` attributes, in order, copied onto everything generated for it.
   // The compiler evaluates cfg before a derive runs, so only tools that hand over unconfigured
   // source (faultmark-expand) bring any here.
@@ -60,7 +60,7 @@ struct Struct {
   Attrs attrs;
   tok::Token ident;
   const syn::Generics* generics = nullptr;
-  std::vector<Field> fields;
+  Vec<Field> fields;
   // `#[repr(packed)]` in any form: its fields may be unaligned, so no reference to one may be taken.
   bool packed = false;
 
@@ -71,9 +71,9 @@ struct Enum {
   Attrs attrs;
   tok::Token ident;
   const syn::Generics* generics = nullptr;
-  std::vector<Variant> variants;
+  Vec<Variant> variants;
 
-  static Result<Enum> from_syntax(const syn::DeriveInput& node, const std::vector<syn::Variant>& data);
+  static Result<Enum> from_syntax(const syn::DeriveInput& node, const Vec<syn::Variant>& data);
 };
 
 struct Input {

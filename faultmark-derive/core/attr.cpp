@@ -177,7 +177,7 @@ Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cur
 
 namespace attr {
 
-Result<Attrs> get(const std::vector<syn::Attribute>& attributes) {
+Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
   Attrs attrs;
   for (const syn::Attribute& attribute : attributes) {
     Status status = read_attribute(attrs, attribute);
@@ -443,7 +443,7 @@ class Rewriter {
   bool begin_expr_;
   const tok::Token* prev_ = nullptr;
   const tok::Token* prev2_ = nullptr;
-  std::vector<OpenGroup> groups_;
+  Vec<OpenGroup> groups_;
   tok::TokenStream out_;
 };
 

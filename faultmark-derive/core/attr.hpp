@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "syntax/attr.hpp"
 #include "syntax/cursor.hpp"
@@ -38,7 +38,7 @@ class ImpliedBounds {
   }
 
  private:
-  std::vector<std::uint16_t> masks_;  // per field index, one bit per trait
+  Vec<std::uint16_t> masks_;  // per field index, one bit per trait
 };
 
 struct Display {
@@ -73,7 +73,7 @@ struct Attrs {
 
 namespace attr {
 // Reads one attribute list, in order; the first error ends the reading.
-Result<Attrs> get(const std::vector<syn::Attribute>& attributes);
+Result<Attrs> get(const Vec<syn::Attribute>& attributes);
 }  // namespace attr
 
 // Reads one `#[error(...)]` attribute into `attrs.display` or `attrs.transparent`.

@@ -27,7 +27,7 @@ void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone
 
 }  // namespace
 
-const Field& only_field(const std::vector<Field>& fields) {
+const Field& only_field(const Vec<Field>& fields) {
   if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};
   return fields.front();
 }
@@ -43,7 +43,7 @@ tok::TokenStream member_tokens(const Member& member) {
   return out;
 }
 
-tok::TokenStream fields_pat(const std::vector<Field>& fields) {
+tok::TokenStream fields_pat(const Vec<Field>& fields) {
   static const quote::Template named(R"( { $members } )");
   static const quote::Template unnamed(R"( ( $vars ) )");
   static const quote::Template unit(R"( {} )");
@@ -63,7 +63,7 @@ tok::TokenStream formatter_local() {
   return formatter.make(tok::mixed_site);
 }
 
-tok::TokenStream packed_bindings(const std::vector<Field>& fields, const Display& display) {
+tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display) {
   static const quote::Template binding(R"(
     #[allow(unused_variables)]
     let $binding = &{ self.$member };
@@ -75,7 +75,7 @@ tok::TokenStream packed_bindings(const std::vector<Field>& fields, const Display
   for (const Field& field : fields) {
     bindings.insert(field.member.named ? std::string(field.member.ident.text) : tuple_binding(field.member.index));
   }
-  std::vector<bool> used(fields.size(), false);
+  Vec<bool> used(fields.size(), false);
   for (const tok::Token& t : display.args.tokens) {
     if (!t.is_ident()) continue;
     const std::size_t position = bindings.find(t.text);
@@ -189,7 +189,7 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
 }
 
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
-                           const std::vector<Field>& fields, const BoundTokens& tokens) {
+                           const Vec<Field>& fields, const BoundTokens& tokens) {
   implied.for_each([&](std::size_t index, Trait trait) {
     if (index >= fields.size()) return;
     const Field& field = fields[index];

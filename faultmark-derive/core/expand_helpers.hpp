@@ -7,7 +7,7 @@
 // is all the caller needs, and the input outlives every expansion.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "ast.hpp"
 #include "quote/quote.hpp"
@@ -19,7 +19,7 @@ namespace faultmark {
 // The pattern after a struct's or variant's path that binds every field: `{}`, `{ a, b }` (the
 // fields' own names) or `(_0, _1)`. Each binding is shown at its member and resolved at the call
 // site (tok::TokenStream::push_binding), as every generated use of it is.
-tok::TokenStream fields_pat(const std::vector<Field>& fields);
+tok::TokenStream fields_pat(const Vec<Field>& fields);
 
 // `__formatter`, the formatter parameter of the generated `fmt`, at the mixed site: no name of
 // the user's reaches it and no field binding shadows it.
@@ -28,7 +28,7 @@ tok::TokenStream formatter_local();
 // For a packed struct, whose fields cannot be bound by reference: `let x = &{ self.x };` (`_N`
 // for a tuple field) for each field the message's arguments name, copying the field, so that a
 // message naming only `Copy` fields, or none, compiles. Fields it does not name are not bound.
-tok::TokenStream packed_bindings(const std::vector<Field>& fields, const Display& display);
+tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display);
 
 // `use faultmark::__private::AsDisplay as _;` when needed, else nothing at all.
 tok::TokenStream use_as_display(bool needs_as_display);
@@ -45,7 +45,7 @@ tok::Range unoptional_type(const syn::Type& ty);
 
 // The single field of a transparent struct or variant. Validation guarantees it; a model
 // without one is our own bug and is reported as an internal error, not a crash.
-const Field& only_field(const std::vector<Field>& fields);
+const Field& only_field(const Vec<Field>& fields);
 
 // Appends a form to a stream that keeps growing (the arms of a match, the From impls). Emitting
 // straight into it would reserve exactly the room each form needs, so every emit would
@@ -91,7 +91,7 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
 // Records, for each implied (field, trait) pair in order, the field's type when it mentions a
 // type parameter. Pairs whose index names no field are skipped.
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
-                           const std::vector<Field>& fields, const BoundTokens& tokens);
+                           const Vec<Field>& fields, const BoundTokens& tokens);
 
 // The enum's Display impl (one arm per variant). Emitted only when the enum has a display.
 void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bounds,

@@ -201,7 +201,7 @@ Trait trait_of_spec(char last) {
 // no identifier can look like) to the field's position. The first field of a text wins.
 class MemberIndex {
  public:
-  explicit MemberIndex(const std::vector<Field>& fields) {
+  explicit MemberIndex(const Vec<Field>& fields) {
     positions_.reserve(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const Member& m = fields[i].member;
@@ -218,7 +218,7 @@ class MemberIndex {
 
  private:
   TextIndex keys_;
-  std::vector<std::size_t> positions_;  // by key position
+  Vec<std::size_t> positions_;  // by key position
 };
 
 // What a placeholder asks of the value it names, and so which argument it needs: its Display,
@@ -281,15 +281,15 @@ class ArgumentNames {
 
  private:
   TextIndex taken_;                    // the user's argument names, then every name given
-  std::vector<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
+  Vec<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
   TextIndex locals_;                   // names that are no field, by their text
-  std::vector<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
+  Vec<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
 };
 
 // The whole rewrite, kept apart from the `Display` so that stopping early leaves it untouched.
 class Expansion {
  public:
-  Expansion(const Display& display, const std::vector<Field>& fields)
+  Expansion(const Display& display, const Vec<Field>& fields)
       : member_index_(fields), named_args_(user_arguments(display)), names_(fields.size(), named_args_),
         span_(display.fmt.span), args_(display.args) {
     has_trailing_comma_ = !args_.empty() && args_.tokens.back().is_punct(',');
@@ -436,7 +436,7 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
 
 }  // namespace
 
-void expand_shorthand(Display& display, const std::vector<Field>& fields) {
+void expand_shorthand(Display& display, const Vec<Field>& fields) {
   const std::string_view fmt = display.fmt_value;
   if (fmt.find('}') != std::string_view::npos) display.requires_fmt_machinery = true;
   Expansion expansion(display, fields);

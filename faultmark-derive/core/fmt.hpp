@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "ast.hpp"
 #include "syntax/cursor.hpp"
@@ -17,7 +17,7 @@
 namespace faultmark {
 
 struct FmtArguments {
-  std::vector<std::string> named;  // identifier texts (raw ones as `r#x`), each once
+  Vec<std::string> named;  // identifier texts (raw ones as `r#x`), each once
   bool unnamed = false;
 
   bool contains(const std::string& name) const;
@@ -34,6 +34,6 @@ FmtArguments fallback_explicit_named_args(syn::Cursor& input);
 bool is_parser_full();
 
 // Rewrites `display` in place against the fields of its struct or variant; never fails.
-void expand_shorthand(Display& display, const std::vector<Field>& fields);
+void expand_shorthand(Display& display, const Vec<Field>& fields);
 
 }  // namespace faultmark

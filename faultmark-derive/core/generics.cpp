@@ -36,7 +36,7 @@ bool ParamsInScope::intersects(const syn::Type& ty) const {
 }
 
 void crawl(const ParamsInScope& in_scope, const syn::Type& ty, bool& found) {
-  std::vector<const syn::Type*> work{&ty};
+  Vec<const syn::Type*> work{&ty};
   while (!work.empty() && !found) {
     const syn::Type* t = work.back();
     work.pop_back();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "syntax/generics.hpp"
 #include "syntax/ty.hpp"
@@ -43,10 +43,10 @@ class InferredBounds {
  private:
   struct Entry {
     tok::TokenStream ty;                  // the tokens first recorded
-    std::vector<std::string> bound_texts;  // texts of the bounds recorded, in order
+    Vec<std::string> bound_texts;  // texts of the bounds recorded, in order
     tok::TokenStream bounds;              // those bounds joined by `+`
   };
-  std::vector<Entry> order_;
+  Vec<Entry> order_;
   // The text of each entry's type, at the entry's position, so that recording stays linear.
   TextIndex keys_;
   // The entry recorded under `key`, or a new one holding `ty`.

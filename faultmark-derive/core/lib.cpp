@@ -16,7 +16,7 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
+#include "base/vec.hpp"
 
 namespace faultmark {
 
@@ -70,8 +70,8 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
-std::vector<fm_token> to_records(const tok::TokenStream& stream) {
-  std::vector<fm_token> records;
+Vec<fm_token> to_records(const tok::TokenStream& stream) {
+  Vec<fm_token> records;
   records.reserve(stream.tokens.size());
   for (const tok::Token& t : stream.tokens) {
     // The bridge makes Rust strings of these texts without looking again.
@@ -96,7 +96,7 @@ namespace {
 
 struct Owner {
   tok::TokenStream stream;
-  std::vector<fm_token> records;
+  Vec<fm_token> records;
   tok::TextStore texts;
 };
 
@@ -112,7 +112,7 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
   if (len > UINT32_MAX) broken("input too large");
   tok::TokenStream stream;
   stream.tokens.reserve(len);
-  std::vector<std::size_t> open;
+  Vec<std::size_t> open;
   for (std::size_t i = 0; i < len; ++i) {
     const fm_token& r = input[i];
     if (r.kind >= kind_count) broken("unknown token kind in the input");

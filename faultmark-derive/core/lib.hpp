@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "expand.hpp"
 #include "tokens/token.hpp"
@@ -55,7 +55,7 @@ fm_token to_record(const tok::Token& token);
 // The records of a whole stream, in order, pointing into the stream's texts. Every text is
 // checked to be UTF-8 (as Rust's `str` requires; an InternalError if not), so that the bridge
 // need not check again.
-std::vector<fm_token> to_records(const tok::TokenStream& stream);
+Vec<fm_token> to_records(const tok::TokenStream& stream);
 // Whether `text` is UTF-8 as Rust defines it: no overlong forms, surrogates or code points past
 // U+10FFFF.
 bool valid_utf8(std::string_view text);

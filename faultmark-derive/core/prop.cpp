@@ -11,7 +11,7 @@ namespace faultmark {
 namespace {
 
 template <class Pred>
-const Field* first_field(const std::vector<Field>& fields, Pred pred) {
+const Field* first_field(const Vec<Field>& fields, Pred pred) {
   for (const Field& field : fields) {
     if (pred(field)) return &field;
   }
@@ -26,11 +26,11 @@ tok::Span path_span(const syn::Attribute& attribute) {
 
 }  // namespace
 
-const Field* from_field(const std::vector<Field>& fields) {
+const Field* from_field(const Vec<Field>& fields) {
   return first_field(fields, [](const Field& f) { return f.attrs.from != nullptr; });
 }
 
-const Field* source_field(const std::vector<Field>& fields) {
+const Field* source_field(const Vec<Field>& fields) {
   if (const Field* marked = first_field(fields, [](const Field& f) {
         return f.attrs.from != nullptr || f.attrs.source != nullptr;
       })) {
@@ -39,7 +39,7 @@ const Field* source_field(const std::vector<Field>& fields) {
   return first_field(fields, [](const Field& f) { return f.member.named && f.member.ident.is_ident("source"); });
 }
 
-const Field* backtrace_field(const std::vector<Field>& fields) {
+const Field* backtrace_field(const Vec<Field>& fields) {
   if (const Field* marked = first_field(fields, [](const Field& f) { return f.attrs.backtrace != nullptr; })) {
     return marked;
   }

@@ -2,15 +2,15 @@
 // enum has. Pure queries over the model, shared by validation and both generators.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "ast.hpp"
 
 namespace faultmark {
 
-const Field* from_field(const std::vector<Field>& fields);
-const Field* source_field(const std::vector<Field>& fields);
-const Field* backtrace_field(const std::vector<Field>& fields);
+const Field* from_field(const Vec<Field>& fields);
+const Field* source_field(const Vec<Field>& fields);
+const Field* backtrace_field(const Vec<Field>& fields);
 // None when `from` is the same field as `backtrace`; else `backtrace`.
 const Field* distinct_backtrace_field(const Field* backtrace, const Field* from);
 bool type_is_backtrace(const syn::Type& ty);

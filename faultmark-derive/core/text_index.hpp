@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 namespace faultmark {
 
@@ -38,9 +38,9 @@ class TextIndex {
   std::size_t probe(std::string_view text, std::size_t hash) const;
   void grow();
 
-  std::vector<std::string> texts_;
-  std::vector<std::size_t> hashes_;  // by position, so that growing does not rehash the texts
-  std::vector<std::size_t> slots_;   // position + 1; 0 is empty
+  Vec<std::string> texts_;
+  Vec<std::size_t> hashes_;  // by position, so that growing does not rehash the texts
+  Vec<std::size_t> slots_;   // position + 1; 0 is empty
 };
 
 }  // namespace faultmark

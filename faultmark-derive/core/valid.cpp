@@ -14,7 +14,7 @@
 #include "valid.hpp"
 
 #include <string>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "expand_helpers.hpp"
 #include "prop.hpp"
@@ -47,7 +47,7 @@ std::string from_key(const Variant& variant, const Field& from) {
 
 // Shared by structs and variants once their own attributes have passed.
 // `wrong_count` is where "requires exactly one field" goes.
-Status check_transparent(const std::vector<Field>& fields, tok::Range wrong_count, const char* no_source) {
+Status check_transparent(const Vec<Field>& fields, tok::Range wrong_count, const char* no_source) {
   if (fields.size() != 1) return syn::error_spanned(wrong_count, "#[error(transparent)] requires exactly one field");
   for (const Field& field : fields) {
     if (field.attrs.source) return on_attr(field.attrs.source, no_source);
@@ -55,7 +55,7 @@ Status check_transparent(const std::vector<Field>& fields, tok::Range wrong_coun
   return syn::ok();
 }
 
-Status validate_fields(const std::vector<Field>& fields) {
+Status validate_fields(const Vec<Field>& fields) {
   if (Status s = check_field_attrs(fields); !s) return s;
   for (const Field& field : fields) {
     if (Status s = validate(field); !s) return s;
@@ -114,7 +114,7 @@ Status check_non_field_attrs(const Attrs& attrs) {
   return syn::ok();
 }
 
-Status check_field_attrs(const std::vector<Field>& fields) {
+Status check_field_attrs(const Vec<Field>& fields) {
   const Field* from = nullptr;
   const Field* source = nullptr;
   const Field* backtrace = nullptr;     // the first with #[backtrace]

@@ -2,7 +2,7 @@
 // message on the offending tokens. The first broken rule is the one reported.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "ast.hpp"
 
@@ -14,7 +14,7 @@ Status validate(const Enum& e);
 Status validate(const Variant& v);
 Status validate(const Field& f);
 Status check_non_field_attrs(const Attrs& attrs);
-Status check_field_attrs(const std::vector<Field>& fields);
+Status check_field_attrs(const Vec<Field>& fields);
 bool same_member(const Field& one, const Field& two);
 bool contains_non_static_lifetime(const syn::Type& ty);
 

@@ -31,7 +31,7 @@ std::string numbered(const char* prefix, std::size_t i) {
 // ---- Named arguments ----
 
 std::string names(const FmtArguments& a) {
-  std::vector<std::string> sorted = a.named;
+  faultmark::Vec<std::string> sorted = a.named;
   std::sort(sorted.begin(), sorted.end());
   std::string out;
   for (const std::string& n : sorted) {
@@ -123,7 +123,7 @@ TEST(NamedArgs, SetKeepsEachNameOnce) {
   EXPECT_TRUE(a.contains("x"));
   EXPECT_TRUE(a.contains("r#x"));
   EXPECT_FALSE(a.contains("y"));
-  EXPECT_EQ(a.named, (std::vector<std::string>{"x", "r#x"}));
+  EXPECT_EQ(a.named, (faultmark::Vec<std::string>{"x", "r#x"}));
   // Names pushed directly are still found, and not duplicated afterwards.
   a.named.push_back("y");
   EXPECT_TRUE(a.contains("y"));
@@ -147,7 +147,7 @@ Message message(std::string_view value, std::string_view args) {
   source += "\"## ";
   source += args;
   Message m{lex_fixture(source), {}};
-  const std::vector<tok::Token>& tokens = m.source.tokens.tokens;
+  const faultmark::Vec<tok::Token>& tokens = m.source.tokens.tokens;
   m.display.fmt = tokens.front();
   m.display.fmt_value = std::string(value);
   m.display.args.append(tok::Range{tokens.data() + 1, tokens.data() + tokens.size()});
@@ -165,8 +165,8 @@ tok::Token ident(std::string_view text) {
 }
 
 // Named fields; a space-separated list, raw ones written `r#x`.
-std::vector<Field> named_fields(std::string_view list) {
-  std::vector<Field> fields;
+faultmark::Vec<Field> named_fields(std::string_view list) {
+  faultmark::Vec<Field> fields;
   while (!list.empty()) {
     std::size_t end = list.find(' ');
     std::string_view name = list.substr(0, end);
@@ -179,8 +179,8 @@ std::vector<Field> named_fields(std::string_view list) {
   return fields;
 }
 
-std::vector<Field> tuple_fields(std::size_t n) {
-  std::vector<Field> fields(n);
+faultmark::Vec<Field> tuple_fields(std::size_t n) {
+  faultmark::Vec<Field> fields(n);
   for (std::size_t i = 0; i < n; ++i) {
     fields[i].member.named = false;
     fields[i].member.index = static_cast<std::uint32_t>(i);
@@ -210,7 +210,7 @@ struct ExpandCase {
   bool machinery;
 };
 
-std::vector<Field> fields_of(std::string_view list) {
+faultmark::Vec<Field> fields_of(std::string_view list) {
   if (!list.empty() && list.front() == '#') return tuple_fields(std::stoul(std::string(list.substr(1))));
   return named_fields(list);
 }
@@ -366,14 +366,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Expand, GeneratedTokensCarryTheFormatStringSpan) {
   Message m = message("{0} {x:?}", ", y");
   const tok::Span fmt_span = m.display.fmt.span;
-  const std::vector<tok::Token> before = m.display.args.tokens;
-  std::vector<Field> fields = tuple_fields(1);
+  const faultmark::Vec<tok::Token> before = m.display.args.tokens;
+  faultmark::Vec<Field> fields = tuple_fields(1);
   expand_shorthand(m.display, fields);
   EXPECT_EQ(m.display.fmt.span, fmt_span);
   EXPECT_EQ(m.display.fmt.kind, tok::Kind::Literal);
   EXPECT_EQ(m.display.fmt.origin(), tok::LitOrigin::String);
   EXPECT_EQ(m.source.span(fmt_span), "1:1-1:17");
-  const std::vector<tok::Token>& after = m.display.args.tokens;
+  const faultmark::Vec<tok::Token>& after = m.display.args.tokens;
   ASSERT_EQ(text(m.display.args), text(lex_fixture(", y, _0 = _0.as_display(), x = x").tokens));
   ASSERT_GT(after.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].span, before[i].span);
@@ -391,7 +391,7 @@ TEST(Expand, GeneratedTokensCarryTheFormatStringSpan) {
 TEST(Expand, RawLocalIsARawIdentifier) {
   Message m = message("{r#type}", "");
   expand_shorthand(m.display, named_fields("r#type"));
-  const std::vector<tok::Token>& args = m.display.args.tokens;
+  const faultmark::Vec<tok::Token>& args = m.display.args.tokens;
   ASSERT_GE(args.size(), 4u);
   EXPECT_FALSE(args[1].is_raw());
   EXPECT_EQ(args[1].text, "r_type");

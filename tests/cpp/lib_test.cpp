@@ -34,7 +34,7 @@ Answer call(const fm_token* records, std::size_t len, std::uint32_t flags = 0) {
   return answer;
 }
 
-Answer call(const std::vector<fm_token>& records, std::uint32_t flags = 0) {
+Answer call(const faultmark::Vec<fm_token>& records, std::uint32_t flags = 0) {
   return call(records.data(), records.size(), flags);
 }
 
@@ -81,7 +81,7 @@ TEST(Records, CarryEveryFieldOfTheTokenBothWays) {
   EXPECT_EQ(faultmark::from_record(empty).text, "");
 
   const Fixture f = lex_fixture("a (b)");
-  const std::vector<fm_token> records = faultmark::to_records(f.tokens);
+  const faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
   ASSERT_EQ(records.size(), f.tokens.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     EXPECT_EQ(records[i].span, f.tokens.tokens[i].span) << i;
@@ -159,7 +159,7 @@ TEST(Entry, AnswerTextsOutliveTheInputAndDieWithTheAnswer) {
   const std::string expected = canon(faultmark::derive_error(f.tokens));
 
   std::vector<std::string> texts;
-  std::vector<fm_token> records = faultmark::to_records(f.tokens);
+  faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
   texts.reserve(records.size());
   for (fm_token& r : records) {
     texts.emplace_back(r.text, r.len);
@@ -197,7 +197,7 @@ TEST(Entry, ProvideFlagReachesTheGenerators) {
   const Fixture f = lex_fixture(
       "#[error(\"x\")]\n"
       "struct E { backtrace: std::backtrace::Backtrace }\n");
-  const std::vector<fm_token> records = faultmark::to_records(f.tokens);
+  const faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
   const std::string with = canon(call(records, FM_PROVIDE).stream);
   const std::string without = canon(call(records, 0).stream);
   EXPECT_NE(with.find("fn provide"), std::string::npos) << with;
@@ -208,7 +208,7 @@ TEST(Entry, ProvideFlagReachesTheGenerators) {
 // gives the internal-error report at the call site.
 TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
   const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);\n");
-  const std::vector<fm_token> good = faultmark::to_records(f.tokens);
+  const faultmark::Vec<fm_token> good = faultmark::to_records(f.tokens);
   // Records: # [ error ( "x" ) ] struct S ( u8 ) ;
   //          0 1 2     3 4   5 6 7      8 9 10 11 12
   ASSERT_EQ(good[9].kind, static_cast<std::uint8_t>(tok::Kind::Open));
@@ -217,42 +217,42 @@ TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
 
   struct Case {
     const char* name;
-    void (*mutate)(std::vector<fm_token>&);
+    void (*mutate)(faultmark::Vec<fm_token>&);
     const char* message;
   };
   const Case cases[] = {
-      {"unknown kind", [](std::vector<fm_token>& r) { r[8].kind = 9; },
+      {"unknown kind", [](faultmark::Vec<fm_token>& r) { r[8].kind = 9; },
        "unknown token kind in the input"},
-      {"unknown delimiter", [](std::vector<fm_token>& r) { r[9].flag = 7; },
+      {"unknown delimiter", [](faultmark::Vec<fm_token>& r) { r[9].flag = 7; },
        "unknown delimiter in the input"},
-      {"open link past the end", [](std::vector<fm_token>& r) { r[9].link = 1000; },
+      {"open link past the end", [](faultmark::Vec<fm_token>& r) { r[9].link = 1000; },
        "group link out of range in the input"},
-      {"open link of zero", [](std::vector<fm_token>& r) { r[9].link = 0; },
+      {"open link of zero", [](faultmark::Vec<fm_token>& r) { r[9].link = 0; },
        "group link out of range in the input"},
-      {"open linked to a non-close", [](std::vector<fm_token>& r) { r[9].link = 1; },
+      {"open linked to a non-close", [](faultmark::Vec<fm_token>& r) { r[9].link = 1; },
        "unmatched group in the input"},
-      {"close linked to the wrong open", [](std::vector<fm_token>& r) { r[11].link = 1; },
+      {"close linked to the wrong open", [](faultmark::Vec<fm_token>& r) { r[11].link = 1; },
        "unmatched group in the input"},
-      {"close without open", [](std::vector<fm_token>& r) { r.insert(r.begin(), r[11]); },
+      {"close without open", [](faultmark::Vec<fm_token>& r) { r.insert(r.begin(), r[11]); },
        "unmatched group in the input"},
-      {"open without close", [](std::vector<fm_token>& r) { r.erase(r.begin() + 11); },
+      {"open without close", [](faultmark::Vec<fm_token>& r) { r.erase(r.begin() + 11); },
        "unclosed group in the input"},
       {"input literal of a generated origin",
-       [](std::vector<fm_token>& r) {
+       [](faultmark::Vec<fm_token>& r) {
          r[4].flag = static_cast<std::uint8_t>(tok::LitOrigin::String);
        },
        "input literal of a generated origin"},
-      {"null text with a length", [](std::vector<fm_token>& r) { r[8].text = nullptr; },
+      {"null text with a length", [](faultmark::Vec<fm_token>& r) { r[8].text = nullptr; },
        "null token text in the input"},
       // The bits above a table entry are the output's way to say how a token resolves.
-      {"span resolved at the call site", [](std::vector<fm_token>& r) { r[8].span |= tok::resolve_at_call_site; },
+      {"span resolved at the call site", [](faultmark::Vec<fm_token>& r) { r[8].span |= tok::resolve_at_call_site; },
        "span index out of range in the input"},
       {"opening span resolved at the mixed site",
-       [](std::vector<fm_token>& r) { r[9].span_open |= tok::resolve_at_mixed_site; },
+       [](faultmark::Vec<fm_token>& r) { r[9].span_open |= tok::resolve_at_mixed_site; },
        "span index out of range in the input"},
   };
   for (const Case& c : cases) {
-    std::vector<fm_token> records = good;
+    faultmark::Vec<fm_token> records = good;
     c.mutate(records);
     const Answer answer = call(records);
     ASSERT_TRUE(answer.owned) << c.name;
@@ -268,7 +268,7 @@ TEST(Entry, NullRecordsWithALengthAreRejected) {
 
 TEST(Entry, NullOutputIsIgnoredAndFreeingTwiceIsHarmless) {
   const Fixture f = lex_fixture("struct S;\n");
-  const std::vector<fm_token> records = faultmark::to_records(f.tokens);
+  const faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
   fm_derive_error(records.data(), records.size(), 0, nullptr);
   fm_output out{};
   fm_derive_error(records.data(), records.size(), 0, &out);

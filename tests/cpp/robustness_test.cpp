@@ -23,7 +23,7 @@ namespace tok = faultmark::tok;
 
 // The C entry's answer, printed, with ` @ call site` when every token carries the call site's
 // span; the answer is freed.
-std::string c_answer(const std::vector<fm_token>& records, std::uint32_t flags = 0) {
+std::string c_answer(const faultmark::Vec<fm_token>& records, std::uint32_t flags = 0) {
   fm_output out{};
   fm_derive_error(records.data(), records.size(), flags, &out);
   tok::TokenStream stream;
@@ -90,7 +90,7 @@ TEST(FuzzFound, RawLifetimePrefixBeforeAUnicodeSpaceIsNoRawLifetime) {
 // printing of types (which bounds are compared by) reads the closing delimiter's own kind.
 TEST(FuzzFound, RecordsClosingAGroupWithAnotherDelimiterAreRefused) {
   const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);");
-  std::vector<fm_token> records = fm::to_records(f.tokens);
+  faultmark::Vec<fm_token> records = fm::to_records(f.tokens);
   // # [ error ( "x" ) ] struct S ( u8 ) ;
   // 0 1 2     3 4   5 6 7      8 9 10 11 12
   ASSERT_EQ(records[11].kind, static_cast<std::uint8_t>(tok::Kind::Close));
@@ -115,7 +115,7 @@ TEST(Boundary, EveryFailureInsideTheCoreBecomesOneCompileErrorAtTheCallSite) {
       {"unknown", "unexpected exception"},
   };
   const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);");
-  const std::vector<fm_token> records = fm::to_records(f.tokens);
+  const faultmark::Vec<fm_token> records = fm::to_records(f.tokens);
   for (const Case& c : cases) {
     ASSERT_EQ(setenv("FAULTMARK_INJECT_FAILURE", c.kind, 1), 0);
     EXPECT_EQ(c_answer(records), internal_error(c.what)) << c.kind;

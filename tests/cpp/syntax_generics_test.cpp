@@ -60,7 +60,7 @@ TEST(SyntaxGenerics, SplitKeepsInputSpansAndGivesNewCommasTheCallSite) {
   ParseAttempt p = try_parse("struct S<T: Clone = u8, 'a>;");
   ASSERT_TRUE(p.input.ok()) << p.outcome();
   syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
-  const std::vector<tok::Token>& impl = split.impl_generics.tokens;
+  const faultmark::Vec<tok::Token>& impl = split.impl_generics.tokens;
   ASSERT_EQ(text(split.impl_generics), rust_text("<'a, T: Clone>"));
   EXPECT_EQ(p.fixture.span(impl[0].span), "1:9-1:10");   // the input's `<`
   EXPECT_EQ(p.fixture.span(impl[2].span), "1:26-1:27");  // `a` of `'a`

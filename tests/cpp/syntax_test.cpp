@@ -333,7 +333,7 @@ TEST(SyntaxDerive, ManyFieldsAndVariants) {
 // ---------------------------------------------------------------------------------------------
 // Attributes.
 
-syn::Result<std::vector<syn::Attribute>> outer(const Fixture& f, syn::Cursor& c) {
+syn::Result<faultmark::Vec<syn::Attribute>> outer(const Fixture& f, syn::Cursor& c) {
   c = syn::Cursor::over(f.tokens);
   return syn::parse_outer(c);
 }

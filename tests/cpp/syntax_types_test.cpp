@@ -226,7 +226,7 @@ TEST(SyntaxTypes, TurbofishInATypeKeepsItsColonsInTheArguments) {
 TEST(SyntaxTypes, EveryKindOfGenericArgument) {
   Parsed p = parse("Foo<'a, T, 3, -1, {N + 1}, N, Item = T, M = 3, Item: Clone + 'a, true, Item<'a> = &'a u8, K = {N}>");
   ASSERT_TRUE(p.ty.ok()) << error_of(p);
-  const std::vector<syn::GenericArgument>& args = p.ty->path.segments.at(0).arguments.args;
+  const faultmark::Vec<syn::GenericArgument>& args = p.ty->path.segments.at(0).arguments.args;
   struct Expect {
     syn::ArgKind kind;
     const char* text;
@@ -286,7 +286,7 @@ TEST(SyntaxTypes, QualifiedSelf) {
   EXPECT_TRUE(p.ty->has_qself);
   ASSERT_EQ(p.ty->elems.size(), 1u);
   EXPECT_EQ(text(p.ty->elems[0].tokens), "T");
-  const std::vector<syn::PathSegment>& segments = p.ty->path.segments;
+  const faultmark::Vec<syn::PathSegment>& segments = p.ty->path.segments;
   ASSERT_EQ(segments.size(), 3u);
   EXPECT_EQ(segments[0].ident->text, "a");
   EXPECT_EQ(segments[1].ident->text, "Tr");

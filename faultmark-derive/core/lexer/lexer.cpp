@@ -154,7 +154,7 @@ class Lexer {
   std::string_view src_;
   SpanTable& spans_;
   tok::TokenStream out_;
-  std::vector<OpenGroup> open_;
+  Vec<OpenGroup> open_;
   std::size_t i_ = 0;
   Position pos_{1, 1};
 

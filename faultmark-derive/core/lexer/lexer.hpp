@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "../syntax/error.hpp"
 #include "../tokens/token.hpp"
@@ -44,7 +44,7 @@ class SpanTable {
   std::string format(tok::Span start, tok::Span end) const;
 
  private:
-  std::vector<SpanInfo> spans_;
+  Vec<SpanInfo> spans_;
 };
 
 // Fails on unterminated comments or literals, unbalanced delimiters and characters that

@@ -48,7 +48,7 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) 
 
 Template::Template(const char* source) {
   const std::string_view src(source ? source : "");
-  std::vector<tok::Delimiter> open;  // construction only; emit keeps no such list
+  Vec<tok::Delimiter> open;  // construction only; emit keeps no such list
   std::size_t i = 0;
   const auto at = [&](std::size_t k) { return i + k < src.size() ? src[i + k] : '\0'; };
   const auto word = [&](std::size_t from) {

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "../tokens/token.hpp"
 
@@ -77,9 +77,9 @@ class Template {
   void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                   std::initializer_list<Arg> args) const;
 
-  std::vector<Item> items_;
+  Vec<Item> items_;
   tok::TextStore texts_;
-  std::vector<std::string> holes_;
+  Vec<std::string> holes_;
 };
 
 }  // namespace faultmark::quote

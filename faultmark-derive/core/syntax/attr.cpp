@@ -85,9 +85,9 @@ Cursor Attribute::args_cursor() const {
   return Cursor(tokens.end, tokens.end, close);
 }
 
-Result<std::vector<Attribute>> parse_outer(Cursor& input) {
+Result<Vec<Attribute>> parse_outer(Cursor& input) {
   Cursor c = input;
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   while (peek_outer_attribute(c)) {
     Result<Attribute> attr = parse_one(c);
     if (!attr) return attr.error();

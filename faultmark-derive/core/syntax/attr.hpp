@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "cursor.hpp"
 
@@ -27,7 +27,7 @@ struct Attribute {
 };
 
 // Zero or more outer attributes (`#[...]`, not `#![...]`).
-Result<std::vector<Attribute>> parse_outer(Cursor& input);
+Result<Vec<Attribute>> parse_outer(Cursor& input);
 
 // Printing: the attribute's tokens as parsed, `#` through `]`, spans included.
 void to_tokens(const Attribute& attr, tok::TokenStream& out);

@@ -67,8 +67,8 @@ Result<const tok::Token*> parse_name(Cursor& input) {
 }
 
 // Outer attributes and a visibility: how every field, variant and item starts.
-Status parse_attrs_and_vis(Cursor& input, std::vector<Attribute>& attrs, tok::Range& vis) {
-  Result<std::vector<Attribute>> read = parse_outer(input);
+Status parse_attrs_and_vis(Cursor& input, Vec<Attribute>& attrs, tok::Range& vis) {
+  Result<Vec<Attribute>> read = parse_outer(input);
   if (!read) return read.error();
   attrs = std::move(*read);
   Result<tok::Range> visibility = parse_visibility(input);
@@ -80,7 +80,7 @@ Status parse_attrs_and_vis(Cursor& input, std::vector<Attribute>& attrs, tok::Ra
 // The elements of a group separated by commas, a trailing comma allowed, each read by
 // `parse_one(inside, element)`.
 template <class T, class ParseOne>
-Status parse_comma_separated(Cursor& inside, std::vector<T>& out, ParseOne parse_one) {
+Status parse_comma_separated(Cursor& inside, Vec<T>& out, ParseOne parse_one) {
   while (!inside.eof()) {
     T element;
     Status read = parse_one(inside, element);
@@ -165,7 +165,7 @@ Status parse_variant(Cursor& input, Variant& variant) {
   return ok();
 }
 
-Status parse_variants(Cursor& input, std::vector<Variant>& variants) {
+Status parse_variants(Cursor& input, Vec<Variant>& variants) {
   Cursor inside;
   if (!input.group(tok::Delimiter::Brace, &inside)) return input.error("expected curly braces");
   return parse_comma_separated(inside, variants, parse_variant);

@@ -1,7 +1,7 @@
 // The derive input: the item a derive is attached to.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "attr.hpp"
 #include "generics.hpp"
@@ -13,7 +13,7 @@ enum class FieldsStyle : unsigned char { Named, Unnamed, Unit };
 
 struct Field {
   tok::Range tokens;  // first attribute (else visibility, name or type) through the type
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   tok::Range vis;
   const tok::Token* ident = nullptr;  // nullptr for a tuple field
   Type ty;
@@ -22,12 +22,12 @@ struct Field {
 struct Fields {
   FieldsStyle style = FieldsStyle::Unit;
   const tok::Token* group = nullptr;  // the Open token of `{...}` or `(...)`; nullptr for unit
-  std::vector<Field> fields;
+  Vec<Field> fields;
 };
 
 struct Variant {
   tok::Range tokens;  // first attribute (else name) through the fields and discriminant
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   const tok::Token* ident = nullptr;
   Fields fields;
   tok::Range discriminant;  // after `=`; empty when none
@@ -37,14 +37,14 @@ enum class DataKind : unsigned char { Struct, Enum, Union };
 
 struct DeriveInput {
   tok::Range tokens;  // the whole item
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   tok::Range vis;
   const tok::Token* keyword = nullptr;  // `struct`, `enum` or `union`
   const tok::Token* ident = nullptr;
   Generics generics;  // with its where clause
   DataKind kind = DataKind::Struct;
   Fields fields;                  // struct and union
-  std::vector<Variant> variants;  // enum
+  Vec<Variant> variants;  // enum
 };
 
 // Parses the whole stream as one derive input; every token must be consumed. The result points

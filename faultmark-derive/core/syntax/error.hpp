@@ -8,7 +8,7 @@
 
 #include <string>
 #include <utility>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "../tokens/token.hpp"
 
@@ -21,7 +21,7 @@ struct Message {
 };
 
 struct Error {
-  std::vector<Message> messages;
+  Vec<Message> messages;
 };
 
 // One message at one span.

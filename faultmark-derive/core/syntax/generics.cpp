@@ -103,7 +103,7 @@ Result<GenericParam> parse_type_param(Cursor& input, const Cursor& start) {
 
 Result<GenericParam> parse_param(Cursor& input) {
   Cursor start = input;
-  Result<std::vector<Attribute>> attrs = parse_outer(input);
+  Result<Vec<Attribute>> attrs = parse_outer(input);
   if (!attrs) return attrs.error();
   if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start);
   const tok::Token* t = input.token();

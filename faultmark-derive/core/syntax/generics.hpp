@@ -1,7 +1,7 @@
 // Generic parameters, where clauses, and their split for an impl header.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "cursor.hpp"
 
@@ -21,7 +21,7 @@ struct GenericParam {
 struct WhereClause {
   const tok::Token* where_token = nullptr;  // nullptr: no where clause written
   tok::Range tokens;                         // `where` through the last predicate, trailing comma included
-  std::vector<tok::Range> predicates;        // each predicate, without its comma
+  Vec<tok::Range> predicates;        // each predicate, without its comma
   bool trailing_comma = false;
 
   bool present() const { return where_token != nullptr; }
@@ -29,7 +29,7 @@ struct WhereClause {
 
 struct Generics {
   tok::Range tokens;  // `<...>`; empty when not written
-  std::vector<GenericParam> params;
+  Vec<GenericParam> params;
   WhereClause where_clause;
 
   bool has_type_params() const;

@@ -1,7 +1,7 @@
 // Paths and generic arguments, as they appear in types.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "cursor.hpp"
 
@@ -17,7 +17,7 @@ struct GenericArgument {
   // Lifetime: the identifier after the quote. AssocType/AssocConst/Constraint: the name.
   const tok::Token* ident = nullptr;
   // Type: the argument. AssocType: the bound type. Otherwise empty.
-  std::vector<Type> ty;
+  Vec<Type> ty;
 };
 
 enum class ArgsKind : unsigned char { None, AngleBracketed, Parenthesized };
@@ -26,7 +26,7 @@ struct PathArguments {
   ArgsKind kind = ArgsKind::None;
   tok::Range tokens;  // `<...>` (with a leading `::` when written) or `(...) -> R`
   // AngleBracketed: the arguments in order. Parenthesized: not looked into (empty).
-  std::vector<GenericArgument> args;
+  Vec<GenericArgument> args;
 };
 
 struct PathSegment {
@@ -36,7 +36,7 @@ struct PathSegment {
 
 struct Path {
   bool leading_colon = false;
-  std::vector<PathSegment> segments;
+  Vec<PathSegment> segments;
   tok::Range tokens;
 
   // The identifier when the path is one segment without arguments and without leading `::`.

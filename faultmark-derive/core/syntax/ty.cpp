@@ -151,7 +151,7 @@ FAULTMARK_SYN_STEP Status parse_bounds_type(Cursor& input, const Cursor& start, 
 // The parameters of a function pointer: `(a: A, _: B, ...)`.
 FAULTMARK_SYN_STEP Status parse_fn_params(Cursor& inside, unsigned depth) {
   while (!inside.eof()) {
-    Result<std::vector<Attribute>> attrs = parse_outer(inside);
+    Result<Vec<Attribute>> attrs = parse_outer(inside);
     if (!attrs) return attrs.error();
     Cursor after_name = inside;
     if (after_name.any_ident() != nullptr && peek_single_colon(after_name)) {
@@ -374,7 +374,7 @@ FAULTMARK_SYN_STEP Status parse_bound_lifetimes(Cursor& input) {
   if (!input.keyword("for")) return ok();
   if (!input.punct('<')) return input.error("expected `<`");
   while (!peek_punct(input, '>')) {
-    Result<std::vector<Attribute>> attrs = parse_outer(input);
+    Result<Vec<Attribute>> attrs = parse_outer(input);
     if (!attrs) return attrs.error();
     if (parse_lifetime(input) == nullptr) return input.error("expected lifetime");
     if (peek_single_colon(input)) {

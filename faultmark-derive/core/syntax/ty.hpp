@@ -5,7 +5,7 @@
 // compile error instead of exhausting the stack.
 #pragma once
 
-#include <vector>
+#include "base/vec.hpp"
 
 #include "cursor.hpp"
 #include "path.hpp"
@@ -39,7 +39,7 @@ struct Type {
   // Reference: the identifier after the quote of its lifetime, or nullptr when none is written.
   const tok::Token* lifetime = nullptr;
   // Reference/Ptr/Slice/Array/Paren: the one inner type. Tuple: the elements.
-  std::vector<Type> elems;
+  Vec<Type> elems;
 };
 
 inline constexpr unsigned max_depth = 512;

@@ -103,7 +103,7 @@ std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
 
 namespace {
 
-void check_open(const std::vector<Token>& tokens, std::size_t open_index) {
+void check_open(const Vec<Token>& tokens, std::size_t open_index) {
   if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
       tokens[open_index].link != 0) {
     throw syn::InternalError{"token group closed twice or never opened"};

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "text.hpp"
 
@@ -111,7 +111,7 @@ struct Range {
 
 class TokenStream {
  public:
-  std::vector<Token> tokens;
+  Vec<Token> tokens;
 
   TokenStream() = default;
 

@@ -25,7 +25,7 @@ Fixture lex_invisible(std::string_view source) {
   using faultmark::tok::Delimiter;
   using faultmark::tok::Token;
   Fixture fixture = lex_fixture(source);
-  const std::vector<Token>& in = fixture.tokens.tokens;
+  const faultmark::Vec<Token>& in = fixture.tokens.tokens;
   // The `~` markers to drop; a marked group's `(` and `)` become the invisible delimiters.
   std::vector<bool> marker(in.size(), false);
   std::vector<bool> invisible(in.size(), false);
