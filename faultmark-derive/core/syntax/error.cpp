@@ -22,4 +22,6 @@ Error error_spanned(tok::Range range, std::string text) {
   return error;
 }
 
+void value_of_error() { throw InternalError{"the value of an error was asked for"}; }
+
 }  // namespace faultmark::syn

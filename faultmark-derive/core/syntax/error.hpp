@@ -33,6 +33,9 @@ Error error_spanned(tok::Range range, std::string text);
 
 struct Unit {};
 
+// Throws the InternalError of a value asked of an error.
+[[noreturn]] void value_of_error();
+
 template <class T>
 class [[nodiscard]] Result {
  public:
@@ -42,12 +45,19 @@ class [[nodiscard]] Result {
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
 
-  T& value() { return value_; }
-  const T& value() const { return value_; }
-  T& operator*() { return value_; }
-  const T& operator*() const { return value_; }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
+  // The value; asking an error for one is a bug of ours (an InternalError), not a default.
+  T& value() {
+    if (!ok_) value_of_error();
+    return value_;
+  }
+  const T& value() const {
+    if (!ok_) value_of_error();
+    return value_;
+  }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
 
   Error& error() { return error_; }
   const Error& error() const { return error_; }
