@@ -97,6 +97,4 @@ Result<Vec<Attribute>> parse_outer(Cursor& input) {
   return attrs;
 }
 
-void to_tokens(const Attribute& attr, tok::TokenStream& out) { out.append(attr.tokens); }
-
 }  // namespace faultmark::syn

@@ -29,7 +29,4 @@ struct Attribute {
 // Zero or more outer attributes (`#[...]`, not `#![...]`).
 Result<Vec<Attribute>> parse_outer(Cursor& input);
 
-// Printing: the attribute's tokens as parsed, `#` through `]`, spans included.
-void to_tokens(const Attribute& attr, tok::TokenStream& out);
-
 }  // namespace faultmark::syn

@@ -255,8 +255,4 @@ Result<DeriveInput> parse_derive_input(const tok::TokenStream& input) {
   return item;
 }
 
-void to_tokens(const Field& field, tok::TokenStream& out) { out.append(field.tokens); }
-void to_tokens(const Variant& variant, tok::TokenStream& out) { out.append(variant.tokens); }
-void to_tokens(const DeriveInput& input, tok::TokenStream& out) { out.append(input.tokens); }
-
 }  // namespace faultmark::syn

@@ -51,9 +51,4 @@ struct DeriveInput {
 // into `input`, which must outlive it and stay unchanged.
 Result<DeriveInput> parse_derive_input(const tok::TokenStream& input);
 
-// Printing: the node's tokens as parsed, spans included.
-void to_tokens(const Field& field, tok::TokenStream& out);
-void to_tokens(const Variant& variant, tok::TokenStream& out);
-void to_tokens(const DeriveInput& input, tok::TokenStream& out);
-
 }  // namespace faultmark::syn

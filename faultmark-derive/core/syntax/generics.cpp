@@ -221,8 +221,4 @@ SplitGenerics split_for_impl(const Generics& generics) {
   return split;
 }
 
-void to_tokens(const GenericParam& param, tok::TokenStream& out) { out.append(param.tokens); }
-void to_tokens(const Generics& generics, tok::TokenStream& out) { out.append(generics.tokens); }
-void to_tokens(const WhereClause& where_clause, tok::TokenStream& out) { out.append(where_clause.tokens); }
-
 }  // namespace faultmark::syn

@@ -52,10 +52,4 @@ struct SplitGenerics {
 };
 SplitGenerics split_for_impl(const Generics& generics);
 
-// Printing: the tokens as parsed, spans included. Generics print as their `<...>` only;
-// the where clause prints on its own.
-void to_tokens(const GenericParam& param, tok::TokenStream& out);
-void to_tokens(const Generics& generics, tok::TokenStream& out);
-void to_tokens(const WhereClause& where_clause, tok::TokenStream& out);
-
 }  // namespace faultmark::syn

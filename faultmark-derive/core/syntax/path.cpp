@@ -283,6 +283,4 @@ Status parse_turbofish(Cursor& input) {
   return ok();
 }
 
-void to_tokens(const Path& path, tok::TokenStream& out) { out.append(path.tokens); }
-
 }  // namespace faultmark::syn

@@ -43,7 +43,4 @@ struct Path {
   const tok::Token* get_ident() const;
 };
 
-// Printing: the node's tokens as parsed, spans included.
-void to_tokens(const Path& path, tok::TokenStream& out);
-
 }  // namespace faultmark::syn

@@ -428,8 +428,6 @@ Result<Type> parse_type(Cursor& input) { return read_type(input, detail::parse_t
 
 Result<Type> parse_type_without_plus(Cursor& input) { return read_type(input, detail::parse_type_without_plus); }
 
-void to_tokens(const Type& ty, tok::TokenStream& out) { out.append(ty.tokens); }
-
 }  // namespace faultmark::syn
 
 #undef FAULTMARK_SYN_STEP

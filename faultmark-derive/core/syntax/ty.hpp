@@ -56,7 +56,4 @@ Status parse_expr_path(Cursor& input);
 // Turbofish arguments `::<...>` when the next tokens are `::`; nothing otherwise.
 Status parse_turbofish(Cursor& input);
 
-// Printing: the node's tokens as parsed, spans included.
-void to_tokens(const Type& ty, tok::TokenStream& out);
-
 }  // namespace faultmark::syn
