@@ -25,10 +25,13 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
 
-/// Chosen by measurement: with GCC, -Og compiles the core in about the time of -O0 (whose
-/// expansion is seven times slower) and expands only about a third slower than -O1 (which takes
-/// half as long again to compile). Compile seconds are paid in every cold build.
+/// Chosen by measurement (2 cores, the core's two units): with GCC, -Og costs about 0.7 s more
+/// CPU than -O0 but expands about 2.5 times faster, and expansion is paid in every check of a
+/// crate that uses the derive; compile seconds only in cold builds.
 const OPT_LEVEL: &str = "-Og";
+/// Clang reads -Og as -O1, which costs four times the CPU of -O0 for the core (7 s against
+/// 1.8 s); at -O0 the core still expands a type in tens of microseconds.
+const CLANG_OPT_LEVEL: &str = "-O0";
 /// cl's nearest to -Og's balance (not measured: no MSVC here).
 const MSVC_OPT_LEVEL: &str = "/O1";
 
@@ -370,7 +373,11 @@ fn compile_all(
         flags.push(include);
         flags.push(OsString::from("/c"));
     } else {
-        flags.push(OsString::from(OPT_LEVEL));
+        flags.push(OsString::from(if is_clang(cxx) {
+            CLANG_OPT_LEVEL
+        } else {
+            OPT_LEVEL
+        }));
         // Windows code is position-independent anyway, and MinGW's GCC warns about the flag.
         if host.os != "windows" {
             flags.push(OsString::from("-fPIC"));
@@ -432,6 +439,30 @@ fn compile_all(
     objects
 }
 
+/// Whether the GCC-style driver is clang: by the names of the program and its leading words
+/// (`clang++-14`, `ccache g++`), else (`c++`) by its `--version`, asked once.
+fn is_clang(cxx: &Tool) -> bool {
+    let mut words = vec![cxx.program.clone()];
+    words.extend_from_slice(&cxx.leading);
+    for word in &words {
+        let word = word.to_string_lossy();
+        if word.contains("clang") {
+            return true;
+        }
+        if word.contains("g++") || word.contains("gcc") {
+            return false;
+        }
+    }
+    let mut cmd = cxx.command();
+    cmd.arg("--version")
+        .stdin(Stdio::null())
+        .stderr(Stdio::null());
+    match cmd.output() {
+        Ok(out) => String::from_utf8_lossy(&out.stdout).contains("clang"),
+        Err(_) => false,
+    }
+}
+
 /// The one message for a tool that cannot be started: what is missing, what to install, and
 /// which variable chooses another.
 fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
@@ -468,8 +499,11 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 }
 
 /// Joins the sources into one translation unit per worker, balanced by size. Every unit of the
-/// core includes the same standard headers, and parsing those dominates a unit's compile time, so
-/// a few large units build several times faster than one per source file.
+/// core includes the same headers, and parsing those and compiling their inline code is a large
+/// part of a unit's compile time, so a few large units build several times faster than one per
+/// source file. One unit per worker rather than one in all: measured on 2 cores, two units cost
+/// about a quarter more CPU than one, but finish in about two thirds of the wall time, and this
+/// compile is on the critical path of a cold build.
 fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
     let count = worker_count().clamp(1, MAX_UNITS).min(sources.len());
     // Largest first, each to the lightest unit so far.
