@@ -8,6 +8,7 @@
 #include "base/vec.hpp"
 
 #include "attr.hpp"
+#include "base/move_only.hpp"
 #include "generics.hpp"
 #include "syntax/derive.hpp"
 
@@ -36,6 +37,7 @@ struct Field {
   Member member;
   const syn::Type* ty = nullptr;
   bool contains_generic = false;
+  MoveOnly not_copyable;  // points into the syntax tree
 
   static Result<Field> from_syntax(std::size_t i, const syn::Field& node, const ParamsInScope& scope,
                                    tok::Span span);
@@ -52,6 +54,7 @@ struct Variant {
   // The compiler evaluates cfg before a derive runs, so only tools that hand over unconfigured
   // source (faultmark-expand) bring any here.
   tok::TokenStream cfgs;
+  MoveOnly not_copyable;  // points into the syntax tree
 
   static Result<Variant> from_syntax(const syn::Variant& node, const ParamsInScope& scope, tok::Span span);
 };
@@ -63,6 +66,7 @@ struct Struct {
   Vec<Field> fields;
   // `#[repr(packed)]` in any form: its fields may be unaligned, so no reference to one may be taken.
   bool packed = false;
+  MoveOnly not_copyable;  // points into the syntax tree
 
   static Result<Struct> from_syntax(const syn::DeriveInput& node, const syn::Fields& data);
 };
@@ -72,6 +76,7 @@ struct Enum {
   tok::Token ident;
   const syn::Generics* generics = nullptr;
   Vec<Variant> variants;
+  MoveOnly not_copyable;  // points into the syntax tree
 
   static Result<Enum> from_syntax(const syn::DeriveInput& node, const Vec<syn::Variant>& data);
 };
@@ -81,6 +86,7 @@ struct Input {
   Kind kind = Kind::Struct;
   Struct struct_;  // Kind::Struct
   Enum enum_;      // Kind::Enum
+  MoveOnly not_copyable;  // points into the syntax tree
 
   // A union fails with "union as errors are not supported" on the whole derive input.
   static Result<Input> from_syntax(const syn::DeriveInput& node);

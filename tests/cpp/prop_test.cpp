@@ -84,8 +84,9 @@ TEST(Roles, DistinctBacktraceComparesMembers) {
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &f[0]), &f[1]);
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &f[1]), nullptr);
   // The same member in another field sequence is the same field for this purpose.
-  fm::Field copy = f[1];
-  EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &copy), nullptr);
+  fm::Field other;
+  other.member = f[1].member;
+  EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &other), nullptr);
 }
 
 struct BacktraceTypeCase {

@@ -45,7 +45,10 @@ class Vec {
   using const_iterator = const T*;
 
   Vec() = default;
-  explicit Vec(std::size_t count) { resize(count, T()); }
+  explicit Vec(std::size_t count) {
+    reserve(count);
+    while (size_ < count) new (data_ + size_++) T();
+  }
   Vec(std::size_t count, const T& value) { resize(count, value); }
   Vec(std::initializer_list<T> init) {
     reserve(init.size());

@@ -4,6 +4,7 @@
 #include "base/vec.hpp"
 
 #include "attr.hpp"
+#include "base/move_only.hpp"
 #include "generics.hpp"
 #include "ty.hpp"
 
@@ -45,6 +46,7 @@ struct DeriveInput {
   DataKind kind = DataKind::Struct;
   Fields fields;                  // struct and union
   Vec<Variant> variants;  // enum
+  MoveOnly not_copyable;  // the models point into it
 };
 
 // Parses the whole stream as one derive input; every token must be consumed. The result points
