@@ -45,9 +45,9 @@ std::string as_utf8(const std::string& bytes) {
 
 // Named fields from a small set (keywords among them, raw; `_0` like a tuple binding), or
 // tuple fields.
-std::vector<fm::Field> fields_of(std::uint8_t shape) {
+faultmark::Vec<fm::Field> fields_of(std::uint8_t shape) {
   static const char* const names[] = {"a", "b", "source", "type", "x", "_0", "match", "r"};
-  std::vector<fm::Field> fields;
+  faultmark::Vec<fm::Field> fields;
   if (shape & 1) {
     for (unsigned i = 0; i < 8; ++i) {
       if (!(shape & (2u << (i % 7)))) continue;
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.fmt_value = fmt;
   display.args = std::move(*rewritten);
   display.requires_fmt_machinery = !display.args.empty();
-  const std::vector<fm::Field> fields = fields_of(shape);
+  const faultmark::Vec<fm::Field> fields = fields_of(shape);
   fm::expand_shorthand(display, fields);
 
   tok::TokenStream out;

@@ -269,7 +269,7 @@ void read_attributes(const tok::TokenStream& trees) {
   for (std::string_view name : {std::string_view("error"), std::string_view()}) {
     const tok::TokenStream attr = attribute(name, trees);
     fm::syn::Cursor c = fm::syn::Cursor::over(attr);
-    fm::Result<std::vector<fm::syn::Attribute>> parsed = fm::syn::parse_outer(c);
+    fm::Result<faultmark::Vec<fm::syn::Attribute>> parsed = fm::syn::parse_outer(c);
     if (!parsed) continue;
     fm::Result<fm::Attrs> attrs = fm::attr::get(*parsed);
     (void)attrs;
