@@ -55,7 +55,7 @@ Result<Field> Field::from_syntax(std::size_t i, const syn::Field& node, const Pa
 }
 
 Result<Vec<Field>> Field::multiple_from_syntax(const syn::Fields& fields, const ParamsInScope& scope,
-                                                       tok::Span span) {
+                                               tok::Span span) {
   Vec<Field> out;
   out.reserve(fields.fields.size());
   for (std::size_t i = 0; i < fields.fields.size(); ++i) {

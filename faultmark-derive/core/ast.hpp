@@ -42,7 +42,7 @@ struct Field {
   static Result<Field> from_syntax(std::size_t i, const syn::Field& node, const ParamsInScope& scope,
                                    tok::Span span);
   static Result<Vec<Field>> multiple_from_syntax(const syn::Fields& fields,
-                                                         const ParamsInScope& scope, tok::Span span);
+                                                 const ParamsInScope& scope, tok::Span span);
 };
 
 struct Variant {

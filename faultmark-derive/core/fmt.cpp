@@ -280,9 +280,9 @@ class ArgumentNames {
   }
 
  private:
-  TextIndex taken_;                    // the user's argument names, then every name given
+  TextIndex taken_;            // the user's argument names, then every name given
   Vec<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
-  TextIndex locals_;                   // names that are no field, by their text
+  TextIndex locals_;           // names that are no field, by their text
   Vec<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
 };
 

@@ -44,7 +44,7 @@ struct DeriveInput {
   const tok::Token* ident = nullptr;
   Generics generics;  // with its where clause
   DataKind kind = DataKind::Struct;
-  Fields fields;                  // struct and union
+  Fields fields;          // struct and union
   Vec<Variant> variants;  // enum
   MoveOnly not_copyable;  // the models point into it
 };
