@@ -33,6 +33,10 @@ void* vec_copy(const void* data, std::size_t count, std::size_t size) {
   return copy;
 }
 
+void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size) {
+  if (count > 0) std::memcpy(to, data, count * size);
+}
+
 void vec_out_of_range() { throw std::out_of_range("Vec::at: position past the end"); }
 
 }  // namespace faultmark::detail

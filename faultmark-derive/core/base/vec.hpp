@@ -27,6 +27,8 @@ void vec_free(void* data);
 void* vec_reallocate(void* data, std::size_t capacity, std::size_t size);
 // A fresh allocation holding a bytewise copy of `count` elements.
 void* vec_copy(const void* data, std::size_t count, std::size_t size);
+// Copies `count` elements bytewise to `to`, uninitialised room that does not overlap `data`.
+void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size);
 // Throws std::out_of_range.
 [[noreturn]] void vec_out_of_range();
 
@@ -163,7 +165,12 @@ class Vec {
     const std::size_t old_size = size_;
     const std::size_t count = static_cast<std::size_t>(last - first);
     if (size_ + count > cap_) grow_to(detail::vec_next_capacity(cap_, size_ + count));
-    for (; first != last; ++first) new (data_ + size_++) T(*first);
+    if constexpr (trivial) {
+      detail::vec_copy_to(data_ + size_, first, count, sizeof(T));
+      size_ += count;
+    } else {
+      for (; first != last; ++first) new (data_ + size_++) T(*first);
+    }
     rotate_back(at, old_size);
     return data_ + at;
   }
@@ -212,6 +219,7 @@ class Vec {
   // Moves the elements from `from` to the end in front of those from `at`, keeping each run's
   // order: three reversals, linear.
   void rotate_back(std::size_t at, std::size_t from) {
+    if (at == from) return;  // appended at the end: already in place
     reverse(at, from);
     reverse(from, size_);
     reverse(at, size_);
