@@ -25,12 +25,12 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
 
-/// Chosen by measurement (2 cores, the core's two units): with GCC, -Og costs about 0.7 s more
-/// CPU than -O0 but expands about 2.5 times faster, and expansion is paid in every check of a
-/// crate that uses the derive; compile seconds only in cold builds.
+/// Chosen by measurement (2 cores, the core's two units): with GCC, -Og costs about 15% more
+/// CPU than -O0 (2.7 s against 2.4 s) but expands about 2.5 times faster, and expansion is paid
+/// in every check of a crate that uses the derive; compile seconds only in cold builds.
 const OPT_LEVEL: &str = "-Og";
 /// Clang reads -Og as -O1, which costs four times the CPU of -O0 for the core (7 s against
-/// 1.8 s); at -O0 the core still expands a type in tens of microseconds.
+/// 1.6 s); at -O0 the core still expands a type in about a tenth of a millisecond.
 const CLANG_OPT_LEVEL: &str = "-O0";
 /// cl's nearest to -Og's balance (not measured: no MSVC here).
 const MSVC_OPT_LEVEL: &str = "/O1";
@@ -502,8 +502,8 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 /// core includes the same headers, and parsing those and compiling their inline code is a large
 /// part of a unit's compile time, so a few large units build several times faster than one per
 /// source file. One unit per worker rather than one in all: measured on 2 cores, two units cost
-/// about a quarter more CPU than one, but finish in about two thirds of the wall time, and this
-/// compile is on the critical path of a cold build.
+/// a tenth (g++) to a third (clang) more CPU than one, but finish in 60-70% of the wall time,
+/// and this compile is on the critical path of a cold build.
 fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
     let count = worker_count().clamp(1, MAX_UNITS).min(sources.len());
     // Largest first, each to the lightest unit so far.
