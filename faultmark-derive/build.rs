@@ -26,11 +26,11 @@ use std::process::{Child, Command, Stdio};
 use std::thread;
 
 /// Chosen by measurement (2 cores, the core's two units): with GCC, -Og costs about 15% more
-/// CPU than -O0 (2.7 s against 2.4 s) but expands about 2.5 times faster, and expansion is paid
+/// CPU than -O0 (2.8 s against 2.5 s) but expands about three times faster, and expansion is paid
 /// in every check of a crate that uses the derive; compile seconds only in cold builds.
 const OPT_LEVEL: &str = "-Og";
-/// Clang reads -Og as -O1, which costs four times the CPU of -O0 for the core (7 s against
-/// 1.6 s); at -O0 the core still expands a type in about a tenth of a millisecond.
+/// Clang reads -Og as -O1, which costs four times the CPU of -O0 for the core (8 s against
+/// 1.8 s); at -O0 the core still expands a type in about a tenth of a millisecond.
 const CLANG_OPT_LEVEL: &str = "-O0";
 /// cl's nearest to -Og's balance (not measured: no MSVC here).
 const MSVC_OPT_LEVEL: &str = "/O1";
