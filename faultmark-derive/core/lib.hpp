@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "expand.hpp"
+#include "expand/expand.hpp"
 #include "tokens/token.hpp"
 
 namespace faultmark {

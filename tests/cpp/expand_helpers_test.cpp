@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ast.hpp"
-#include "expand_helpers.hpp"
+#include "model/ast.hpp"
+#include "expand/helpers.hpp"
 #include "support/expand_fixture.hpp"
 
 namespace {

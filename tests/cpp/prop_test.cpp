@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ast.hpp"
-#include "prop.hpp"
-#include "span.hpp"
+#include "model/ast.hpp"
+#include "valid/prop.hpp"
+#include "model/member_span.hpp"
 #include "support/model_fixture.hpp"
 
 namespace fm = faultmark;

@@ -6,7 +6,7 @@
 
 #include "quote/quote.hpp"
 #include "support/fixture.hpp"
-#include "syntax/error.hpp"
+#include "base/error.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/fixture.hpp"
-#include "syntax/error.hpp"
+#include "base/error.hpp"
 #include "tokens/token.hpp"
 
 namespace {

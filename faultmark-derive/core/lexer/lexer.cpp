@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "../syntax/xid.hpp"
+#include "../base/xid.hpp"
 
 namespace faultmark::lex {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../syntax/error.hpp"
+#include "../base/error.hpp"
 #include "../tokens/token.hpp"
 
 namespace faultmark::lex {

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "../syntax/error.hpp"
+#include "../base/error.hpp"
 
 namespace faultmark::quote {
 

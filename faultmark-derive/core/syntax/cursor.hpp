@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "../tokens/token.hpp"
-#include "error.hpp"
+#include "../base/error.hpp"
 
 namespace faultmark::syn {
 

@@ -8,7 +8,7 @@
 
 #include <climits>
 
-#include "xid.hpp"
+#include "../base/xid.hpp"
 
 namespace faultmark::syn {
 

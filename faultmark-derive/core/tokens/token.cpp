@@ -7,7 +7,7 @@
 // compared by.
 #include "token.hpp"
 
-#include "../syntax/error.hpp"
+#include "../base/error.hpp"
 
 namespace faultmark::tok {
 

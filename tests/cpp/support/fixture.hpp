@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "lexer/lexer.hpp"
-#include "syntax/error.hpp"
+#include "base/error.hpp"
 #include "tokens/token.hpp"
 
 struct Fixture {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ast.hpp"
+#include "../model/ast.hpp"
 
 namespace faultmark {
 

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "fmt.hpp"
+#include "../fmt/fmt.hpp"
 
 namespace faultmark {
 

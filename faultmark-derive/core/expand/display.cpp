@@ -4,9 +4,9 @@
 // All arms (and so all bound insertions) are built before the where clause is made, so the
 // predicates follow variant order and, within a variant, field order. The `AsDisplay` import
 // is decided once for the whole `fmt`, since it stands above the `match` and serves every arm.
-#include "expand_helpers.hpp"
-#include "quote/quote.hpp"
-#include "span.hpp"
+#include "helpers.hpp"
+#include "../quote/quote.hpp"
+#include "../model/member_span.hpp"
 
 namespace faultmark {
 

@@ -9,7 +9,7 @@
 // Bounds are kept per type in first-recorded order, keyed by the printed text of the type so
 // that the same type written at two fields yields one predicate, while the tokens (and spans)
 // of the first recording are the ones emitted.
-#include "generics.hpp"
+#include "type_params.hpp"
 
 #include <utility>
 

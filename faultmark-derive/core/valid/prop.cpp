@@ -4,7 +4,7 @@
 // type, so a user can override the conventions by marking the field they mean.
 #include "prop.hpp"
 
-#include "span.hpp"
+#include "../model/member_span.hpp"
 
 namespace faultmark {
 

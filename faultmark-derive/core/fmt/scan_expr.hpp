@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "syntax/cursor.hpp"
+#include "../syntax/cursor.hpp"
 
 namespace faultmark {
 

@@ -8,10 +8,10 @@
 // The steps run in a fixed order because the order of the `insert` calls is the order of the
 // inferred predicates in the output.
 #include "expand.hpp"
-#include "expand_helpers.hpp"
-#include "prop.hpp"
-#include "quote/quote.hpp"
-#include "span.hpp"
+#include "helpers.hpp"
+#include "../valid/prop.hpp"
+#include "../quote/quote.hpp"
+#include "../model/member_span.hpp"
 
 namespace faultmark {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "syntax/attr.hpp"
-#include "syntax/cursor.hpp"
-#include "tokens/token.hpp"
+#include "../syntax/attr.hpp"
+#include "../syntax/cursor.hpp"
+#include "../tokens/token.hpp"
 
 namespace faultmark {
 

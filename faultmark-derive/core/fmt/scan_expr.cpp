@@ -12,9 +12,9 @@
 // built at run time and nothing is shared mutably, so scans are independent of one another.
 #include "scan_expr.hpp"
 
-#include "syntax/ident.hpp"
-#include "syntax/lit.hpp"
-#include "syntax/ty.hpp"
+#include "../syntax/ident.hpp"
+#include "../syntax/lit.hpp"
+#include "../syntax/ty.hpp"
 
 namespace faultmark {
 

@@ -1,6 +1,6 @@
 // The span of a member. A named member points at its identifier; a tuple member has no token of
 // its own in the source, so it carries the span inherited when the model was built.
-#include "span.hpp"
+#include "member_span.hpp"
 
 namespace faultmark {
 

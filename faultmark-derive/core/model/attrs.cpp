@@ -9,15 +9,15 @@
 // write as a format argument survives it. It walks nested groups with an explicit stack of open
 // groups rather than by recursion: the argument list comes straight from user source, and its
 // nesting depth must cost heap, not the compiler thread's stack.
-#include "attr.hpp"
+#include "attrs.hpp"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "ast.hpp"
-#include "syntax/ident.hpp"
-#include "syntax/lit.hpp"
+#include "../syntax/ident.hpp"
+#include "../syntax/lit.hpp"
 
 namespace faultmark {
 

@@ -1,8 +1,8 @@
 // The driver, the fallback output, and the generators.
 #pragma once
 
-#include "ast.hpp"
-#include "syntax/derive.hpp"
+#include "../model/ast.hpp"
+#include "../syntax/derive.hpp"
 
 namespace faultmark {
 

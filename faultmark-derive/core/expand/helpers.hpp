@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "ast.hpp"
-#include "quote/quote.hpp"
-#include "syntax/generics.hpp"
-#include "tokens/token.hpp"
+#include "../model/ast.hpp"
+#include "../quote/quote.hpp"
+#include "../syntax/generics.hpp"
+#include "../tokens/token.hpp"
 
 namespace faultmark {
 

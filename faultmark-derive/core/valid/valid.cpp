@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "expand_helpers.hpp"
+#include "../expand/helpers.hpp"
 #include "prop.hpp"
-#include "text_index.hpp"
+#include "../base/text_index.hpp"
 
 namespace faultmark {
 

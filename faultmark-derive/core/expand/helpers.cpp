@@ -3,11 +3,11 @@
 // These are the small forms that both generators interpolate. They are templates like the rest
 // of the generated code; the only hand-built tokens are those whose text depends on the input
 // (the `_N` bindings, integer members), which a template cannot spell.
-#include "expand_helpers.hpp"
+#include "helpers.hpp"
 
-#include "quote/quote.hpp"
-#include "span.hpp"
-#include "text_index.hpp"
+#include "../quote/quote.hpp"
+#include "../model/member_span.hpp"
+#include "../base/text_index.hpp"
 
 namespace faultmark {
 

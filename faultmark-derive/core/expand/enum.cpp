@@ -13,10 +13,10 @@
 // Source arms are built before the `Self` bounds are recorded, because insertion order is the
 // order of the inferred predicates.
 #include "expand.hpp"
-#include "expand_helpers.hpp"
-#include "prop.hpp"
-#include "quote/quote.hpp"
-#include "span.hpp"
+#include "helpers.hpp"
+#include "../valid/prop.hpp"
+#include "../quote/quote.hpp"
+#include "../model/member_span.hpp"
 
 namespace faultmark {
 

@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "scan_expr.hpp"
-#include "syntax/expr.hpp"
-#include "syntax/xid.hpp"
+#include "../syntax/expr.hpp"
+#include "../base/xid.hpp"
 
 namespace faultmark {
 

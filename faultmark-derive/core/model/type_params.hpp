@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "syntax/generics.hpp"
-#include "syntax/ty.hpp"
-#include "text_index.hpp"
-#include "tokens/token.hpp"
+#include "../syntax/generics.hpp"
+#include "../syntax/ty.hpp"
+#include "../base/text_index.hpp"
+#include "../tokens/token.hpp"
 
 namespace faultmark {
 

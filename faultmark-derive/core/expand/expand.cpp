@@ -8,10 +8,10 @@
 
 #include <utility>
 
-#include "expand_helpers.hpp"
-#include "quote/quote.hpp"
-#include "syntax/generics.hpp"
-#include "valid.hpp"
+#include "helpers.hpp"
+#include "../quote/quote.hpp"
+#include "../syntax/generics.hpp"
+#include "../valid/valid.hpp"
 
 namespace faultmark {
 
