@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace faultmark::syn {
+namespace faultmark {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::size_t ident_length(std::string_view s) {
   }
 }
 
-}  // namespace faultmark::syn
+}  // namespace faultmark

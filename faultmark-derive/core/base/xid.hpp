@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace faultmark::syn {
+namespace faultmark {
 
 bool is_xid_start(char32_t c);
 bool is_xid_continue(char32_t c);
@@ -25,4 +25,12 @@ CodePoint decode_utf8(std::string_view s, std::size_t i);
 // prefixes (`r#`) are the caller's business.
 std::size_t ident_length(std::string_view s);
 
+}  // namespace faultmark
+
+namespace faultmark::syn {
+using faultmark::CodePoint;
+using faultmark::decode_utf8;
+using faultmark::ident_length;
+using faultmark::is_xid_continue;
+using faultmark::is_xid_start;
 }  // namespace faultmark::syn

@@ -132,12 +132,6 @@ tok::Delimiter delimiter_for(char c) {
   }
 }
 
-syn::Error error_at(tok::Span span, std::string text) {
-  syn::Error e;
-  e.messages.push_back(syn::Message{std::move(text), span, span});
-  return e;
-}
-
 class Lexer {
  public:
   Lexer(std::string_view src, SpanTable& spans) : src_(src), spans_(spans) {}
@@ -178,13 +172,13 @@ class Lexer {
   // The length of the character at `i_ + k` when it can start an identifier (`_` or XID_Start,
   // the compiler's rule), else 0.
   std::size_t ident_start_at(std::size_t k) const {
-    const syn::CodePoint c = syn::decode_utf8(src_, i_ + k);
-    return c.length != 0 && (c.value == '_' || syn::is_xid_start(c.value)) ? c.length : 0;
+    const CodePoint c = decode_utf8(src_, i_ + k);
+    return c.length != 0 && (c.value == '_' || is_xid_start(c.value)) ? c.length : 0;
   }
   void bump_ident_chars() {
     for (;;) {
-      const syn::CodePoint c = syn::decode_utf8(src_, i_);
-      if (c.length == 0 || !syn::is_xid_continue(c.value)) return;
+      const CodePoint c = decode_utf8(src_, i_);
+      if (c.length == 0 || !is_xid_continue(c.value)) return;
       bump(c.length);
     }
   }
@@ -202,8 +196,8 @@ class Lexer {
     }
     return spans_.add({pos_, end});
   }
-  syn::Error error_here(std::string text) { return error_at(char_span(), std::move(text)); }
-  syn::Error error_at_start(Position start, std::string text) {
+  Error error_here(std::string text) { return error_at(char_span(), std::move(text)); }
+  Error error_at_start(Position start, std::string text) {
     Position end{start.line, start.column + 1};
     return error_at(spans_.add({start, end}), std::move(text));
   }
@@ -233,7 +227,7 @@ Result<tok::TokenStream> Lexer::run() {
     skip_whitespace();
     if (at_end()) break;
     const unsigned char c = at(0);
-    Status s = syn::ok();
+    Status s = ok();
     if (c == '/' && (at(1) == '/' || at(1) == '*')) {
       s = comment();
     } else if (c == 'r' || c == 'b' || c == 'c') {
@@ -288,7 +282,7 @@ Status Lexer::check_utf8() {
     }
     k += len;
   }
-  return syn::ok();
+  return ok();
 }
 
 void Lexer::skip_whitespace() {
@@ -316,7 +310,7 @@ Status Lexer::comment() {
       if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
       doc_attribute(body, inner, span_from(start));
     }
-    return syn::ok();
+    return ok();
   }
   // `/**` is outer doc and `/*!` inner doc, but `/***...` and the empty `/**/` are plain.
   const bool outer = at(2) == '*' && at(3) != '*' && at(3) != '/';
@@ -338,7 +332,7 @@ Status Lexer::comment() {
   if (outer || inner) {
     doc_attribute(src_.substr(begin + 3, i_ - begin - 5), inner, span_from(start));
   }
-  return syn::ok();
+  return ok();
 }
 
 void Lexer::doc_attribute(std::string_view body, bool inner, tok::Span span) {
@@ -387,7 +381,7 @@ Status Lexer::ident_or_prefixed() {
   } else {
     bump_ident_chars();
     ident(false, start, text_start);
-    return syn::ok();
+    return ok();
   }
   std::size_t hashes = 0;
   while (at(r + 1 + hashes) == '#') ++hashes;
@@ -406,11 +400,11 @@ Status Lexer::ident_or_prefixed() {
       return error_at(span_from(start), std::move(message));
     }
     ident(true, start, name_start);
-    return syn::ok();
+    return ok();
   }
   bump_ident_chars();
   ident(false, start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 void Lexer::ident(bool raw, Position start, std::size_t text_start) {
@@ -440,7 +434,7 @@ Status Lexer::number() {
     if (!digits) return error_at_start(start, "no valid digits found for number");
     suffix();
     literal(start, text_start);
-    return syn::ok();
+    return ok();
   }
   const auto digits = [&] {
     while (!at_end() && (is_digit(at(0)) || at(0) == '_')) bump();
@@ -473,7 +467,7 @@ Status Lexer::number() {
   }
   if (!fraction_only) suffix();
   literal(start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 // A quoted literal whose opening quote is under the cursor: a string, a byte string, a C string
@@ -498,7 +492,7 @@ Status Lexer::quoted(Position start, std::size_t text_start, char quote, const c
   }
   suffix();
   literal(start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 // The cursor is on the `r` of `r#*"`, whatever prefix came before.
@@ -529,7 +523,7 @@ Status Lexer::raw_string(Position start, std::size_t text_start) {
   }
   suffix();
   literal(start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 // `'` starts a character literal (`'a'`, `'\n'`, `'\''`) or a lifetime or label (`'a`,
@@ -545,7 +539,7 @@ Status Lexer::char_or_lifetime() {
     bump(2 + len);
     suffix();
     literal(start, text_start);
-    return syn::ok();
+    return ok();
   }
   if (len != 0 && ident_start_at(1) != 0) {
     bump();
@@ -566,7 +560,7 @@ Status Lexer::char_or_lifetime() {
       return error_at(span_from(start), std::move(message));
     }
     out_.push_ident(name, span_from(name_start), raw);
-    return syn::ok();
+    return ok();
   }
   if (is_digit(at(1))) return error_at_start(start, "lifetimes cannot start with a number");
   return error_at_start(start, "unterminated character literal");
@@ -592,7 +586,7 @@ Status Lexer::open_group() {
   const tok::Span open_span = span_from(start);
   const std::size_t index = out_.open(delimiter_for(c), open_span, open_span);
   open_.push_back(OpenGroup{index, start, c});
-  return syn::ok();
+  return ok();
 }
 
 Status Lexer::close_group() {
@@ -610,7 +604,7 @@ Status Lexer::close_group() {
   const tok::Span close_span = span_from(start);
   out_.tokens[g.index].span = spans_.add({g.start, pos_});
   out_.close(g.index, close_span);
-  return syn::ok();
+  return ok();
 }
 
 const char* delimiter_text(tok::Delimiter d, bool opening) {

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t max_depth = 64;
 constexpr std::size_t max_holes = 64;
 
-[[noreturn]] void fail(const char* what) { throw syn::InternalError{what}; }
+[[noreturn]] void fail(const char* what) { throw InternalError{what}; }
 
 bool is_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

@@ -99,4 +99,9 @@ class Cursor {
   std::uint32_t depth_ = 0;
 };
 
+// One message placed on a node printed as `range`: from the span of its first token tree to
+// the span of its last (a group's span reaches from its opening to its closing delimiter); the
+// call site when the node prints no tokens.
+Error error_spanned(tok::Range range, std::string text);
+
 }  // namespace faultmark::syn

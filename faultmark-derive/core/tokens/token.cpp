@@ -106,7 +106,7 @@ namespace {
 void check_open(const std::vector<Token>& tokens, std::size_t open_index) {
   if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
       tokens[open_index].link != 0) {
-    throw syn::InternalError{"token group closed twice or never opened"};
+    throw InternalError{"token group closed twice or never opened"};
   }
 }
 
