@@ -13,6 +13,7 @@
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"
 #include "../tokens/token.hpp"
+#include "bounds.hpp"
 
 namespace faultmark {
 
