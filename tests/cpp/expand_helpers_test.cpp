@@ -6,6 +6,7 @@
 
 #include "model/ast.hpp"
 #include "expand/helpers.hpp"
+#include "valid/prop.hpp"
 #include "support/expand_fixture.hpp"
 
 namespace {

@@ -131,25 +131,6 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
                                            {"backtrace", backtrace}});
 }
 
-const syn::Type* type_parameter_of_option(const syn::Type& ty) {
-  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
-  const syn::PathSegment& last = ty.path.segments.back();
-  // Validation keys From types by this too, so that both agree on what converts from what.
-  if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
-  const syn::PathArguments& arguments = last.arguments;
-  if (arguments.kind != syn::ArgsKind::AngleBracketed || arguments.args.size() != 1) return nullptr;
-  const syn::GenericArgument& only = arguments.args.front();
-  if (only.kind != syn::ArgKind::Type || only.ty.empty()) return nullptr;
-  return &only.ty.front();
-}
-
-bool type_is_option(const syn::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
-
-tok::Range unoptional_type(const syn::Type& ty) {
-  const syn::Type* inner = type_parameter_of_option(ty);
-  return inner != nullptr ? inner->tokens : ty.tokens;
-}
-
 BoundTokens::BoundTokens() {
   static const quote::Template self_template(R"( Self )");
   static const quote::Template error_template(R"( std::error::Error )");

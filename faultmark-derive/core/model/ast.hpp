@@ -26,9 +26,6 @@ struct Member {
   bool operator==(const Member& other) const;
 };
 
-// `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
-std::string tuple_binding(std::uint32_t index);
-
 struct Field {
   const syn::Field* original = nullptr;
   Attrs attrs;
