@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/xid.hpp"
+
 namespace faultmark {
 
 tok::TokenStream derive_error(const tok::TokenStream& input, const Options& options) {
@@ -34,40 +36,6 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
 fm_token to_record(const tok::Token& token) {
   return fm_token{static_cast<std::uint8_t>(token.kind), token.flag, token.span, token.span_open,
                   token.link, token.text.data(), token.text.size()};
-}
-
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  while (p != end) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    // The second byte's range excludes overlong forms, surrogates and anything past U+10FFFF.
-    std::size_t more = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) <= more || p[1] < lo || p[1] > hi) return false;
-    for (std::size_t k = 2; k <= more; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    p += more + 1;
-  }
-  return true;
 }
 
 std::vector<fm_token> to_records(const tok::TokenStream& stream) {

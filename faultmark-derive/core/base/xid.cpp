@@ -78,6 +78,15 @@ CodePoint decode_utf8(std::string_view s, std::size_t i) {
   return {value, length};
 }
 
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = decode_utf8(s, i).length;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::size_t ident_length(std::string_view s) {
   CodePoint c = decode_utf8(s, 0);
   if (c.length == 0 || !(c.value == '_' || is_xid_start(c.value))) return 0;

@@ -65,38 +65,6 @@ bool is_hex_digit(unsigned char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Length of the first UTF-8 sequence of `s` at `i` if it is well formed, else 0.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return 1;
-  std::size_t len = 0;
-  std::uint32_t cp = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return len;
-}
-
 // Byte length of a non-ASCII whitespace character at `i` (the ones Rust accepts), else 0.
 std::size_t unicode_space_length(std::string_view s, std::size_t i) {
   const auto at = [&](std::size_t k) {
@@ -113,23 +81,6 @@ std::size_t unicode_space_length(std::string_view s, std::size_t i) {
 
 bool is_ascii_space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-
-char closing_for(char open) {
-  switch (open) {
-    case '(': return ')';
-    case '[': return ']';
-    default: return '}';
-  }
-}
-
-tok::Delimiter delimiter_for(char c) {
-  switch (c) {
-    case '(': case ')': return tok::Delimiter::Parenthesis;
-    case '[': case ']': return tok::Delimiter::Bracket;
-    default: return tok::Delimiter::Brace;
-  }
 }
 
 class Lexer {
@@ -260,7 +211,7 @@ Result<tok::TokenStream> Lexer::run() {
         shown.push_back(hex[c & 0xF]);
         shown.push_back('}');
       } else {
-        shown = src_.substr(i_, std::max<std::size_t>(utf8_length(src_, i_), 1));
+        shown = src_.substr(i_, std::max<std::size_t>(decode_utf8(src_, i_).length, 1));
       }
       return error_here("unknown start of token: " + shown);
     }
@@ -275,7 +226,7 @@ Result<tok::TokenStream> Lexer::run() {
 
 Status Lexer::check_utf8() {
   for (std::size_t k = 0; k < src_.size();) {
-    const std::size_t len = utf8_length(src_, k);
+    const std::size_t len = decode_utf8(src_, k).length;
     if (len == 0) {
       bump(k - i_);
       return error_here("source is not valid UTF-8");
@@ -534,7 +485,7 @@ Status Lexer::char_or_lifetime() {
   const std::size_t text_start = i_;
   if (at(1) == '\\') return quoted(start, text_start, '\'', "character literal");
   if (at(1) == '\'') return error_at_start(start, "empty character literal");
-  const std::size_t len = i_ + 1 < src_.size() ? utf8_length(src_, i_ + 1) : 0;
+  const std::size_t len = i_ + 1 < src_.size() ? decode_utf8(src_, i_ + 1).length : 0;
   if (len != 0 && at(1) != '\n' && at(1 + len) == '\'') {
     bump(2 + len);
     suffix();
@@ -584,7 +535,7 @@ Status Lexer::open_group() {
   const char c = static_cast<char>(at(0));
   bump();
   const tok::Span open_span = span_from(start);
-  const std::size_t index = out_.open(delimiter_for(c), open_span, open_span);
+  const std::size_t index = out_.open(tok::delimiter_of(c), open_span, open_span);
   open_.push_back(OpenGroup{index, start, c});
   return ok();
 }
@@ -595,7 +546,7 @@ Status Lexer::close_group() {
     return error_here(std::string("unexpected closing delimiter: `") + c + "`");
   }
   const OpenGroup g = open_.back();
-  if (closing_for(g.delimiter) != c) {
+  if (tok::close_char(tok::delimiter_of(g.delimiter)) != c) {
     return error_here(std::string("mismatched closing delimiter: `") + c + "`");
   }
   open_.pop_back();

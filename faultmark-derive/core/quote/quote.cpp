@@ -28,14 +28,6 @@ bool is_ident_start(char c) {
 bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-tok::Delimiter delimiter_of(char c) {
-  switch (c) {
-    case '(': case ')': return tok::Delimiter::Parenthesis;
-    case '[': case ']': return tok::Delimiter::Bracket;
-    default: return tok::Delimiter::Brace;
-  }
-}
-
 tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) {
   tok::Token t;
   t.kind = kind;
@@ -92,11 +84,11 @@ Template::Template(const char* source) {
       i = end;
     } else if (c == '(' || c == '[' || c == '{') {
       if (open.size() == max_depth) fail("template nests too deeply");
-      open.push_back(delimiter_of(c));
+      open.push_back(tok::delimiter_of(c));
       push(make_token(tok::Kind::Open, static_cast<std::uint8_t>(open.back()), {}));
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
-      if (open.empty() || open.back() != delimiter_of(c)) fail("template delimiters do not match");
+      if (open.empty() || open.back() != tok::delimiter_of(c)) fail("template delimiters do not match");
       push(make_token(tok::Kind::Close, static_cast<std::uint8_t>(open.back()), {}));
       open.pop_back();
       ++i;

@@ -153,12 +153,7 @@ void TokenStream::append(Range range) {
 namespace {
 
 void append_delimiter(std::string& out, Delimiter d, bool opening) {
-  switch (d) {
-    case Delimiter::Parenthesis: out.push_back(opening ? '(' : ')'); break;
-    case Delimiter::Brace: out.push_back(opening ? '{' : '}'); break;
-    case Delimiter::Bracket: out.push_back(opening ? '[' : ']'); break;
-    case Delimiter::None: break;
-  }
+  if (d != Delimiter::None) out.push_back(opening ? open_char(d) : close_char(d));
 }
 
 void append_hex(std::string& out, std::uint32_t value) {

@@ -23,6 +23,17 @@ namespace faultmark::tok {
 
 enum class Kind : std::uint8_t { Ident, Punct, Literal, Open, Close };
 enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+// The delimiter that `(` `)`, `[` `]` or `{` `}` opens or closes (Brace for any other character).
+constexpr Delimiter delimiter_of(char c) {
+  return c == '(' || c == ')' ? Delimiter::Parenthesis : c == '[' || c == ']' ? Delimiter::Bracket : Delimiter::Brace;
+}
+// The characters that open and close `d`; none for an invisible group.
+constexpr char open_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : d == Delimiter::Brace ? '{' : '\0';
+}
+constexpr char close_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Bracket ? ']' : d == Delimiter::Brace ? '}' : '\0';
+}
 enum class Spacing : std::uint8_t { Alone, Joint };
 
 // Where a literal comes from. An input literal is rebuilt by the bridge from the original
