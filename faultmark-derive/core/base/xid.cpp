@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "ascii.hpp"
+
 namespace faultmark {
 
 namespace {
@@ -21,8 +23,8 @@ constexpr std::size_t xid_range_count = sizeof(xid_ranges) / sizeof(xid_ranges[0
 // The range holding `c`: 0 for none, 1 for XID_Continue only, 2 for XID_Start.
 int xid_class(char32_t c) {
   if (c < 0x80) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 2;
-    return (c >= '0' && c <= '9') || c == '_' ? 1 : 0;
+    const auto a = static_cast<unsigned char>(c);
+    return ascii::is_alpha(a) ? 2 : ascii::is_ident_continue(a) ? 1 : 0;
   }
   std::size_t lo = 0;
   std::size_t hi = xid_range_count;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "../base/ascii.hpp"
 #include "../base/xid.hpp"
 
 namespace faultmark::lex {
@@ -59,11 +60,6 @@ std::string SpanTable::format(tok::Span start, tok::Span end) const {
 }
 
 namespace {
-
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(unsigned char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // Byte length of a non-ASCII whitespace character at `i` (the ones Rust accepts), else 0.
 std::size_t unicode_space_length(std::string_view s, std::size_t i) {
@@ -188,7 +184,7 @@ Result<tok::TokenStream> Lexer::run() {
       const std::size_t text_start = i_;
       bump_ident_chars();
       ident(false, start, text_start);
-    } else if (is_digit(c)) {
+    } else if (ascii::is_digit(c)) {
       s = number();
     } else if (c == '"') {
       const Position start = pos_;
@@ -378,7 +374,7 @@ Status Lexer::number() {
     const bool hex = at(1) == 'x';
     bump(2);
     bool digits = false;
-    while (!at_end() && (at(0) == '_' || (hex ? is_hex_digit(at(0)) : is_digit(at(0))))) {
+    while (!at_end() && (at(0) == '_' || (hex ? ascii::is_hex_digit(at(0)) : ascii::is_digit(at(0))))) {
       digits = digits || at(0) != '_';
       bump();
     }
@@ -388,14 +384,14 @@ Status Lexer::number() {
     return ok();
   }
   const auto digits = [&] {
-    while (!at_end() && (is_digit(at(0)) || at(0) == '_')) bump();
+    while (!at_end() && (ascii::is_digit(at(0)) || at(0) == '_')) bump();
   };
   digits();
   bool fraction_only = false;
   // `1.2` and `2.` are floats, but `1..2` is a range and `1.foo` a field or method access.
   if (at(0) == '.' && at(1) != '.' && ident_start_at(1) == 0) {
     bump();
-    if (is_digit(at(0))) {
+    if (ascii::is_digit(at(0))) {
       digits();
     } else {
       fraction_only = true;  // `2.` takes neither an exponent nor a suffix
@@ -406,7 +402,7 @@ Status Lexer::number() {
     const bool sign = at(k) == '+' || at(k) == '-';
     if (sign) ++k;
     bool any = false;
-    while (is_digit(at(k)) || at(k) == '_') {
+    while (ascii::is_digit(at(k)) || at(k) == '_') {
       any = any || at(k) != '_';
       ++k;
     }
@@ -513,7 +509,7 @@ Status Lexer::char_or_lifetime() {
     out_.push_ident(name, span_from(name_start), raw);
     return ok();
   }
-  if (is_digit(at(1))) return error_at_start(start, "lifetimes cannot start with a number");
+  if (ascii::is_digit(at(1))) return error_at_start(start, "lifetimes cannot start with a number");
   return error_at_start(start, "unterminated character literal");
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "../base/ascii.hpp"
 #include "../base/error.hpp"
 
 namespace faultmark::quote {
@@ -22,10 +23,6 @@ constexpr std::size_t max_holes = 64;
 
 [[noreturn]] void fail(const char* what) { throw InternalError{what}; }
 
-bool is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) {
@@ -45,7 +42,7 @@ Template::Template(const char* source) {
   const auto at = [&](std::size_t k) { return i + k < src.size() ? src[i + k] : '\0'; };
   const auto word = [&](std::size_t from) {
     std::size_t j = from;
-    while (j < src.size() && is_ident_continue(src[j])) ++j;
+    while (j < src.size() && ascii::is_ident_continue(src[j])) ++j;
     return j;
   };
   // The template keeps its own texts: it outlives every derive call that emits it.
@@ -57,7 +54,7 @@ Template::Template(const char* source) {
     const char c = src[i];
     if (is_space(c)) {
       ++i;
-    } else if (c == '$' && is_ident_start(at(1))) {
+    } else if (c == '$' && ascii::is_ident_start(at(1))) {
       const std::size_t end = word(i + 1);
       const std::string_view name = src.substr(i + 1, end - i - 1);
       std::size_t slot = 0;
@@ -68,16 +65,16 @@ Template::Template(const char* source) {
       }
       items_.push_back(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
       i = end;
-    } else if (c == 'r' && at(1) == '#' && is_ident_start(at(2))) {
+    } else if (c == 'r' && at(1) == '#' && ascii::is_ident_start(at(2))) {
       const std::size_t end = word(i + 2);
       push(make_token(tok::Kind::Ident, 1, src.substr(i + 2, end - i - 2)));
       i = end;
-    } else if (is_ident_start(c)) {
+    } else if (ascii::is_ident_start(c)) {
       const std::size_t end = word(i);
       push(make_token(tok::Kind::Ident, 0, src.substr(i, end - i)));
       i = end;
     } else if (c == '\'') {
-      if (!is_ident_start(at(1))) fail("template has a quote that starts no lifetime");
+      if (!ascii::is_ident_start(at(1))) fail("template has a quote that starts no lifetime");
       const std::size_t end = word(i + 1);
       push(make_token(tok::Kind::Punct, static_cast<std::uint8_t>(tok::Spacing::Joint), "'"));
       push(make_token(tok::Kind::Ident, 0, src.substr(i + 1, end - i - 1)));
@@ -96,7 +93,7 @@ Template::Template(const char* source) {
       // Joint as the compiler lexes source: the next character is adjacent punctuation. A
       // lifetime's quote or a hole is not punctuation.
       const char next = at(1);
-      const bool hole_next = next == '$' && is_ident_start(at(2));
+      const bool hole_next = next == '$' && ascii::is_ident_start(at(2));
       const bool joint = tok::is_punct_char(next) && next != '\'' && !hole_next;
       push(make_token(tok::Kind::Punct,
                       static_cast<std::uint8_t>(joint ? tok::Spacing::Joint : tok::Spacing::Alone),
