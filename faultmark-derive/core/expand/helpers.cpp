@@ -13,8 +13,10 @@ namespace faultmark {
 
 namespace {
 
-// The local a field is bound to: its own name, or `_N` for a tuple field, shown at the member
-// and resolved at the call site, where every use of it in the message resolves too.
+void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
+
+}  // namespace
+
 void push_field_binding(const Member& member, tok::TokenStream& out) {
   if (member.named) {
     out.push_binding(member.ident.text, member.ident.span, member.ident.is_raw());
@@ -22,10 +24,6 @@ void push_field_binding(const Member& member, tok::TokenStream& out) {
     out.push_binding(tuple_binding(member.index), member_span(member));
   }
 }
-
-void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
-
-}  // namespace
 
 const Field& only_field(const std::vector<Field>& fields) {
   if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};

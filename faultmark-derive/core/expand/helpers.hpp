@@ -18,6 +18,10 @@
 
 namespace faultmark {
 
+// The local a field is bound to: its own name, or `_N` for a tuple field, shown at the member
+// and resolved at the call site, where every use of it in the message resolves too.
+void push_field_binding(const Member& member, tok::TokenStream& out);
+
 // The pattern after a struct's or variant's path that binds every field: `{}`, `{ a, b }` (the
 // fields' own names) or `(_0, _1)`. Each binding is shown at its member and resolved at the call
 // site (tok::TokenStream::push_binding), as every generated use of it is.
