@@ -142,28 +142,8 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
     if (item.hole >= 0) piece_tokens += pieces[item.hole].size();
   }
   // Reserving up front means no reallocation while emitting. A piece may view `out` itself
-  // (re-emitting something already written), so such views are re-pointed after the reserve.
-  const tok::Token* old_data = out.tokens.data();
-  const std::size_t old_size = out.tokens.size();
-  const std::size_t needed = old_size + items_.size() + piece_tokens;
-  if (needed > out.tokens.capacity()) {
-    // Grow geometrically: an exact reserve per emit would recopy the whole stream every time a
-    // generator emits into it, quadratic over 100,000 variants.
-    const std::size_t doubled = 2 * out.tokens.capacity();
-    out.tokens.reserve(needed > doubled ? needed : doubled);
-  }
-  if (out.tokens.data() != old_data) {
-    for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
-      tok::Range& r = pieces[slot];
-      const auto at = reinterpret_cast<std::uintptr_t>(r.begin);
-      const auto base = reinterpret_cast<std::uintptr_t>(old_data);
-      if (r.empty() || at < base || at >= base + old_size * sizeof(tok::Token)) continue;
-      const std::size_t first = static_cast<std::size_t>(r.begin - old_data);
-      const std::size_t count = r.size();
-      r.begin = out.tokens.data() + first;
-      r.end = r.begin + count;
-    }
-  }
+  // (re-emitting something already written), so the pieces are re-pointed when it grows.
+  out.reserve_more(items_.size() + piece_tokens, pieces, holes_.size());
 
   std::size_t open[max_depth];
   std::size_t depth = 0;

@@ -133,6 +133,12 @@ class TokenStream {
   void push(const Token& token) { tokens.push_back(token); }
   // Copies whole trees; their internal links stay valid.
   void append(Range range);
+  // Whether `range` views this stream's own tokens (which growing the stream would move).
+  bool holds(Range range) const;
+  // Makes room for `extra` more tokens, at least doubling the room when it grows, so that a
+  // stream built piece by piece costs linear time. The ranges of `views` that view this stream
+  // are re-pointed at the moved tokens.
+  void reserve_more(std::size_t extra, Range* views = nullptr, std::size_t view_count = 0);
   void append(const TokenStream& other) { append(other.range()); }
 };
 
