@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "model/ast.hpp"
 #include "expand/helpers.hpp"
-#include "valid/prop.hpp"
+#include "model/ast.hpp"
 #include "support/expand_fixture.hpp"
+#include "valid/prop.hpp"
 
 namespace {
 

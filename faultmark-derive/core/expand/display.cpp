@@ -4,8 +4,8 @@
 // All arms (and so all bound insertions) are built before the where clause is made, so the
 // predicates follow variant order and, within a variant, field order. The `AsDisplay` import
 // is decided once for the whole `fmt`, since it stands above the `match` and serves every arm.
-#include "helpers.hpp"
 #include "../quote/quote.hpp"
+#include "helpers.hpp"
 
 namespace faultmark {
 

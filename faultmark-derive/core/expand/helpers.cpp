@@ -5,9 +5,9 @@
 // (the `_N` bindings, integer members), which a template cannot spell.
 #include "helpers.hpp"
 
-#include "../quote/quote.hpp"
-#include "../model/member_span.hpp"
 #include "../base/text_index.hpp"
+#include "../model/member_span.hpp"
+#include "../quote/quote.hpp"
 
 namespace faultmark {
 

@@ -18,10 +18,10 @@
 #include <optional>
 #include <utility>
 
-#include "scan_expr.hpp"
-#include "../syntax/expr.hpp"
 #include "../base/ascii.hpp"
 #include "../base/xid.hpp"
+#include "../syntax/expr.hpp"
+#include "scan_expr.hpp"
 
 namespace faultmark {
 

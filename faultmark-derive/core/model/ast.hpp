@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../syntax/derive.hpp"
 #include "attrs.hpp"
 #include "type_params.hpp"
-#include "../syntax/derive.hpp"
 
 namespace faultmark {
 

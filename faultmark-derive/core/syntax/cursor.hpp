@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "../tokens/token.hpp"
 #include "../base/error.hpp"
+#include "../tokens/token.hpp"
 
 namespace faultmark::syn {
 
