@@ -15,8 +15,8 @@
 
 #include "common.hpp"
 #include "fmt/fmt.hpp"
-#include "lexer/lexer.hpp"
 #include "fmt/scan_expr.hpp"
+#include "lexer/lexer.hpp"
 
 namespace fm = faultmark;
 namespace tok = faultmark::tok;

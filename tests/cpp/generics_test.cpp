@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expand/bounds.hpp"
 #include "model/attrs.hpp"
 #include "model/type_params.hpp"
 #include "support/model_fixture.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "model/ast.hpp"
-#include "valid/prop.hpp"
 #include "model/member_span.hpp"
 #include "support/model_fixture.hpp"
+#include "valid/prop.hpp"
 
 namespace fm = faultmark;
 

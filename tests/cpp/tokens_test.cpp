@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/fixture.hpp"
 #include "base/error.hpp"
+#include "support/fixture.hpp"
 #include "tokens/token.hpp"
 
 namespace {

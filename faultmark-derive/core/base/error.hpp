@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "../tokens/token.hpp"
+#include "span.hpp"
 
-namespace faultmark::syn {
+namespace faultmark {
 
 struct Message {
   std::string text;
@@ -26,10 +26,6 @@ struct Error {
 
 // One message at one span.
 Error error_at(tok::Span span, std::string text);
-// One message placed on a node printed as `range`: from the span of its first token tree to
-// the span of its last (a group's span reaches from its opening to its closing delimiter); the
-// call site when the node prints no tokens.
-Error error_spanned(tok::Range range, std::string text);
 
 struct Unit {};
 
@@ -68,10 +64,16 @@ struct InternalError {
 using Status = Result<Unit>;
 inline Status ok() { return Status(Unit{}); }
 
-}  // namespace faultmark::syn
-
-namespace faultmark {
-using syn::Error;
-using syn::Result;
-using syn::Status;
 }  // namespace faultmark
+
+// The syntax layer names them as its own.
+namespace faultmark::syn {
+using faultmark::Error;
+using faultmark::error_at;
+using faultmark::InternalError;
+using faultmark::Message;
+using faultmark::ok;
+using faultmark::Result;
+using faultmark::Status;
+using faultmark::Unit;
+}  // namespace faultmark::syn

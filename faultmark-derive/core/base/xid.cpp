@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-namespace faultmark::syn {
+#include "ascii.hpp"
+
+namespace faultmark {
 
 namespace {
 
@@ -21,8 +23,8 @@ constexpr std::size_t xid_range_count = sizeof(xid_ranges) / sizeof(xid_ranges[0
 // The range holding `c`: 0 for none, 1 for XID_Continue only, 2 for XID_Start.
 int xid_class(char32_t c) {
   if (c < 0x80) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 2;
-    return (c >= '0' && c <= '9') || c == '_' ? 1 : 0;
+    const auto a = static_cast<unsigned char>(c);
+    return ascii::is_alpha(a) ? 2 : ascii::is_ident_continue(a) ? 1 : 0;
   }
   std::size_t lo = 0;
   std::size_t hi = xid_range_count;
@@ -78,6 +80,15 @@ CodePoint decode_utf8(std::string_view s, std::size_t i) {
   return {value, length};
 }
 
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = decode_utf8(s, i).length;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::size_t ident_length(std::string_view s) {
   CodePoint c = decode_utf8(s, 0);
   if (c.length == 0 || !(c.value == '_' || is_xid_start(c.value))) return 0;
@@ -89,4 +100,4 @@ std::size_t ident_length(std::string_view s) {
   }
 }
 
-}  // namespace faultmark::syn
+}  // namespace faultmark

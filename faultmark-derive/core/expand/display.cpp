@@ -4,9 +4,8 @@
 // All arms (and so all bound insertions) are built before the where clause is made, so the
 // predicates follow variant order and, within a variant, field order. The `AsDisplay` import
 // is decided once for the whole `fmt`, since it stands above the `match` and serves every arm.
-#include "helpers.hpp"
 #include "../quote/quote.hpp"
-#include "../model/member_span.hpp"
+#include "helpers.hpp"
 
 namespace faultmark {
 
@@ -16,11 +15,7 @@ namespace {
 // name, or `_0` with the tuple index's span.
 tok::TokenStream only_field_binding(const Field& field) {
   tok::TokenStream out;
-  if (field.member.named) {
-    out.push_binding(field.member.ident.text, field.member.ident.span, field.member.ident.is_raw());
-  } else {
-    out.push_binding("_0", member_span(field.member));
-  }
+  push_field_binding(field.member, out);
   return out;
 }
 

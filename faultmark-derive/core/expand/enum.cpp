@@ -12,11 +12,11 @@
 //
 // Source arms are built before the `Self` bounds are recorded, because insertion order is the
 // order of the inferred predicates.
+#include "../model/member_span.hpp"
+#include "../quote/quote.hpp"
+#include "../valid/prop.hpp"
 #include "expand.hpp"
 #include "helpers.hpp"
-#include "../valid/prop.hpp"
-#include "../quote/quote.hpp"
-#include "../model/member_span.hpp"
 
 namespace faultmark {
 

@@ -8,10 +8,10 @@
 
 #include <utility>
 
-#include "helpers.hpp"
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"
 #include "../valid/valid.hpp"
+#include "helpers.hpp"
 
 namespace faultmark {
 

@@ -3,9 +3,9 @@
 // A From impl gets the type's own where clause and no inferred bound: its body only moves the
 // value into a field, which needs nothing of the field's type. The struct and variant forms
 // differ only in the path before the initialiser (the bare type name, or `Type::Variant`).
-#include "helpers.hpp"
-#include "../valid/prop.hpp"
 #include "../quote/quote.hpp"
+#include "../valid/prop.hpp"
+#include "helpers.hpp"
 
 namespace faultmark {
 

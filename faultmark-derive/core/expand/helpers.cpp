@@ -5,16 +5,18 @@
 // (the `_N` bindings, integer members), which a template cannot spell.
 #include "helpers.hpp"
 
-#include "../quote/quote.hpp"
-#include "../model/member_span.hpp"
 #include "../base/text_index.hpp"
+#include "../model/member_span.hpp"
+#include "../quote/quote.hpp"
 
 namespace faultmark {
 
 namespace {
 
-// The local a field is bound to: its own name, or `_N` for a tuple field, shown at the member
-// and resolved at the call site, where every use of it in the message resolves too.
+void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
+
+}  // namespace
+
 void push_field_binding(const Member& member, tok::TokenStream& out) {
   if (member.named) {
     out.push_binding(member.ident.text, member.ident.span, member.ident.is_raw());
@@ -22,10 +24,6 @@ void push_field_binding(const Member& member, tok::TokenStream& out) {
     out.push_binding(tuple_binding(member.index), member_span(member));
   }
 }
-
-void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
-
-}  // namespace
 
 const Field& only_field(const std::vector<Field>& fields) {
   if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};
@@ -129,25 +127,6 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
   return initializer.make(tok::call_site, {{"from_member", from_member},
                                            {"some_source", source},
                                            {"backtrace", backtrace}});
-}
-
-const syn::Type* type_parameter_of_option(const syn::Type& ty) {
-  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
-  const syn::PathSegment& last = ty.path.segments.back();
-  // Validation keys From types by this too, so that both agree on what converts from what.
-  if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
-  const syn::PathArguments& arguments = last.arguments;
-  if (arguments.kind != syn::ArgsKind::AngleBracketed || arguments.args.size() != 1) return nullptr;
-  const syn::GenericArgument& only = arguments.args.front();
-  if (only.kind != syn::ArgKind::Type || only.ty.empty()) return nullptr;
-  return &only.ty.front();
-}
-
-bool type_is_option(const syn::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
-
-tok::Range unoptional_type(const syn::Type& ty) {
-  const syn::Type* inner = type_parameter_of_option(ty);
-  return inner != nullptr ? inner->tokens : ty.tokens;
 }
 
 BoundTokens::BoundTokens() {

@@ -13,8 +13,14 @@
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"
 #include "../tokens/token.hpp"
+#include "../valid/prop.hpp"
+#include "bounds.hpp"
 
 namespace faultmark {
+
+// The local a field is bound to: its own name, or `_N` for a tuple field, shown at the member
+// and resolved at the call site, where every use of it in the message resolves too.
+void push_field_binding(const Member& member, tok::TokenStream& out);
 
 // The pattern after a struct's or variant's path that binds every field: `{}`, `{ a, b }` (the
 // fields' own names) or `(_0, _1)`. Each binding is shown at its member and resolved at the call
@@ -36,12 +42,6 @@ tok::TokenStream use_as_display(bool needs_as_display);
 // The braced initialiser list of the struct literal a generated `from(source)` builds: the from
 // field from `source`, and a distinct backtrace field (when given) from a captured backtrace.
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
-
-// The `T` of `Option<T>` (last path segment `Option`, exactly one type argument), else nullptr.
-const syn::Type* type_parameter_of_option(const syn::Type& ty);
-bool type_is_option(const syn::Type& ty);
-// The tokens of `T` for `Option<T>` (one layer only), else of the type itself.
-tok::Range unoptional_type(const syn::Type& ty);
 
 // The single field of a transparent struct or variant. Validation guarantees it; a model
 // without one is our own bug and is reported as an internal error, not a crash.

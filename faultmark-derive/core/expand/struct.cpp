@@ -7,11 +7,11 @@
 //
 // The steps run in a fixed order because the order of the `insert` calls is the order of the
 // inferred predicates in the output.
+#include "../model/member_span.hpp"
+#include "../quote/quote.hpp"
+#include "../valid/prop.hpp"
 #include "expand.hpp"
 #include "helpers.hpp"
-#include "../valid/prop.hpp"
-#include "../quote/quote.hpp"
-#include "../model/member_span.hpp"
 
 namespace faultmark {
 

@@ -18,9 +18,10 @@
 #include <optional>
 #include <utility>
 
-#include "scan_expr.hpp"
-#include "../syntax/expr.hpp"
+#include "../base/ascii.hpp"
 #include "../base/xid.hpp"
+#include "../syntax/expr.hpp"
+#include "scan_expr.hpp"
 
 namespace faultmark {
 
@@ -142,8 +143,6 @@ namespace {
 
 constexpr std::size_t npos = TextIndex::npos;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Removes the leading run of characters satisfying `pred` from `read` and returns it.
 template <class Pred>
 std::string_view take_while(std::string_view& read, Pred pred) {
@@ -154,7 +153,7 @@ std::string_view take_while(std::string_view& read, Pred pred) {
   return taken;
 }
 
-std::string_view take_int(std::string_view& read) { return take_while(read, is_digit); }
+std::string_view take_int(std::string_view& read) { return take_while(read, ascii::is_digit); }
 
 // The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
 // included when it starts with one.
@@ -169,7 +168,7 @@ std::string_view take_ident(std::string_view& read) {
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
 // handing it one would abort the whole compilation instead of reporting the string.
 bool is_valid_raw(std::string_view name) {
-  if (name.empty() || is_digit(name[0])) return false;
+  if (name.empty() || ascii::is_digit(name[0])) return false;
   return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
 }
 
@@ -334,7 +333,7 @@ class Expansion {
 // or a placeholder that cannot be rewritten (Stop).
 Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
   const char first = read.front();
-  if (is_digit(first)) {
+  if (ascii::is_digit(first)) {
     std::string_view digits = take_int(read);
     std::optional<std::uint32_t> index = parse_u32(digits);
     if (!index) return Step::Stop;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "../base/text_index.hpp"
 #include "../model/ast.hpp"
 #include "../syntax/cursor.hpp"
-#include "../base/text_index.hpp"
 
 namespace faultmark {
 

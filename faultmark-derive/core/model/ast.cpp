@@ -22,12 +22,6 @@ void Member::to_tokens(tok::TokenStream& out) const {
   }
 }
 
-std::string tuple_binding(std::uint32_t index) {
-  std::string name(1, '_');
-  tok::append_decimal(name, index);
-  return name;
-}
-
 bool Member::operator==(const Member& other) const {
   if (named != other.named) return false;
   if (named) return ident.text == other.ident.text && ident.is_raw() == other.ident.is_raw();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../syntax/derive.hpp"
 #include "attrs.hpp"
 #include "type_params.hpp"
-#include "../syntax/derive.hpp"
 
 namespace faultmark {
 
@@ -25,9 +25,6 @@ struct Member {
   // Same identifier text (and rawness), or same index; spans play no part.
   bool operator==(const Member& other) const;
 };
-
-// `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
-std::string tuple_binding(std::uint32_t index);
 
 struct Field {
   const syn::Field* original = nullptr;

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <utility>
 
-#include "ast.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
 
@@ -35,6 +34,12 @@ bool is_string_literal(const tok::Token& t) {
 tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : t.span; }
 
 }  // namespace
+
+std::string tuple_binding(std::uint32_t index) {
+  std::string name(1, '_');
+  tok::append_decimal(name, index);
+  return name;
+}
 
 const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "../syntax/attr.hpp"
@@ -70,6 +71,9 @@ struct Attrs {
   // The display's format-string span, else the transparent keyword's span, else none.
   std::optional<tok::Span> span() const;
 };
+
+// `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
+std::string tuple_binding(std::uint32_t index);
 
 namespace attr {
 // Reads one attribute list, in order; the first error ends the reading.

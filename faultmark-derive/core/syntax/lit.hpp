@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../base/error.hpp"
+#include "../tokens/token.hpp"
 
 namespace faultmark::syn {
 

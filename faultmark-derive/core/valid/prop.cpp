@@ -4,6 +4,8 @@
 // type, so a user can override the conventions by marking the field they mean.
 #include "prop.hpp"
 
+#include <string_view>
+
 #include "../model/member_span.hpp"
 
 namespace faultmark {
@@ -51,12 +53,39 @@ const Field* distinct_backtrace_field(const Field* backtrace, const Field* from)
   return backtrace;
 }
 
-bool type_is_backtrace(const syn::Type& ty) {
-  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return false;
+namespace {
+
+// The last segment of a type path when its identifier is `name`, else nullptr.
+const syn::PathSegment* last_segment_named(const syn::Type& ty, std::string_view name) {
+  if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
   const syn::PathSegment& last = ty.path.segments.back();
-  if (last.ident == nullptr || !last.ident->is_ident("Backtrace")) return false;
-  const syn::PathArguments& args = last.arguments;
+  return last.ident != nullptr && last.ident->is_ident(name) ? &last : nullptr;
+}
+
+}  // namespace
+
+bool type_is_backtrace(const syn::Type& ty) {
+  const syn::PathSegment* last = last_segment_named(ty, "Backtrace");
+  if (last == nullptr) return false;
+  const syn::PathArguments& args = last->arguments;
   return args.kind == syn::ArgsKind::None || (args.kind == syn::ArgsKind::AngleBracketed && args.args.empty());
+}
+
+const syn::Type* type_parameter_of_option(const syn::Type& ty) {
+  const syn::PathSegment* last = last_segment_named(ty, "Option");
+  if (last == nullptr) return nullptr;
+  const syn::PathArguments& arguments = last->arguments;
+  if (arguments.kind != syn::ArgsKind::AngleBracketed || arguments.args.size() != 1) return nullptr;
+  const syn::GenericArgument& only = arguments.args.front();
+  if (only.kind != syn::ArgKind::Type || only.ty.empty()) return nullptr;
+  return &only.ty.front();
+}
+
+bool type_is_option(const syn::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
+
+tok::Range unoptional_type(const syn::Type& ty) {
+  const syn::Type* inner = type_parameter_of_option(ty);
+  return inner != nullptr ? inner->tokens : ty.tokens;
 }
 
 bool has_source(const Enum& e) {

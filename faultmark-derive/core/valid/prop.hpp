@@ -14,6 +14,13 @@ const Field* backtrace_field(const std::vector<Field>& fields);
 // None when `from` is the same field as `backtrace`; else `backtrace`.
 const Field* distinct_backtrace_field(const Field* backtrace, const Field* from);
 bool type_is_backtrace(const syn::Type& ty);
+// The `T` of `Option<T>` (last path segment `Option`, exactly one type argument), else nullptr.
+const syn::Type* type_parameter_of_option(const syn::Type& ty);
+bool type_is_option(const syn::Type& ty);
+// The tokens of `T` for `Option<T>` (one layer only), else of the type itself. Validation keys
+// From types by this and the generators convert through it, so both agree on what converts
+// from what.
+tok::Range unoptional_type(const syn::Type& ty);
 
 // The struct and variant forms.
 template <class T>

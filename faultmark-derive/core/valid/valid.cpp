@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../expand/helpers.hpp"
-#include "prop.hpp"
 #include "../base/text_index.hpp"
+#include "prop.hpp"
 
 namespace faultmark {
 

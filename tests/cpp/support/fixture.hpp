@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "lexer/lexer.hpp"
 #include "base/error.hpp"
+#include "lexer/lexer.hpp"
 #include "tokens/token.hpp"
 
 struct Fixture {
