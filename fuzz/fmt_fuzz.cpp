@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common.hpp"
-#include "fmt.hpp"
+#include "fmt/fmt.hpp"
+#include "fmt/scan_expr.hpp"
 #include "lexer/lexer.hpp"
-#include "scan_expr.hpp"
 
 namespace fm = faultmark;
 namespace tok = faultmark::tok;

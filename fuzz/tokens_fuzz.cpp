@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "attr.hpp"
 #include "common.hpp"
-#include "fmt.hpp"
+#include "fmt/fmt.hpp"
+#include "fmt/scan_expr.hpp"
 #include "lexer/lexer.hpp"
-#include "scan_expr.hpp"
+#include "model/attrs.hpp"
 #include "syntax/attr.hpp"
 #include "syntax/ty.hpp"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes faultmark-derive/core/syntax/xid_table.inc, the identifier table of the core.
+"""Writes faultmark-derive/core/base/xid_table.inc, the identifier table of the core.
 
-    tools/gen-xid-table.py DerivedCoreProperties.txt > faultmark-derive/core/syntax/xid_table.inc
+    tools/gen-xid-table.py DerivedCoreProperties.txt > faultmark-derive/core/base/xid_table.inc
 
 The input is the Unicode Character Database's DerivedCoreProperties.txt of the Unicode version
 the compiler's lexer follows (identifiers are XID_Start/XID_Continue characters there). The

@@ -16,7 +16,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+
 #include "base/vec.hpp"
+#include "base/xid.hpp"
 
 namespace faultmark {
 
@@ -36,46 +38,12 @@ fm_token to_record(const tok::Token& token) {
                   token.link, token.text.data(), token.text.size()};
 }
 
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  while (p != end) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    // The second byte's range excludes overlong forms, surrogates and anything past U+10FFFF.
-    std::size_t more = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) <= more || p[1] < lo || p[1] > hi) return false;
-    for (std::size_t k = 2; k <= more; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    p += more + 1;
-  }
-  return true;
-}
-
 Vec<fm_token> to_records(const tok::TokenStream& stream) {
   Vec<fm_token> records;
   records.reserve(stream.tokens.size());
   for (const tok::Token& t : stream.tokens) {
     // The bridge makes Rust strings of these texts without looking again.
-    if (!valid_utf8(t.text)) throw syn::InternalError{"output text is not UTF-8"};
+    if (!valid_utf8(t.text)) throw InternalError{"output text is not UTF-8"};
     records.push_back(to_record(t));
   }
   return records;
@@ -103,7 +71,7 @@ struct Owner {
 constexpr std::uint8_t kind_count = static_cast<std::uint8_t>(tok::Kind::Close) + 1;
 constexpr std::uint8_t delimiter_count = static_cast<std::uint8_t>(tok::Delimiter::None) + 1;
 
-[[noreturn]] void broken(const char* what) { throw syn::InternalError{what}; }
+[[noreturn]] void broken(const char* what) { throw InternalError{what}; }
 
 // Copies the records into a stream, checking the shape that the rest of the core takes for
 // granted: known kinds and delimiters, and every Open linked to its own Close and back.
@@ -180,7 +148,7 @@ void inject_failure() {
   const char* kind = std::getenv("FAULTMARK_INJECT_FAILURE");
   if (kind == nullptr) return;
   if (std::strcmp(kind, "bad_alloc") == 0) throw std::bad_alloc();
-  if (std::strcmp(kind, "internal") == 0) throw syn::InternalError{"injected internal error"};
+  if (std::strcmp(kind, "internal") == 0) throw InternalError{"injected internal error"};
   if (std::strcmp(kind, "exception") == 0) throw InjectedException();
   if (std::strcmp(kind, "unknown") == 0) throw 0;
 #endif
@@ -189,7 +157,7 @@ void inject_failure() {
 tok::TokenStream internal_error(const char* what) {
   std::string text = "internal error in derive(Error): ";
   text += what;
-  Error error{{syn::Message{std::move(text), tok::call_site, tok::call_site}}};
+  Error error{{Message{std::move(text), tok::call_site, tok::call_site}}};
   tok::TokenStream out;
   compile_errors(error, out);
   return out;
@@ -228,7 +196,7 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
     tok::TokenStream stream = to_stream(input, len);
     inject_failure();
     publish(derive_error(stream, options), texts, out);
-  } catch (const syn::InternalError& e) {
+  } catch (const InternalError& e) {
     report(e.what != nullptr ? e.what : "broken invariant", texts, out);
   } catch (const std::bad_alloc&) {
     report("out of memory", texts, out);

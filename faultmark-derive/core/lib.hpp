@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "base/vec.hpp"
 
-#include "expand.hpp"
+#include "base/vec.hpp"
+#include "expand/expand.hpp"
 #include "tokens/token.hpp"
 
 namespace faultmark {
@@ -56,9 +56,6 @@ fm_token to_record(const tok::Token& token);
 // checked to be UTF-8 (as Rust's `str` requires; an InternalError if not), so that the bridge
 // need not check again.
 Vec<fm_token> to_records(const tok::TokenStream& stream);
-// Whether `text` is UTF-8 as Rust defines it: no overlong forms, surrogates or code points past
-// U+10FFFF.
-bool valid_utf8(std::string_view text);
 // The token a record describes, its text copied. Nothing is checked here: the C entry checks
 // the records it is handed before it trusts them.
 tok::Token from_record(const fm_token& record);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ast.hpp"
-#include "span.hpp"
+#include "model/ast.hpp"
+#include "model/member_span.hpp"
 #include "support/model_fixture.hpp"
 
 namespace fm = faultmark;

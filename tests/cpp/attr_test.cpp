@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "attr.hpp"
+#include "model/attrs.hpp"
 #include "support/model_fixture.hpp"
 #include "syntax/cursor.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/expand_fixture.hpp"
-#include "valid.hpp"
+#include "valid/valid.hpp"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "ast.hpp"
-#include "expand_helpers.hpp"
+#include "expand/helpers.hpp"
+#include "model/ast.hpp"
 #include "support/expand_fixture.hpp"
+#include "valid/prop.hpp"
 
 namespace {
 

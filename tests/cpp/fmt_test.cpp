@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fmt.hpp"
+#include "fmt/fmt.hpp"
 #include "support/fixture.hpp"
 
 namespace {

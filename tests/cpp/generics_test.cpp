@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "attr.hpp"
-#include "generics.hpp"
+#include "expand/bounds.hpp"
+#include "model/attrs.hpp"
+#include "model/type_params.hpp"
 #include "support/model_fixture.hpp"
 
 namespace fm = faultmark;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/xid.hpp"
 #include "lib.hpp"
 #include "support/expand_fixture.hpp"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "ast.hpp"
-#include "prop.hpp"
-#include "span.hpp"
+#include "model/ast.hpp"
+#include "model/member_span.hpp"
 #include "support/model_fixture.hpp"
+#include "valid/prop.hpp"
 
 namespace fm = faultmark;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.hpp"
 #include "quote/quote.hpp"
 #include "support/fixture.hpp"
-#include "syntax/error.hpp"
 
 namespace {
 

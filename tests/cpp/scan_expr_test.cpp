@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scan_expr.hpp"
+#include "fmt/scan_expr.hpp"
 #include "support/fixture.hpp"
 
 namespace {

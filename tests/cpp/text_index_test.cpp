@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "text_index.hpp"
+#include "base/text_index.hpp"
 
 namespace fm = faultmark;
 

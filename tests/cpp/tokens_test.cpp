@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.hpp"
 #include "support/fixture.hpp"
-#include "syntax/error.hpp"
 #include "tokens/token.hpp"
 
 namespace {

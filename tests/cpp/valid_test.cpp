@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ast.hpp"
+#include "model/ast.hpp"
 #include "support/fixture.hpp"
 #include "syntax/derive.hpp"
 #include "syntax/ty.hpp"
-#include "valid.hpp"
+#include "valid/valid.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "syntax/xid.hpp"
+#include "base/xid.hpp"
 
 namespace {
 

@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-#include "../syntax/xid.hpp"
+#include "../base/ascii.hpp"
+#include "../base/xid.hpp"
 
 namespace faultmark::lex {
 
@@ -60,43 +61,6 @@ std::string SpanTable::format(tok::Span start, tok::Span end) const {
 
 namespace {
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(unsigned char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Length of the first UTF-8 sequence of `s` at `i` if it is well formed, else 0.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return 1;
-  std::size_t len = 0;
-  std::uint32_t cp = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return len;
-}
-
 // Byte length of a non-ASCII whitespace character at `i` (the ones Rust accepts), else 0.
 std::size_t unicode_space_length(std::string_view s, std::size_t i) {
   const auto at = [&](std::size_t k) {
@@ -113,29 +77,6 @@ std::size_t unicode_space_length(std::string_view s, std::size_t i) {
 
 bool is_ascii_space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-
-char closing_for(char open) {
-  switch (open) {
-    case '(': return ')';
-    case '[': return ']';
-    default: return '}';
-  }
-}
-
-tok::Delimiter delimiter_for(char c) {
-  switch (c) {
-    case '(': case ')': return tok::Delimiter::Parenthesis;
-    case '[': case ']': return tok::Delimiter::Bracket;
-    default: return tok::Delimiter::Brace;
-  }
-}
-
-syn::Error error_at(tok::Span span, std::string text) {
-  syn::Error e;
-  e.messages.push_back(syn::Message{std::move(text), span, span});
-  return e;
 }
 
 class Lexer {
@@ -178,13 +119,13 @@ class Lexer {
   // The length of the character at `i_ + k` when it can start an identifier (`_` or XID_Start,
   // the compiler's rule), else 0.
   std::size_t ident_start_at(std::size_t k) const {
-    const syn::CodePoint c = syn::decode_utf8(src_, i_ + k);
-    return c.length != 0 && (c.value == '_' || syn::is_xid_start(c.value)) ? c.length : 0;
+    const CodePoint c = decode_utf8(src_, i_ + k);
+    return c.length != 0 && (c.value == '_' || is_xid_start(c.value)) ? c.length : 0;
   }
   void bump_ident_chars() {
     for (;;) {
-      const syn::CodePoint c = syn::decode_utf8(src_, i_);
-      if (c.length == 0 || !syn::is_xid_continue(c.value)) return;
+      const CodePoint c = decode_utf8(src_, i_);
+      if (c.length == 0 || !is_xid_continue(c.value)) return;
       bump(c.length);
     }
   }
@@ -202,8 +143,8 @@ class Lexer {
     }
     return spans_.add({pos_, end});
   }
-  syn::Error error_here(std::string text) { return error_at(char_span(), std::move(text)); }
-  syn::Error error_at_start(Position start, std::string text) {
+  Error error_here(std::string text) { return error_at(char_span(), std::move(text)); }
+  Error error_at_start(Position start, std::string text) {
     Position end{start.line, start.column + 1};
     return error_at(spans_.add({start, end}), std::move(text));
   }
@@ -233,7 +174,7 @@ Result<tok::TokenStream> Lexer::run() {
     skip_whitespace();
     if (at_end()) break;
     const unsigned char c = at(0);
-    Status s = syn::ok();
+    Status s = ok();
     if (c == '/' && (at(1) == '/' || at(1) == '*')) {
       s = comment();
     } else if (c == 'r' || c == 'b' || c == 'c') {
@@ -243,7 +184,7 @@ Result<tok::TokenStream> Lexer::run() {
       const std::size_t text_start = i_;
       bump_ident_chars();
       ident(false, start, text_start);
-    } else if (is_digit(c)) {
+    } else if (ascii::is_digit(c)) {
       s = number();
     } else if (c == '"') {
       const Position start = pos_;
@@ -266,7 +207,7 @@ Result<tok::TokenStream> Lexer::run() {
         shown.push_back(hex[c & 0xF]);
         shown.push_back('}');
       } else {
-        shown = src_.substr(i_, std::max<std::size_t>(utf8_length(src_, i_), 1));
+        shown = src_.substr(i_, std::max<std::size_t>(decode_utf8(src_, i_).length, 1));
       }
       return error_here("unknown start of token: " + shown);
     }
@@ -281,14 +222,14 @@ Result<tok::TokenStream> Lexer::run() {
 
 Status Lexer::check_utf8() {
   for (std::size_t k = 0; k < src_.size();) {
-    const std::size_t len = utf8_length(src_, k);
+    const std::size_t len = decode_utf8(src_, k).length;
     if (len == 0) {
       bump(k - i_);
       return error_here("source is not valid UTF-8");
     }
     k += len;
   }
-  return syn::ok();
+  return ok();
 }
 
 void Lexer::skip_whitespace() {
@@ -316,7 +257,7 @@ Status Lexer::comment() {
       if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
       doc_attribute(body, inner, span_from(start));
     }
-    return syn::ok();
+    return ok();
   }
   // `/**` is outer doc and `/*!` inner doc, but `/***...` and the empty `/**/` are plain.
   const bool outer = at(2) == '*' && at(3) != '*' && at(3) != '/';
@@ -338,7 +279,7 @@ Status Lexer::comment() {
   if (outer || inner) {
     doc_attribute(src_.substr(begin + 3, i_ - begin - 5), inner, span_from(start));
   }
-  return syn::ok();
+  return ok();
 }
 
 void Lexer::doc_attribute(std::string_view body, bool inner, tok::Span span) {
@@ -387,7 +328,7 @@ Status Lexer::ident_or_prefixed() {
   } else {
     bump_ident_chars();
     ident(false, start, text_start);
-    return syn::ok();
+    return ok();
   }
   std::size_t hashes = 0;
   while (at(r + 1 + hashes) == '#') ++hashes;
@@ -406,11 +347,11 @@ Status Lexer::ident_or_prefixed() {
       return error_at(span_from(start), std::move(message));
     }
     ident(true, start, name_start);
-    return syn::ok();
+    return ok();
   }
   bump_ident_chars();
   ident(false, start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 void Lexer::ident(bool raw, Position start, std::size_t text_start) {
@@ -433,24 +374,24 @@ Status Lexer::number() {
     const bool hex = at(1) == 'x';
     bump(2);
     bool digits = false;
-    while (!at_end() && (at(0) == '_' || (hex ? is_hex_digit(at(0)) : is_digit(at(0))))) {
+    while (!at_end() && (at(0) == '_' || (hex ? ascii::is_hex_digit(at(0)) : ascii::is_digit(at(0))))) {
       digits = digits || at(0) != '_';
       bump();
     }
     if (!digits) return error_at_start(start, "no valid digits found for number");
     suffix();
     literal(start, text_start);
-    return syn::ok();
+    return ok();
   }
   const auto digits = [&] {
-    while (!at_end() && (is_digit(at(0)) || at(0) == '_')) bump();
+    while (!at_end() && (ascii::is_digit(at(0)) || at(0) == '_')) bump();
   };
   digits();
   bool fraction_only = false;
   // `1.2` and `2.` are floats, but `1..2` is a range and `1.foo` a field or method access.
   if (at(0) == '.' && at(1) != '.' && ident_start_at(1) == 0) {
     bump();
-    if (is_digit(at(0))) {
+    if (ascii::is_digit(at(0))) {
       digits();
     } else {
       fraction_only = true;  // `2.` takes neither an exponent nor a suffix
@@ -461,7 +402,7 @@ Status Lexer::number() {
     const bool sign = at(k) == '+' || at(k) == '-';
     if (sign) ++k;
     bool any = false;
-    while (is_digit(at(k)) || at(k) == '_') {
+    while (ascii::is_digit(at(k)) || at(k) == '_') {
       any = any || at(k) != '_';
       ++k;
     }
@@ -473,7 +414,7 @@ Status Lexer::number() {
   }
   if (!fraction_only) suffix();
   literal(start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 // A quoted literal whose opening quote is under the cursor: a string, a byte string, a C string
@@ -498,7 +439,7 @@ Status Lexer::quoted(Position start, std::size_t text_start, char quote, const c
   }
   suffix();
   literal(start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 // The cursor is on the `r` of `r#*"`, whatever prefix came before.
@@ -529,7 +470,7 @@ Status Lexer::raw_string(Position start, std::size_t text_start) {
   }
   suffix();
   literal(start, text_start);
-  return syn::ok();
+  return ok();
 }
 
 // `'` starts a character literal (`'a'`, `'\n'`, `'\''`) or a lifetime or label (`'a`,
@@ -540,12 +481,12 @@ Status Lexer::char_or_lifetime() {
   const std::size_t text_start = i_;
   if (at(1) == '\\') return quoted(start, text_start, '\'', "character literal");
   if (at(1) == '\'') return error_at_start(start, "empty character literal");
-  const std::size_t len = i_ + 1 < src_.size() ? utf8_length(src_, i_ + 1) : 0;
+  const std::size_t len = i_ + 1 < src_.size() ? decode_utf8(src_, i_ + 1).length : 0;
   if (len != 0 && at(1) != '\n' && at(1 + len) == '\'') {
     bump(2 + len);
     suffix();
     literal(start, text_start);
-    return syn::ok();
+    return ok();
   }
   if (len != 0 && ident_start_at(1) != 0) {
     bump();
@@ -566,9 +507,9 @@ Status Lexer::char_or_lifetime() {
       return error_at(span_from(start), std::move(message));
     }
     out_.push_ident(name, span_from(name_start), raw);
-    return syn::ok();
+    return ok();
   }
-  if (is_digit(at(1))) return error_at_start(start, "lifetimes cannot start with a number");
+  if (ascii::is_digit(at(1))) return error_at_start(start, "lifetimes cannot start with a number");
   return error_at_start(start, "unterminated character literal");
 }
 
@@ -590,9 +531,9 @@ Status Lexer::open_group() {
   const char c = static_cast<char>(at(0));
   bump();
   const tok::Span open_span = span_from(start);
-  const std::size_t index = out_.open(delimiter_for(c), open_span, open_span);
+  const std::size_t index = out_.open(tok::delimiter_of(c), open_span, open_span);
   open_.push_back(OpenGroup{index, start, c});
-  return syn::ok();
+  return ok();
 }
 
 Status Lexer::close_group() {
@@ -601,7 +542,7 @@ Status Lexer::close_group() {
     return error_here(std::string("unexpected closing delimiter: `") + c + "`");
   }
   const OpenGroup g = open_.back();
-  if (closing_for(g.delimiter) != c) {
+  if (tok::close_char(tok::delimiter_of(g.delimiter)) != c) {
     return error_here(std::string("mismatched closing delimiter: `") + c + "`");
   }
   open_.pop_back();
@@ -610,7 +551,7 @@ Status Lexer::close_group() {
   const tok::Span close_span = span_from(start);
   out_.tokens[g.index].span = spans_.add({g.start, pos_});
   out_.close(g.index, close_span);
-  return syn::ok();
+  return ok();
 }
 
 const char* delimiter_text(tok::Delimiter d, bool opening) {

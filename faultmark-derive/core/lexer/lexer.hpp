@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "base/vec.hpp"
 
-#include "../syntax/error.hpp"
+#include "../base/error.hpp"
+#include "../base/vec.hpp"
 #include "../tokens/token.hpp"
 
 namespace faultmark::lex {

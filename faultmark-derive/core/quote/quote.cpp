@@ -11,7 +11,8 @@
 
 #include <cstring>
 
-#include "../syntax/error.hpp"
+#include "../base/ascii.hpp"
+#include "../base/error.hpp"
 
 namespace faultmark::quote {
 
@@ -20,21 +21,9 @@ namespace {
 constexpr std::size_t max_depth = 64;
 constexpr std::size_t max_holes = 64;
 
-[[noreturn]] void fail(const char* what) { throw syn::InternalError{what}; }
+[[noreturn]] void fail(const char* what) { throw InternalError{what}; }
 
-bool is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-tok::Delimiter delimiter_of(char c) {
-  switch (c) {
-    case '(': case ')': return tok::Delimiter::Parenthesis;
-    case '[': case ']': return tok::Delimiter::Bracket;
-    default: return tok::Delimiter::Brace;
-  }
-}
 
 tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) {
   tok::Token t;
@@ -53,7 +42,7 @@ Template::Template(const char* source) {
   const auto at = [&](std::size_t k) { return i + k < src.size() ? src[i + k] : '\0'; };
   const auto word = [&](std::size_t from) {
     std::size_t j = from;
-    while (j < src.size() && is_ident_continue(src[j])) ++j;
+    while (j < src.size() && ascii::is_ident_continue(src[j])) ++j;
     return j;
   };
   // The template keeps its own texts: it outlives every derive call that emits it.
@@ -65,7 +54,7 @@ Template::Template(const char* source) {
     const char c = src[i];
     if (is_space(c)) {
       ++i;
-    } else if (c == '$' && is_ident_start(at(1))) {
+    } else if (c == '$' && ascii::is_ident_start(at(1))) {
       const std::size_t end = word(i + 1);
       const std::string_view name = src.substr(i + 1, end - i - 1);
       std::size_t slot = 0;
@@ -76,27 +65,27 @@ Template::Template(const char* source) {
       }
       items_.push_back(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
       i = end;
-    } else if (c == 'r' && at(1) == '#' && is_ident_start(at(2))) {
+    } else if (c == 'r' && at(1) == '#' && ascii::is_ident_start(at(2))) {
       const std::size_t end = word(i + 2);
       push(make_token(tok::Kind::Ident, 1, src.substr(i + 2, end - i - 2)));
       i = end;
-    } else if (is_ident_start(c)) {
+    } else if (ascii::is_ident_start(c)) {
       const std::size_t end = word(i);
       push(make_token(tok::Kind::Ident, 0, src.substr(i, end - i)));
       i = end;
     } else if (c == '\'') {
-      if (!is_ident_start(at(1))) fail("template has a quote that starts no lifetime");
+      if (!ascii::is_ident_start(at(1))) fail("template has a quote that starts no lifetime");
       const std::size_t end = word(i + 1);
       push(make_token(tok::Kind::Punct, static_cast<std::uint8_t>(tok::Spacing::Joint), "'"));
       push(make_token(tok::Kind::Ident, 0, src.substr(i + 1, end - i - 1)));
       i = end;
     } else if (c == '(' || c == '[' || c == '{') {
       if (open.size() == max_depth) fail("template nests too deeply");
-      open.push_back(delimiter_of(c));
+      open.push_back(tok::delimiter_of(c));
       push(make_token(tok::Kind::Open, static_cast<std::uint8_t>(open.back()), {}));
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
-      if (open.empty() || open.back() != delimiter_of(c)) fail("template delimiters do not match");
+      if (open.empty() || open.back() != tok::delimiter_of(c)) fail("template delimiters do not match");
       push(make_token(tok::Kind::Close, static_cast<std::uint8_t>(open.back()), {}));
       open.pop_back();
       ++i;
@@ -104,7 +93,7 @@ Template::Template(const char* source) {
       // Joint as the compiler lexes source: the next character is adjacent punctuation. A
       // lifetime's quote or a hole is not punctuation.
       const char next = at(1);
-      const bool hole_next = next == '$' && is_ident_start(at(2));
+      const bool hole_next = next == '$' && ascii::is_ident_start(at(2));
       const bool joint = tok::is_punct_char(next) && next != '\'' && !hole_next;
       push(make_token(tok::Kind::Punct,
                       static_cast<std::uint8_t>(joint ? tok::Spacing::Joint : tok::Spacing::Alone),
@@ -153,28 +142,8 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
     if (item.hole >= 0) piece_tokens += pieces[item.hole].size();
   }
   // Reserving up front means no reallocation while emitting. A piece may view `out` itself
-  // (re-emitting something already written), so such views are re-pointed after the reserve.
-  const tok::Token* old_data = out.tokens.data();
-  const std::size_t old_size = out.tokens.size();
-  const std::size_t needed = old_size + items_.size() + piece_tokens;
-  if (needed > out.tokens.capacity()) {
-    // Grow geometrically: an exact reserve per emit would recopy the whole stream every time a
-    // generator emits into it, quadratic over 100,000 variants.
-    const std::size_t doubled = 2 * out.tokens.capacity();
-    out.tokens.reserve(needed > doubled ? needed : doubled);
-  }
-  if (out.tokens.data() != old_data) {
-    for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
-      tok::Range& r = pieces[slot];
-      const auto at = reinterpret_cast<std::uintptr_t>(r.begin);
-      const auto base = reinterpret_cast<std::uintptr_t>(old_data);
-      if (r.empty() || at < base || at >= base + old_size * sizeof(tok::Token)) continue;
-      const std::size_t first = static_cast<std::size_t>(r.begin - old_data);
-      const std::size_t count = r.size();
-      r.begin = out.tokens.data() + first;
-      r.end = r.begin + count;
-    }
-  }
+  // (re-emitting something already written), so the pieces are re-pointed when it grows.
+  out.reserve_more(items_.size() + piece_tokens, pieces, holes_.size());
 
   std::size_t open[max_depth];
   std::size_t depth = 0;

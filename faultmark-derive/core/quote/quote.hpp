@@ -14,14 +14,14 @@
 // Template text holds identifiers (`r#type` too), lifetimes (`'static`), punctuation (adjacent
 // characters are Joint, as the compiler lexes them: a following lifetime or hole leaves a
 // character Alone), the three delimiters and holes; nothing else. A bad template throws
-// syn::InternalError when it is constructed.
+// InternalError when it is constructed.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include "base/vec.hpp"
 
+#include "../base/vec.hpp"
 #include "../tokens/token.hpp"
 
 namespace faultmark::quote {

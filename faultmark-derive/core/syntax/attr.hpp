@@ -2,8 +2,8 @@
 #pragma once
 
 #include <string_view>
-#include "base/vec.hpp"
 
+#include "../base/vec.hpp"
 #include "cursor.hpp"
 
 namespace faultmark::syn {

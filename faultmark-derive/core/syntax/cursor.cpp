@@ -11,6 +11,7 @@
 #include "cursor.hpp"
 
 #include <string>
+#include <utility>
 
 namespace faultmark::syn {
 
@@ -178,6 +179,23 @@ Error Cursor::error(std::string_view expected) const {
   // A group is reported at its opening delimiter, not across its whole extent.
   tok::Span at = t->is_open() ? t->span_open : t->span;
   return error_at(at, std::string(expected));
+}
+
+unsigned peek_literal_operand(const Cursor& input) {
+  const tok::Token* t = input.token();
+  if (t == nullptr) return 0;
+  if (t->is_literal() || t->is_ident("true") || t->is_ident("false")) return 1;
+  const tok::Token* next = t->is_punct('-') ? input.peek_tree(1) : nullptr;
+  return next != nullptr && next->is_literal() ? 2 : 0;
+}
+
+// A message placed on a node spans its first to its last token tree, which is what a user sees
+// underlined, so the range's own first/last tree spans are used rather than token positions.
+// Both ends are the call site for an empty range, and the same span for a single tree.
+Error error_spanned(tok::Range range, std::string text) {
+  Error error;
+  error.messages.push_back(Message{std::move(text), range.first_span(), range.last_span()});
+  return error;
 }
 
 }  // namespace faultmark::syn

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "../base/error.hpp"
 #include "../tokens/token.hpp"
-#include "error.hpp"
 
 namespace faultmark::syn {
 
@@ -98,5 +98,14 @@ class Cursor {
   // Invisible groups entered and not yet left.
   std::uint32_t depth_ = 0;
 };
+
+// How many token trees the literal operand at the cursor takes: 1 for a literal, `true` or
+// `false`, 2 for `-` and a literal, 0 for anything else.
+unsigned peek_literal_operand(const Cursor& input);
+
+// One message placed on a node printed as `range`: from the span of its first token tree to
+// the span of its last (a group's span reaches from its opening to its closing delimiter); the
+// call site when the node prints no tokens.
+Error error_spanned(tok::Range range, std::string text);
 
 }  // namespace faultmark::syn

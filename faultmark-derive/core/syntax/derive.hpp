@@ -1,10 +1,9 @@
 // The derive input: the item a derive is attached to.
 #pragma once
 
-#include "base/vec.hpp"
-
+#include "../base/move_only.hpp"
+#include "../base/vec.hpp"
 #include "attr.hpp"
-#include "base/move_only.hpp"
 #include "generics.hpp"
 #include "ty.hpp"
 

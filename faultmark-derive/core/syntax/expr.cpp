@@ -19,17 +19,13 @@ Result<ExprKind> parse_expr(Cursor& input) {
     input.bump();
     return ExprKind::Verbatim;
   }
-  if (t->is_open() || t->is_literal() || t->is_ident("true") || t->is_ident("false")) {
+  if (t->is_open()) {
     input.bump();
     return ExprKind::Other;
   }
-  if (t->is_punct('-')) {
-    const tok::Token* next = input.peek_tree(1);
-    if (next != nullptr && next->is_literal()) {
-      input.bump();
-      input.bump();
-      return ExprKind::Other;
-    }
+  if (const unsigned trees = peek_literal_operand(input)) {
+    for (unsigned i = 0; i < trees; ++i) input.bump();
+    return ExprKind::Other;
   }
   if (input.peek_op("::") || detail::peek_punct(input, '<') || detail::is_path_segment_ident(*t)) {
     Status path = parse_expr_path(input);

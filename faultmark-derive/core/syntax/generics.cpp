@@ -20,8 +20,7 @@ namespace {
 // A const parameter's default: a literal, a negative literal, a block, `true`/`false`, or a path.
 Status parse_const_default(Cursor& input) {
   const tok::Token* t = input.token();
-  if (t != nullptr && (t->is_literal() || t->is_open(tok::Delimiter::Brace) || t->is_ident("true") ||
-                       t->is_ident("false"))) {
+  if (t != nullptr && (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) == 1)) {
     input.bump();
     return ok();
   }

@@ -1,8 +1,7 @@
 // Generic parameters, where clauses, and their split for an impl header.
 #pragma once
 
-#include "base/vec.hpp"
-
+#include "../base/vec.hpp"
 #include "cursor.hpp"
 
 namespace faultmark::syn {

@@ -8,20 +8,12 @@
 
 #include <climits>
 
-#include "xid.hpp"
+#include "../base/ascii.hpp"
+#include "../base/xid.hpp"
 
 namespace faultmark::syn {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -33,7 +25,7 @@ bool is_raw_start(std::string_view rest) { return !rest.empty() && (rest[0] == '
 LitKind number_kind(std::string_view text) {
   if (starts_with(text, "0x") || starts_with(text, "0o") || starts_with(text, "0b")) return LitKind::Int;
   std::size_t i = 0;
-  while (i < text.size() && (is_digit(text[i]) || text[i] == '_')) ++i;
+  while (i < text.size() && (ascii::is_digit(text[i]) || text[i] == '_')) ++i;
   if (i < text.size() && (text[i] == '.' || text[i] == 'e' || text[i] == 'E')) return LitKind::Float;
   std::string_view suffix = text.substr(i);
   if (suffix == "f32" || suffix == "f64" || suffix == "f16" || suffix == "f128") return LitKind::Float;
@@ -80,8 +72,8 @@ const char* decode_escape(std::string_view text, std::size_t& i, std::string& ou
       return nullptr;
     case 'x': {
       if (i + 2 > text.size()) return "invalid hex escape in string literal";
-      int hi = hex_value(text[i]);
-      int lo = hex_value(text[i + 1]);
+      int hi = ascii::hex_value(text[i]);
+      int lo = ascii::hex_value(text[i + 1]);
       if (hi < 0 || lo < 0) return "invalid hex escape in string literal";
       if (hi > 7) return "out of range hex escape in string literal";
       out += static_cast<char>(hi * 16 + lo);
@@ -96,7 +88,7 @@ const char* decode_escape(std::string_view text, std::size_t& i, std::string& ou
       while (i < text.size() && text[i] != '}') {
         char d = text[i++];
         if (d == '_' && digits > 0) continue;
-        int v = hex_value(d);
+        int v = ascii::hex_value(d);
         if (v < 0 || ++digits > 6) return "invalid unicode escape in string literal";
         value = value * 16 + static_cast<std::uint32_t>(v);
       }
@@ -174,7 +166,7 @@ LitKind lit_kind(const tok::Token& literal) {
     if (!rest.empty() && rest[0] == 'r' && is_raw_start(rest.substr(1))) return bytes ? LitKind::ByteStr : LitKind::CStr;
     return LitKind::Unknown;
   }
-  if (is_digit(first)) return number_kind(text);
+  if (ascii::is_digit(first)) return number_kind(text);
   return LitKind::Unknown;
 }
 
@@ -187,7 +179,7 @@ Result<StrLit> parse_str(const tok::Token& literal) {
 
 Result<IntLit> parse_int(std::string_view text) {
   // `_1` is an identifier: a literal starts with a digit.
-  if (text.empty() || !is_digit(text[0])) return error_at(tok::call_site, "expected integer literal");
+  if (text.empty() || !ascii::is_digit(text[0])) return error_at(tok::call_site, "expected integer literal");
   unsigned base = 10;
   std::size_t i = 0;
   if (starts_with(text, "0x")) {
@@ -203,7 +195,7 @@ Result<IntLit> parse_int(std::string_view text) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c == '_') continue;
-    int digit = base == 16 ? hex_value(c) : is_digit(c) ? c - '0' : -1;
+    int digit = base == 16 ? ascii::hex_value(c) : ascii::is_digit(c) ? c - '0' : -1;
     if (digit < 0) break;
     if (static_cast<unsigned>(digit) >= base) return error_at(tok::call_site, "invalid digit in integer literal");
     any_digit = true;

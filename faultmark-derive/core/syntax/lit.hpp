@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
+#include "../base/error.hpp"
+#include "../tokens/token.hpp"
 
 namespace faultmark::syn {
 

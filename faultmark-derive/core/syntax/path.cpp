@@ -70,13 +70,7 @@ bool peek_turbofish(const Cursor& input) {
 // type): a literal, a negative literal, a block, `true` or `false`.
 bool peek_const_value(const Cursor& input) {
   const tok::Token* t = input.token();
-  if (t == nullptr) return false;
-  if (t->is_literal() || t->is_open(tok::Delimiter::Brace) || t->is_ident("true") || t->is_ident("false")) {
-    return true;
-  }
-  if (!t->is_punct('-')) return false;
-  const tok::Token* next = input.peek_tree(1);
-  return next != nullptr && next->is_literal();
+  return t != nullptr && (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) != 0);
 }
 
 void skip_const_value(Cursor& input) {

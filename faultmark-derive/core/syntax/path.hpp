@@ -1,8 +1,7 @@
 // Paths and generic arguments, as they appear in types.
 #pragma once
 
-#include "base/vec.hpp"
-
+#include "../base/vec.hpp"
 #include "cursor.hpp"
 
 namespace faultmark::syn {

@@ -5,8 +5,7 @@
 // compile error instead of exhausting the stack.
 #pragma once
 
-#include "base/vec.hpp"
-
+#include "../base/vec.hpp"
 #include "cursor.hpp"
 #include "path.hpp"
 

@@ -7,7 +7,7 @@
 // compared by.
 #include "token.hpp"
 
-#include "../syntax/error.hpp"
+#include "../base/error.hpp"
 
 namespace faultmark::tok {
 
@@ -106,7 +106,7 @@ namespace {
 void check_open(const Vec<Token>& tokens, std::size_t open_index) {
   if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
       tokens[open_index].link != 0) {
-    throw syn::InternalError{"token group closed twice or never opened"};
+    throw InternalError{"token group closed twice or never opened"};
   }
 }
 
@@ -131,34 +131,46 @@ void TokenStream::close(std::size_t open_index, Span span_close) {
 
 void TokenStream::append(Range range) {
   if (range.empty()) return;
-  const Token* data = tokens.data();
-  const auto at = reinterpret_cast<std::uintptr_t>(range.begin);
-  const auto base = reinterpret_cast<std::uintptr_t>(data);
-  const bool own = at >= base && at < base + tokens.size() * sizeof(Token);
-  if (!own) {
+  if (!holds(range)) {
     tokens.insert(tokens.end(), range.begin, range.end);
     return;
   }
   // Copying a stream into itself: growing the vector would invalidate the range, so work
   // with indices into the reserved storage.
-  const auto first = static_cast<std::size_t>(range.begin - data);
+  const auto first = static_cast<std::size_t>(range.begin - tokens.data());
   const std::size_t count = range.size();
-  if (tokens.size() + count > tokens.capacity()) {
-    const std::size_t doubled = 2 * tokens.capacity();
-    tokens.reserve(tokens.size() + count > doubled ? tokens.size() + count : doubled);
-  }
+  reserve_more(count);
   for (std::size_t i = 0; i < count; ++i) tokens.push_back(tokens[first + i]);
+}
+
+bool TokenStream::holds(Range range) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(range.begin);
+  const auto base = reinterpret_cast<std::uintptr_t>(tokens.data());
+  return !range.empty() && at >= base && at < base + tokens.size() * sizeof(Token);
+}
+
+void TokenStream::reserve_more(std::size_t extra, Range* views, std::size_t view_count) {
+  const std::size_t needed = tokens.size() + extra;
+  if (needed <= tokens.capacity()) return;
+  // The old storage by address only: once it is freed, its pointers may only be compared.
+  const auto old_base = reinterpret_cast<std::uintptr_t>(tokens.data());
+  const std::uintptr_t old_end = old_base + tokens.size() * sizeof(Token);
+  const std::size_t doubled = 2 * tokens.capacity();
+  tokens.reserve(needed > doubled ? needed : doubled);
+  for (std::size_t v = 0; v < view_count; ++v) {
+    Range& r = views[v];
+    const auto at = reinterpret_cast<std::uintptr_t>(r.begin);
+    if (r.empty() || at < old_base || at >= old_end) continue;
+    const std::size_t count = (reinterpret_cast<std::uintptr_t>(r.end) - at) / sizeof(Token);
+    r.begin = tokens.data() + (at - old_base) / sizeof(Token);
+    r.end = r.begin + count;
+  }
 }
 
 namespace {
 
 void append_delimiter(std::string& out, Delimiter d, bool opening) {
-  switch (d) {
-    case Delimiter::Parenthesis: out.push_back(opening ? '(' : ')'); break;
-    case Delimiter::Brace: out.push_back(opening ? '{' : '}'); break;
-    case Delimiter::Bracket: out.push_back(opening ? '[' : ']'); break;
-    case Delimiter::None: break;
-  }
+  if (d != Delimiter::None) out.push_back(opening ? open_char(d) : close_char(d));
 }
 
 void append_hex(std::string& out, std::uint32_t value) {

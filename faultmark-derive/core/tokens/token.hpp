@@ -8,46 +8,32 @@
 //
 // A token views its text (see text.hpp), so tokens copy as plain values.
 //
-// Spans are opaque indices into a table that whoever made the tokens keeps (the compiler bridge
-// keeps the compiler's spans, the lexer keeps lines and columns). Index 0 is the call site.
-//
-// A span placed on a generated token may also say how the token's name resolves. Where the token
-// is shown comes from the table entry; what its name means (which bindings it sees, which edition
-// reads its paths and keywords) comes from the derive's call site or its mixed site when one of
-// the two high bits is set. The bridge makes such a span as `Span::call_site().located_at(entry)`
-// or `Span::mixed_site().located_at(entry)`. A table therefore holds fewer than 2^30 entries.
+// Spans are defined in the base layer (base/span.hpp), below errors and tokens alike.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "base/vec.hpp"
 
+#include "../base/span.hpp"
+#include "../base/vec.hpp"
 #include "text.hpp"
 
 namespace faultmark::tok {
 
-using Span = std::uint32_t;
-inline constexpr Span call_site = 0;
-
-inline constexpr Span resolve_at_call_site = Span{1} << 31;
-inline constexpr Span resolve_at_mixed_site = Span{1} << 30;
-inline constexpr Span location_mask = resolve_at_mixed_site - 1;
-// The derive's mixed site: generated locals live there, where no name of the user's reaches them
-// and which no binding of the user's shadows.
-inline constexpr Span mixed_site = resolve_at_mixed_site;
-
-// The table entry that says where a token is shown.
-constexpr Span location(Span span) { return span & location_mask; }
-// Shown where `span` is, resolved at the call site (the call site itself stays as it is).
-constexpr Span resolved_at_call_site(Span span) {
-  return location(span) == call_site ? call_site : location(span) | resolve_at_call_site;
-}
-// Shown where `span` is, resolved at the mixed site.
-constexpr Span resolved_at_mixed_site(Span span) { return location(span) | resolve_at_mixed_site; }
-
 enum class Kind : std::uint8_t { Ident, Punct, Literal, Open, Close };
 enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+// The delimiter that `(` `)`, `[` `]` or `{` `}` opens or closes (Brace for any other character).
+constexpr Delimiter delimiter_of(char c) {
+  return c == '(' || c == ')' ? Delimiter::Parenthesis : c == '[' || c == ']' ? Delimiter::Bracket : Delimiter::Brace;
+}
+// The characters that open and close `d`; none for an invisible group.
+constexpr char open_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : d == Delimiter::Brace ? '{' : '\0';
+}
+constexpr char close_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Bracket ? ']' : d == Delimiter::Brace ? '}' : '\0';
+}
 enum class Spacing : std::uint8_t { Alone, Joint };
 
 // Where a literal comes from. An input literal is rebuilt by the bridge from the original
@@ -147,6 +133,12 @@ class TokenStream {
   void push(const Token& token) { tokens.push_back(token); }
   // Copies whole trees; their internal links stay valid.
   void append(Range range);
+  // Whether `range` views this stream's own tokens (which growing the stream would move).
+  bool holds(Range range) const;
+  // Makes room for `extra` more tokens, at least doubling the room when it grows, so that a
+  // stream built piece by piece costs linear time. The ranges of `views` that view this stream
+  // are re-pointed at the moved tokens.
+  void reserve_more(std::size_t extra, Range* views = nullptr, std::size_t view_count = 0);
   void append(const TokenStream& other) { append(other.range()); }
 };
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "expand.hpp"
+#include "expand/expand.hpp"
 #include "support/model_fixture.hpp"
 
 std::string canon(faultmark::tok::Range range);

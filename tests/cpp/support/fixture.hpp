@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "lexer/lexer.hpp"
-#include "syntax/error.hpp"
 #include "tokens/token.hpp"
 
 struct Fixture {

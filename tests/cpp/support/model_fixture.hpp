@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "ast.hpp"
+#include "base/error.hpp"
+#include "model/ast.hpp"
 #include "support/fixture.hpp"
 #include "syntax/derive.hpp"
-#include "syntax/error.hpp"
 #include "tokens/token.hpp"
 
 struct ParsedFixture {

@@ -1,0 +1,18 @@
+// Error construction.
+//
+// Every error made here holds exactly one message; nothing here joins errors.
+#include "error.hpp"
+
+#include <utility>
+
+namespace faultmark {
+
+Error error_at(tok::Span span, std::string text) {
+  Error error;
+  error.messages.push_back(Message{std::move(text), span, span});
+  return error;
+}
+
+void value_of_error() { throw InternalError{"the value of an error was asked for"}; }
+
+}  // namespace faultmark

@@ -1,0 +1,89 @@
+// Errors as values.
+//
+// An error holds one or more messages, each with a start and an end span; nothing is thrown
+// between modules. `Result<T>` carries a value or an error and the caller passes the first error
+// straight up. Turning an error into compiler output (one `compile_error!` per message) is done in
+// one place, by the driver.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "span.hpp"
+#include "vec.hpp"
+
+namespace faultmark {
+
+struct Message {
+  std::string text;
+  tok::Span start = tok::call_site;
+  tok::Span end = tok::call_site;
+};
+
+struct Error {
+  Vec<Message> messages;
+};
+
+// One message at one span.
+Error error_at(tok::Span span, std::string text);
+
+struct Unit {};
+
+// Throws the InternalError of a value asked of an error.
+[[noreturn]] void value_of_error();
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)), ok_(true) {}  // NOLINT: implicit by design
+  Result(Error error) : error_(std::move(error)), ok_(false) {}  // NOLINT: implicit by design
+
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+
+  // The value; asking an error for one is a bug of ours (an InternalError), not a default.
+  T& value() {
+    if (!ok_) value_of_error();
+    return value_;
+  }
+  const T& value() const {
+    if (!ok_) value_of_error();
+    return value_;
+  }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  Error& error() { return error_; }
+  const Error& error() const { return error_; }
+
+ private:
+  T value_{};
+  Error error_;
+  bool ok_;
+};
+
+// A broken invariant of our own (a bug, never the user's input). It is thrown, and caught only
+// at the C boundary, which turns it into an "internal error in derive(Error): ..." compile error.
+struct InternalError {
+  const char* what;
+};
+
+// Success or one error.
+using Status = Result<Unit>;
+inline Status ok() { return Status(Unit{}); }
+
+}  // namespace faultmark
+
+// The syntax layer names them as its own.
+namespace faultmark::syn {
+using faultmark::Error;
+using faultmark::error_at;
+using faultmark::InternalError;
+using faultmark::Message;
+using faultmark::ok;
+using faultmark::Result;
+using faultmark::Status;
+using faultmark::Unit;
+}  // namespace faultmark::syn

@@ -1,0 +1,90 @@
+// The enum's Display impl: a `match` with one arm per variant, writing the variant's message
+// or, for a transparent variant, the display of its single field.
+//
+// All arms (and so all bound insertions) are built before the where clause is made, so the
+// predicates follow variant order and, within a variant, field order. The `AsDisplay` import
+// is decided once for the whole `fmt`, since it stands above the `match` and serves every arm.
+#include "../quote/quote.hpp"
+#include "helpers.hpp"
+
+namespace faultmark {
+
+namespace {
+
+// The identifier a transparent arm's pattern binds its single field to: the field's own
+// name, or `_0` with the tuple index's span.
+tok::TokenStream only_field_binding(const Field& field) {
+  tok::TokenStream out;
+  push_field_binding(field.member, out);
+  return out;
+}
+
+void display_arm(const Variant& variant, const ImplHeader& header, InferredBounds& bounds,
+                 const BoundTokens& bt, tok::TokenStream& arms) {
+  static const quote::Template arm(R"( $cfg $ty::$variant $pat => $display, )");
+  static const quote::Template transparent_display(R"(
+    ::core::fmt::Display::fmt($only_field, $formatter)
+  )");
+
+  tok::TokenStream display;
+  if (variant.attrs.display) {
+    variant.attrs.display->to_tokens(display);
+    insert_display_bounds(bounds, variant.attrs.display->implied_bounds, variant.fields, bt);
+  } else {
+    const tok::TokenStream binding = only_field_binding(only_field(variant.fields));
+    transparent_display.emit(display, tok::call_site,
+                             {{"only_field", binding}, {"formatter", formatter_local()}});
+    ImpliedBounds implied;
+    implied.insert(0, Trait::Display);
+    insert_display_bounds(bounds, implied, variant.fields, bt);
+  }
+  const tok::TokenStream pat = fields_pat(variant.fields);
+  append_form(arms, arm, tok::call_site,
+              {{"cfg", variant.cfgs}, {"ty", header.ty}, {"variant", variant.ident}, {"pat", pat},
+               {"display", display}});
+}
+
+}  // namespace
+
+void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bt,
+                       tok::TokenStream& out) {
+  static const quote::Template impl(R"(
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
+        fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            $use_as_display
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match $void_deref self {
+                $arms
+            }
+        }
+    }
+  )");
+  static const quote::Template deref(R"( * )");
+
+  InferredBounds display_bounds;
+  bool has_bonus_display = false;
+  for (const Variant& variant : input.variants) {
+    if (variant.attrs.display && variant.attrs.display->has_bonus_display) has_bonus_display = true;
+  }
+  const tok::TokenStream import = use_as_display(has_bonus_display);
+  tok::TokenStream void_deref;
+  if (input.variants.empty()) deref.emit(void_deref, tok::call_site);
+
+  tok::TokenStream arms;
+  for (const Variant& variant : input.variants) display_arm(variant, header, display_bounds, bt, arms);
+
+  const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
+  impl.emit(out, tok::call_site, {{"impl_generics", header.split.impl_generics},
+                                  {"ty", header.ty},
+                                  {"ty_generics", header.split.ty_generics},
+                                  {"display_where_clause", where_clause},
+                                  {"formatter", formatter_local()},
+                                  {"use_as_display", import},
+                                  {"void_deref", void_deref},
+                                  {"arms", arms}});
+}
+
+}  // namespace faultmark

@@ -1,0 +1,222 @@
+// The enum generator: the Error impl with one `source` arm and one `provide` arm per variant,
+// followed by the Display impl and the From impls.
+//
+// Fields are bound through the match patterns (always the braced form, which serves unit,
+// tuple and named variants alike), so the arms name the bindings `source`, `backtrace` and
+// `transparent` instead of fields of `self`. As for structs, the tokens that a type error in the
+// generated code would be reported on carry the user's attribute or member span; those forms are
+// templates of their own, emitted with that span.
+//
+// Each arm carries its variant's `#[cfg]` attributes, so that a variant configured away takes its
+// arms with it.
+//
+// Source arms are built before the `Self` bounds are recorded, because insertion order is the
+// order of the inferred predicates.
+#include "../model/member_span.hpp"
+#include "../quote/quote.hpp"
+#include "../valid/prop.hpp"
+#include "expand.hpp"
+#include "helpers.hpp"
+
+namespace faultmark {
+
+namespace {
+
+void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds,
+                const BoundTokens& bt, tok::TokenStream& arms) {
+  static const quote::Template transparent_arm(R"(
+    $cfg $ty::$variant {$member: transparent} => $transparent_source,
+  )");
+  static const quote::Template transparent_source(R"(
+    std::error::Error::source(transparent.as_dyn_error())
+  )");
+  static const quote::Template source_arm(R"(
+    $cfg $ty::$variant {$source: source, ..} => ::core::option::Option::Some(source $asref $as_dyn_error),
+  )");
+  static const quote::Template asref(R"( .as_ref()? )");
+  static const quote::Template as_dyn_error(R"( .as_dyn_error() )");
+  static const quote::Template no_source_arm(R"(
+    $cfg $ty::$variant {..} => ::core::option::Option::None,
+  )");
+
+  if (variant.attrs.transparent) {
+    const Field& field = only_field(variant.fields);
+    if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
+    const tok::TokenStream member = member_tokens(field.member);
+    tok::TokenStream call;
+    transparent_source.place(call, variant.attrs.transparent->span);
+    append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
+                                                        {"ty", ty},
+                                                        {"variant", variant.ident},
+                                                        {"member", member},
+                                                        {"transparent_source", call}});
+  } else if (const Field* source = source_field(variant)) {
+    if (source->contains_generic) {
+      bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
+    }
+    const tok::TokenStream member = member_tokens(source->member);
+    tok::TokenStream asref_part;
+    if (type_is_option(*source->ty)) asref.emit(asref_part, member_span(source->member));
+    const tok::TokenStream dyn = as_dyn_error.make(source_span(*source));
+    append_form(arms, source_arm, tok::call_site, {{"cfg", variant.cfgs},
+                                                   {"ty", ty},
+                                                   {"variant", variant.ident},
+                                                   {"source", member},
+                                                   {"asref", asref_part},
+                                                   {"as_dyn_error", dyn}});
+  } else {
+    append_form(arms, no_source_arm, tok::call_site,
+                {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
+  }
+}
+
+tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt) {
+  static const quote::Template method(R"(
+    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+        use faultmark::__private::AsDynError as _;
+        #[allow(deprecated)]
+        match self {
+            $arms
+        }
+    }
+  )");
+  tok::TokenStream arms;
+  for (const Variant& variant : input.variants) source_arm(variant, input.ident, bounds, bt, arms);
+  return method.make(tok::call_site, {{"arms", arms}});
+}
+
+// The bound `source` (call-site span) asks the source to provide; the other tokens point at
+// `span`, the member the source was chosen by.
+void source_provide(const Field& field, tok::Span span, const tok::TokenStream& request,
+                    tok::TokenStream& out) {
+  static const quote::Template optional(R"(
+    if let ::core::option::Option::Some(source) = $source {
+        source.faultmark_provide($request);
+    }
+  )");
+  static const quote::Template plain(R"(
+    $source.faultmark_provide($request);
+  )");
+  tok::TokenStream source;
+  source.push_ident("source", tok::call_site);
+  (type_is_option(*field.ty) ? optional : plain)
+      .place(out, span, {{"source", source}, {"request", request}});
+}
+
+void self_provide(const Field& field, const tok::TokenStream& request, tok::TokenStream& out) {
+  static const quote::Template optional(R"(
+    if let ::core::option::Option::Some(backtrace) = backtrace {
+        $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+    }
+  )");
+  static const quote::Template plain(R"(
+    $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+  )");
+  (type_is_option(*field.ty) ? optional : plain).emit(out, tok::call_site, {{"request", request}});
+}
+
+void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenStream& request,
+                 tok::TokenStream& arms) {
+  static const quote::Template no_backtrace(R"(
+    $cfg $ty::$variant {..} => {}
+  )");
+  static const quote::Template source_and_own(R"(
+    $cfg $ty::$variant {
+        $backtrace: backtrace,
+        $source: source,
+        ..
+    } => {
+        use faultmark::__private::FaultmarkProvide as _;
+        $source_provide
+        $self_provide
+    }
+  )");
+  static const quote::Template source_is_backtrace(R"(
+    $cfg $ty::$variant {$backtrace: source, ..} => {
+        use faultmark::__private::FaultmarkProvide as _;
+        $source_provide
+    }
+  )");
+  static const quote::Template own_only(R"(
+    $cfg $ty::$variant {$backtrace: backtrace, ..} => {
+        $self_provide
+    }
+  )");
+
+  const Field* backtrace = backtrace_field(variant);
+  if (backtrace == nullptr) {
+    append_form(arms, no_backtrace, tok::call_site,
+                {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
+    return;
+  }
+  const Field* source = source_field(variant);
+  const tok::TokenStream backtrace_member = member_tokens(backtrace->member);
+  // A field chosen as backtrace for its type may be the source field itself (a source type
+  // named `Backtrace`); binding it twice in one pattern would not compile, so that case is
+  // forwarded to the source alone, as it is for a marked field and for structs.
+  const bool same_field = source != nullptr && source->member == backtrace->member;
+  if (source != nullptr && !same_field && backtrace->attrs.backtrace == nullptr) {
+    const tok::TokenStream source_member = member_tokens(source->member);
+    tok::TokenStream source_part;
+    source_provide(*source, member_span(source->member), request, source_part);
+    tok::TokenStream self_part;
+    self_provide(*backtrace, request, self_part);
+    append_form(arms, source_and_own, tok::call_site, {{"cfg", variant.cfgs},
+                                                       {"ty", ty},
+                                                       {"variant", variant.ident},
+                                                       {"backtrace", backtrace_member},
+                                                       {"source", source_member},
+                                                       {"source_provide", source_part},
+                                                       {"self_provide", self_part}});
+  } else if (same_field) {
+    tok::TokenStream source_part;
+    source_provide(*backtrace, member_span(backtrace->member), request, source_part);
+    append_form(arms, source_is_backtrace, tok::call_site, {{"cfg", variant.cfgs},
+                                                            {"ty", ty},
+                                                            {"variant", variant.ident},
+                                                            {"backtrace", backtrace_member},
+                                                            {"source_provide", source_part}});
+  } else {
+    tok::TokenStream self_part;
+    self_provide(*backtrace, request, self_part);
+    append_form(arms, own_only, tok::call_site, {{"cfg", variant.cfgs},
+                                                 {"ty", ty},
+                                                 {"variant", variant.ident},
+                                                 {"backtrace", backtrace_member},
+                                                 {"self_provide", self_part}});
+  }
+}
+
+tok::TokenStream provide_method(const Enum& input) {
+  static const quote::Template method(R"(
+    fn provide<'_request>(&'_request self, $request: &mut std::error::Request<'_request>) {
+        #[allow(deprecated)]
+        match self {
+            $arms
+        }
+    }
+  )");
+  tok::TokenStream request;
+  request.push_ident("request", tok::call_site);
+  tok::TokenStream arms;
+  for (const Variant& variant : input.variants) provide_arm(variant, input.ident, request, arms);
+  return method.make(tok::call_site, {{"request", request}, {"arms", arms}});
+}
+
+}  // namespace
+
+tok::TokenStream impl_enum(Enum input, const Options& options) {
+  const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
+  const ImplHeader header{input.ident, split, *input.generics};
+  const BoundTokens bt;
+  InferredBounds error_bounds;
+
+  ErrorImplParts parts;
+  if (has_source(input)) parts.source_method = source_method(input, error_bounds, bt);
+  if (options.provide && has_backtrace(input)) parts.provide_method = provide_method(input);
+  if (has_display(input)) enum_display_impl(input, header, bt, parts.display_impl);
+  for (const Variant& variant : input.variants) variant_from_impl(variant, header, parts.from_impls);
+  return error_impl(header, error_bounds, bt, parts);
+}
+
+}  // namespace faultmark

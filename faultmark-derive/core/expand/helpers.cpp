@@ -1,0 +1,182 @@
+// Generation helpers: field patterns, the AsDisplay import, From initialisers and option types.
+//
+// These are the small forms that both generators interpolate. They are templates like the rest
+// of the generated code; the only hand-built tokens are those whose text depends on the input
+// (the `_N` bindings, integer members), which a template cannot spell.
+#include "helpers.hpp"
+
+#include "../base/text_index.hpp"
+#include "../base/vec.hpp"
+#include "../model/member_span.hpp"
+#include "../quote/quote.hpp"
+
+namespace faultmark {
+
+namespace {
+
+void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
+
+}  // namespace
+
+void push_field_binding(const Member& member, tok::TokenStream& out) {
+  if (member.named) {
+    out.push_binding(member.ident.text, member.ident.span, member.ident.is_raw());
+  } else {
+    out.push_binding(tuple_binding(member.index), member_span(member));
+  }
+}
+
+const Field& only_field(const Vec<Field>& fields) {
+  if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};
+  return fields.front();
+}
+
+void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span span,
+                 std::initializer_list<quote::Arg> args) {
+  out.append(form.make(span, args));
+}
+
+tok::TokenStream member_tokens(const Member& member) {
+  tok::TokenStream out;
+  member.to_tokens(out);
+  return out;
+}
+
+tok::TokenStream fields_pat(const Vec<Field>& fields) {
+  static const quote::Template named(R"( { $members } )");
+  static const quote::Template unnamed(R"( ( $vars ) )");
+  static const quote::Template unit(R"( {} )");
+  if (fields.empty()) return unit.make(tok::call_site);
+  tok::TokenStream list;
+  const bool is_named = fields.front().member.named;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) push_comma(list);
+    push_field_binding(fields[i].member, list);
+  }
+  if (is_named) return named.make(tok::call_site, {{"members", list}});
+  return unnamed.make(tok::call_site, {{"vars", list}});
+}
+
+tok::TokenStream formatter_local() {
+  static const quote::Template formatter(R"( __formatter )");
+  return formatter.make(tok::mixed_site);
+}
+
+tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display) {
+  static const quote::Template binding(R"(
+    #[allow(unused_variables)]
+    let $binding = &{ self.$member };
+  )");
+  // The arguments hold every name the message uses: the user's own and those the placeholders
+  // were given. A name that only looks like a binding (`a.x`) binds a field needlessly, which
+  // costs nothing when the field is `Copy`.
+  TextIndex bindings;
+  for (const Field& field : fields) {
+    bindings.insert(field.member.named ? std::string(field.member.ident.text) : tuple_binding(field.member.index));
+  }
+  Vec<bool> used(fields.size(), false);
+  for (const tok::Token& t : display.args.tokens) {
+    if (!t.is_ident()) continue;
+    const std::size_t position = bindings.find(t.text);
+    if (position != TextIndex::npos) used[position] = true;
+  }
+  tok::TokenStream out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!used[i]) continue;
+    const Member& member = fields[i].member;
+    tok::TokenStream name;
+    push_field_binding(member, name);
+    // At the member, so that copying a field that is not `Copy` is reported at the field, and
+    // resolved where the generated code is, whoever wrote the field.
+    binding.place(out, member_span(member), {{"binding", name}, {"member", member_tokens(member)}});
+  }
+  return out;
+}
+
+tok::TokenStream use_as_display(bool needs_as_display) {
+  static const quote::Template import(R"( use faultmark::__private::AsDisplay as _; )");
+  if (!needs_as_display) return {};
+  return import.make(tok::call_site);
+}
+
+tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
+  static const quote::Template initializer(R"(
+    {
+        $from_member: $some_source,
+        $backtrace
+    }
+  )");
+  static const quote::Template some_source(R"( ::core::option::Option::Some(source) )");
+  static const quote::Template plain_source(R"( source )");
+  static const quote::Template optional_backtrace(R"(
+    $backtrace_member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),
+  )");
+  static const quote::Template plain_backtrace(R"(
+    $backtrace_member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+  )");
+
+  const tok::TokenStream from_member = member_tokens(from_field.member);
+  const tok::TokenStream source = (type_is_option(*from_field.ty) ? some_source : plain_source)
+                                      .make(tok::call_site);
+  tok::TokenStream backtrace;
+  if (backtrace_field != nullptr) {
+    const tok::TokenStream backtrace_member = member_tokens(backtrace_field->member);
+    const quote::Template& form =
+        type_is_option(*backtrace_field->ty) ? optional_backtrace : plain_backtrace;
+    form.emit(backtrace, tok::call_site, {{"backtrace_member", backtrace_member}});
+  }
+  return initializer.make(tok::call_site, {{"from_member", from_member},
+                                           {"some_source", source},
+                                           {"backtrace", backtrace}});
+}
+
+BoundTokens::BoundTokens() {
+  static const quote::Template self_template(R"( Self )");
+  static const quote::Template error_template(R"( std::error::Error )");
+  static const quote::Template error_static_template(R"( std::error::Error + 'static )");
+  self_ty = self_template.make(tok::call_site);
+  error = error_template.make(tok::call_site);
+  error_static = error_static_template.make(tok::call_site);
+  for (int t = 0; t < trait_count; ++t) trait_to_tokens(static_cast<Trait>(t), traits[t]);
+}
+
+tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
+                            const ErrorImplParts& parts) {
+  static const quote::Template impl(R"(
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
+        $source_method
+        $provide_method
+    }
+    $display_impl
+    $from_impls
+  )");
+  if (header.generics.has_type_params()) {
+    bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Debug)].range());
+    bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Display)].range());
+  }
+  const tok::TokenStream where_clause = bounds.augment_where_clause(header.generics);
+  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+                                    {"ty", header.ty},
+                                    {"ty_generics", header.split.ty_generics},
+                                    {"error_where_clause", where_clause},
+                                    {"source_method", parts.source_method},
+                                    {"provide_method", parts.provide_method},
+                                    {"display_impl", parts.display_impl},
+                                    {"from_impls", parts.from_impls}});
+}
+
+void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
+                           const Vec<Field>& fields, const BoundTokens& tokens) {
+  implied.for_each([&](std::size_t index, Trait trait) {
+    if (index >= fields.size()) return;
+    const Field& field = fields[index];
+    if (field.contains_generic) {
+      bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
+    }
+  });
+}
+
+}  // namespace faultmark

@@ -1,0 +1,105 @@
+// Pieces shared by the struct and enum generators, and the builders the enum generator splits
+// its output into.
+//
+// Every piece is built by a quoter template with call-site span unless it says otherwise, and
+// interpolated input tokens keep their spans. Type pieces are returned as ranges into the derive
+// input rather than copies: a type is printed by copying the tokens it was parsed from, so a view
+// is all the caller needs, and the input outlives every expansion.
+#pragma once
+
+#include "../base/vec.hpp"
+#include "../model/ast.hpp"
+#include "../quote/quote.hpp"
+#include "../syntax/generics.hpp"
+#include "../tokens/token.hpp"
+#include "../valid/prop.hpp"
+#include "bounds.hpp"
+
+namespace faultmark {
+
+// The local a field is bound to: its own name, or `_N` for a tuple field, shown at the member
+// and resolved at the call site, where every use of it in the message resolves too.
+void push_field_binding(const Member& member, tok::TokenStream& out);
+
+// The pattern after a struct's or variant's path that binds every field: `{}`, `{ a, b }` (the
+// fields' own names) or `(_0, _1)`. Each binding is shown at its member and resolved at the call
+// site (tok::TokenStream::push_binding), as every generated use of it is.
+tok::TokenStream fields_pat(const Vec<Field>& fields);
+
+// `__formatter`, the formatter parameter of the generated `fmt`, at the mixed site: no name of
+// the user's reaches it and no field binding shadows it.
+tok::TokenStream formatter_local();
+
+// For a packed struct, whose fields cannot be bound by reference: `let x = &{ self.x };` (`_N`
+// for a tuple field) for each field the message's arguments name, copying the field, so that a
+// message naming only `Copy` fields, or none, compiles. Fields it does not name are not bound.
+tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display);
+
+// `use faultmark::__private::AsDisplay as _;` when needed, else nothing at all.
+tok::TokenStream use_as_display(bool needs_as_display);
+
+// The braced initialiser list of the struct literal a generated `from(source)` builds: the from
+// field from `source`, and a distinct backtrace field (when given) from a captured backtrace.
+tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
+
+// The single field of a transparent struct or variant. Validation guarantees it; a model
+// without one is our own bug and is reported as an internal error, not a crash.
+const Field& only_field(const Vec<Field>& fields);
+
+// Appends a form to a stream that keeps growing (the arms of a match, the From impls). Emitting
+// straight into it would reserve exactly the room each form needs, so every emit would
+// reallocate and a long enum would cost quadratic time; a finished form appended makes the
+// stream grow geometrically.
+void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span span,
+                 std::initializer_list<quote::Arg> args);
+
+// A member as tokens: its identifier, or an unsuffixed integer with the member's span.
+tok::TokenStream member_tokens(const Member& member);
+
+// Bounds and subjects the generators record in InferredBounds; all call-site spans.
+struct BoundTokens {
+  tok::TokenStream self_ty;       // `Self`
+  tok::TokenStream error;         // `std::error::Error`
+  tok::TokenStream error_static;  // `std::error::Error + 'static`
+  tok::TokenStream traits[trait_count];  // `::core::fmt::Debug`, ... in Trait order
+
+  BoundTokens();
+};
+
+// What every impl header of one type shares.
+struct ImplHeader {
+  const tok::Token& ty;            // the type's identifier
+  const syn::SplitGenerics& split;
+  const syn::Generics& generics;   // for augment_where_clause
+};
+
+// What the `std::error::Error` impl holds, and the impls that follow it.
+struct ErrorImplParts {
+  tok::TokenStream source_method;
+  tok::TokenStream provide_method;
+  tok::TokenStream display_impl;
+  tok::TokenStream from_impls;
+};
+
+// The `std::error::Error` impl followed by the other impls. Its where clause is the type's own
+// with the predicates `bounds` recorded; a generic type also gets `Self: Debug` and
+// `Self: Display` there, recorded last.
+tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
+                            const ErrorImplParts& parts);
+
+// Records, for each implied (field, trait) pair in order, the field's type when it mentions a
+// type parameter. Pairs whose index names no field are skipped.
+void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
+                           const Vec<Field>& fields, const BoundTokens& tokens);
+
+// The enum's Display impl (one arm per variant). Emitted only when the enum has a display.
+void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bounds,
+                       tok::TokenStream& out);
+
+// The struct's From impl for its from field.
+void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header,
+                      tok::TokenStream& out);
+// One variant's From impl; nothing when the variant has no from field.
+void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::TokenStream& out);
+
+}  // namespace faultmark

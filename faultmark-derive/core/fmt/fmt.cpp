@@ -1,0 +1,448 @@
+// Shorthand expansion and the explicit named arguments of a message.
+//
+// `expand_shorthand` walks the format string once, left to right, copying it into the new string
+// as it goes; each placeholder that names a field becomes a named argument appended to the
+// argument tokens, one per field and use (its Display, its value, the pointer it holds), under a
+// name that no other field or argument can have. Every decision on the way is a hash lookup (the
+// field of a member, whether a name is already an argument), so the walk is linear in the string
+// and the fields however many placeholders there are. A placeholder the rewrite cannot make sense
+// of stops it and leaves the message exactly as the user wrote it: the formatting macro then
+// reports the string with its own diagnostics, which are better than anything we could say.
+//
+// The named arguments are found by stepping over each argument expression whole, so that a `=`
+// inside an expression is not taken for a name; when that fails on something the scanner does
+// not know, a plain token search for `, name =` at the top level answers instead.
+#include "fmt.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "../base/ascii.hpp"
+#include "../base/xid.hpp"
+#include "../syntax/expr.hpp"
+#include "scan_expr.hpp"
+
+namespace faultmark {
+
+bool FmtArguments::contains(const std::string& name) const {
+  if (index_.size() == named.size()) return index_.find(name) != TextIndex::npos;
+  // Names pushed onto `named` directly are not indexed; answer correctly all the same.
+  for (const std::string& n : named) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+bool FmtArguments::insert(std::string name) {
+  if (contains(name)) return false;
+  if (index_.size() == named.size()) index_.insert(name);
+  named.push_back(std::move(name));
+  return true;
+}
+
+namespace {
+
+// An identifier as its text, raw ones with their `r#`.
+std::string ident_text(const tok::Token& ident) {
+  std::string text = ident.is_raw() ? "r#" : "";
+  text += ident.text;
+  return text;
+}
+
+// The identifier of `name =` at the cursor (keywords included, `==` excluded), or nullptr.
+const tok::Token* named_argument(const syn::Cursor& input) {
+  const tok::Token* name = input.token();
+  if (!name || !name->is_ident()) return nullptr;
+  const tok::Token* eq = input.peek_tree(1);
+  if (!eq || !eq->is_punct('=')) return nullptr;
+  if (eq->joint()) {
+    const tok::Token* next = input.peek_tree(2);
+    if (next && next->is_punct('=')) return nullptr;
+  }
+  return name;
+}
+
+}  // namespace
+
+bool is_parser_full() {
+  // `{ trait Trait {} }`: a parser that handles items inside blocks reads it as a block.
+  tok::TokenStream probe;
+  const std::size_t outer = probe.open(tok::Delimiter::Brace, tok::call_site);
+  probe.push_ident("trait", tok::call_site);
+  probe.push_ident("Trait", tok::call_site);
+  const std::size_t inner = probe.open(tok::Delimiter::Brace, tok::call_site);
+  probe.close(inner);
+  probe.close(outer);
+  syn::Cursor input = syn::Cursor::over(probe);
+  Result<syn::ExprKind> expr = syn::parse_expr(input);
+  return expr.ok() && *expr == syn::ExprKind::Block;
+}
+
+Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
+  FmtArguments args;
+  // Asked at the first argument, and only for this pass.
+  std::optional<bool> full;
+  while (!input.eof()) {
+    if (!input.punct(',')) return input.error("expected `,`");
+    if (input.eof()) break;
+    if (const tok::Token* name = named_argument(input)) {
+      input.bump();
+      input.bump();
+      args.insert(ident_text(*name));
+    } else {
+      args.unnamed = true;
+    }
+    if (!full) full = is_parser_full();
+    if (*full) {
+      syn::Cursor trial = input;
+      if (syn::parse_expr(trial)) {
+        input = trial;
+        continue;
+      }
+    }
+    Status scanned = scan_expr(input);
+    if (!scanned) return scanned.error();
+  }
+  return args;
+}
+
+FmtArguments fallback_explicit_named_args(syn::Cursor& input) {
+  FmtArguments args;
+  while (!input.eof()) {
+    if (input.token()->is_punct(',')) {
+      syn::Cursor after = input;
+      after.bump();
+      if (const tok::Token* name = named_argument(after)) {
+        after.bump();
+        after.bump();
+        input = after;
+        args.insert(ident_text(*name));
+        continue;
+      }
+    }
+    input.bump();
+  }
+  return args;
+}
+
+FmtArguments explicit_named_args(syn::Cursor& input) {
+  syn::Cursor trial = input;
+  Result<FmtArguments> precise = try_explicit_named_args(trial);
+  if (precise) {
+    input = trial;
+    return std::move(*precise);
+  }
+  trial = input;
+  FmtArguments heuristic = fallback_explicit_named_args(trial);
+  input = trial;
+  return heuristic;
+}
+
+namespace {
+
+constexpr std::size_t npos = TextIndex::npos;
+
+// Removes the leading run of characters satisfying `pred` from `read` and returns it.
+template <class Pred>
+std::string_view take_while(std::string_view& read, Pred pred) {
+  std::size_t n = 0;
+  while (n < read.size() && pred(read[n])) ++n;
+  std::string_view taken = read.substr(0, n);
+  read.remove_prefix(n);
+  return taken;
+}
+
+std::string_view take_int(std::string_view& read) { return take_while(read, ascii::is_digit); }
+
+// The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
+// included when it starts with one.
+std::string_view take_ident(std::string_view& read) {
+  const std::size_t prefix = read.substr(0, 2) == "r#" ? 2 : 0;
+  const std::size_t length = prefix + syn::ident_length(read.substr(prefix));
+  std::string_view taken = read.substr(0, length);
+  read.remove_prefix(length);
+  return taken;
+}
+
+// What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
+// handing it one would abort the whole compilation instead of reporting the string.
+bool is_valid_raw(std::string_view name) {
+  if (name.empty() || ascii::is_digit(name[0])) return false;
+  return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// The trait a placeholder asks of its field, by the last character of its format spec.
+Trait trait_of_spec(char last) {
+  switch (last) {
+    case '?': return Trait::Debug;
+    case 'o': return Trait::Octal;
+    case 'x': return Trait::LowerHex;
+    case 'X': return Trait::UpperHex;
+    case 'p': return Trait::Pointer;
+    case 'b': return Trait::Binary;
+    case 'e': return Trait::LowerExp;
+    case 'E': return Trait::UpperExp;
+    default: return Trait::Display;
+  }
+}
+
+// Members by their text (an identifier as written, `r#` included; an index in decimal, which
+// no identifier can look like) to the field's position. The first field of a text wins.
+class MemberIndex {
+ public:
+  explicit MemberIndex(const Vec<Field>& fields) {
+    positions_.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const Member& m = fields[i].member;
+      std::string key = m.named ? ident_text(m.ident) : std::to_string(m.index);
+      if (keys_.insert(std::move(key)).added) positions_.push_back(i);
+    }
+  }
+
+  // The field's position, or `npos`.
+  std::size_t find(std::string_view key) const {
+    std::size_t k = keys_.find(key);
+    return k == npos ? npos : positions_[k];
+  }
+
+ private:
+  TextIndex keys_;
+  Vec<std::size_t> positions_;  // by key position
+};
+
+// What a placeholder asks of the value it names, and so which argument it needs: its Display,
+// through `as_display()` so that paths display too, whatever width, fill or precision the spec
+// carries; the pointer a pointer-like field holds (the binding is a reference to the field, so
+// `{:p}` is given the field itself, as `self.0` would be); or the value, for every other trait.
+enum class Use : unsigned char { Display, Pointer, Value };
+constexpr std::size_t use_count = 3;
+
+Use use_of(Trait t) {
+  if (t == Trait::Display) return Use::Display;
+  return t == Trait::Pointer ? Use::Pointer : Use::Value;
+}
+
+// One placeholder that refers to a member (or to a name that may be a local).
+struct Placeholder {
+  std::size_t field = npos;  // its position when it is a field
+  std::string local;          // the binding it formats, without `r#`
+  bool raw = false;           // `local` is a raw identifier
+  std::string preferred;      // the argument name to give it when that name is free
+  bool user_argument = false; // it names one of the user's own arguments, used as it is
+};
+
+// The names of the arguments the rewrite adds. Each (value, use) pair gets one name, reused by
+// every placeholder that asks the same of the same value; no name is given twice, and none is
+// the name of an argument the user wrote, so a placeholder's argument never resolves to another
+// field or argument however the names print (`r#type` and `r_type`, `0` and `_0`). The first
+// name a value gets is the one the placeholder suggests (`path`, `_0`, `r_type`); a taken one, or
+// the value's second, is `__` before it, then `_` after it until it is free.
+class ArgumentNames {
+ public:
+  ArgumentNames(std::size_t fields, const FmtArguments& user) : by_field_(fields * use_count, 0) {
+    for (const std::string& name : user.named) taken_.insert(name);
+  }
+
+  // The name for `use` of field `field`, or of the local `key` (its text, `r#` included) when
+  // `field` is npos; `added` is set when it is new (the argument is still to be written).
+  std::string name(std::size_t field, std::string_view key, Use use, const std::string& preferred,
+                          bool& added) {
+    std::size_t* slot = nullptr;
+    bool first_of_value = true;
+    if (field != npos) {
+      slot = &by_field_[field * use_count + static_cast<std::size_t>(use)];
+      for (std::size_t u = 0; u < use_count; ++u) {
+        if (by_field_[field * use_count + u] != 0) first_of_value = false;
+      }
+    } else {
+      const TextIndex::Inserted local = locals_.insert(std::string(key));
+      if (local.added) by_local_.push_back(0);
+      slot = &by_local_[local.position];
+    }
+    added = *slot == 0;
+    if (!added) return taken_.text(*slot - 1);
+    std::string candidate = first_of_value ? preferred : "__" + preferred;
+    if (taken_.find(candidate) != npos && first_of_value) candidate = "__" + preferred;
+    while (taken_.find(candidate) != npos) candidate += '_';
+    *slot = taken_.insert(std::move(candidate)).position + 1;
+    return taken_.text(*slot - 1);
+  }
+
+ private:
+  TextIndex taken_;            // the user's argument names, then every name given
+  Vec<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
+  TextIndex locals_;           // names that are no field, by their text
+  Vec<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
+};
+
+// The whole rewrite, kept apart from the `Display` so that stopping early leaves it untouched.
+class Expansion {
+ public:
+  Expansion(const Display& display, const Vec<Field>& fields)
+      : member_index_(fields), named_args_(user_arguments(display)), names_(fields.size(), named_args_),
+        span_(display.fmt.span), args_(display.args) {
+    has_trailing_comma_ = !args_.empty() && args_.tokens.back().is_punct(',');
+  }
+
+  // Rewrites `fmt`; false when it stopped early. Sets `saw_brace` when a `{` was met.
+  bool run(std::string_view fmt, bool& saw_brace);
+
+  void apply(Display& display) {
+    tok::TokenStream literal;
+    literal.push_string(out_, span_);
+    display.fmt = std::move(literal.tokens.front());
+    display.fmt_value = std::move(out_);
+    display.args = std::move(args_);
+    display.has_bonus_display = has_bonus_display_;
+    display.implied_bounds = std::move(implied_bounds_);
+  }
+
+ private:
+  enum class Step : unsigned char { Next, Placeholder, Stop };
+
+  static FmtArguments user_arguments(const Display& display) {
+    syn::Cursor explicit_args = syn::Cursor::over(display.args);
+    return explicit_named_args(explicit_args);
+  }
+
+  Step read_member(std::string_view& read, Placeholder& p);
+  void append_argument(const std::string& name, const Placeholder& p, Use use);
+
+  MemberIndex member_index_;
+  FmtArguments named_args_;
+  ArgumentNames names_;
+  tok::Span span_;
+  std::string out_;
+  tok::TokenStream args_;
+  bool has_trailing_comma_ = false;
+  bool has_bonus_display_ = false;
+  ImpliedBounds implied_bounds_;
+};
+
+// Reads what follows a `{`: a member (Placeholder), something that is copied as it is (Next),
+// or a placeholder that cannot be rewritten (Stop).
+Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
+  const char first = read.front();
+  if (ascii::is_digit(first)) {
+    std::string_view digits = take_int(read);
+    std::optional<std::uint32_t> index = parse_u32(digits);
+    if (!index) return Step::Stop;
+    std::string decimal = std::to_string(*index);
+    p.field = member_index_.find(decimal);
+    if (p.field == npos) {
+      // Not a field: a positional reference to the explicit arguments.
+      out_.append(digits);
+      return Step::Next;
+    }
+    p.local = tuple_binding(*index);
+    p.preferred = p.local;
+    return Step::Placeholder;
+  }
+  if (syn::ident_length(read) != 0) {
+    std::string_view text = take_ident(read);
+    p.raw = text.substr(0, 2) == "r#";
+    std::string_view name = p.raw ? text.substr(2) : text;
+    if (p.raw && !is_valid_raw(name)) return Step::Stop;
+    p.field = member_index_.find(text);
+    p.local = std::string(name);
+    p.preferred = p.raw ? "r_" + p.local : p.local;
+    // A raw name cannot be written in a format string, so it never names an argument.
+    p.user_argument = !p.raw && named_args_.contains(p.local);
+    return Step::Placeholder;
+  }
+  return Step::Next;
+}
+
+void Expansion::append_argument(const std::string& name, const Placeholder& p, Use use) {
+  if (!has_trailing_comma_) args_.push_punct(',', tok::Spacing::Alone, span_);
+  args_.push_ident(name, span_);
+  args_.push_punct('=', tok::Spacing::Alone, span_);
+  if (use == Use::Pointer) args_.push_punct('*', tok::Spacing::Alone, span_);
+  // A field's binding resolves where the generated pattern binds it; any other name where the
+  // user wrote it.
+  if (p.field != npos) {
+    args_.push_binding(p.local, span_, p.raw);
+  } else {
+    args_.push_ident(p.local, span_, p.raw);
+  }
+  if (use == Use::Display) {
+    args_.push_punct('.', tok::Spacing::Alone, span_);
+    args_.push_ident("as_display", span_);
+    args_.close(args_.open(tok::Delimiter::Parenthesis, span_));
+  }
+  has_trailing_comma_ = false;
+}
+
+bool Expansion::run(std::string_view read, bool& saw_brace) {
+  // The next `}` at or after the read position, once searched for: the placeholders before it
+  // share that one search, so the message is scanned for `}` once in all, not once for each.
+  const char* next_close = nullptr;
+  for (;;) {
+    const std::size_t brace = read.find('{');
+    if (brace == std::string_view::npos) break;
+    saw_brace = true;
+    out_.append(read.substr(0, brace + 1));
+    read.remove_prefix(brace + 1);
+    if (!read.empty() && read.front() == '{') {
+      out_.push_back('{');
+      read.remove_prefix(1);
+      continue;
+    }
+    if (read.empty()) return false;
+
+    Placeholder p;
+    const Step step = read_member(read, p);
+    if (step == Step::Stop) return false;
+    if (step == Step::Next) continue;
+
+    Use use = Use::Value;
+    if (p.field != npos) {
+      if (next_close == nullptr || next_close < read.data()) {
+        const std::size_t found = read.find('}');
+        if (found == std::string_view::npos) return false;
+        next_close = read.data() + found;
+      }
+      const auto close = static_cast<std::size_t>(next_close - read.data());
+      const Trait trait = close == 0 ? Trait::Display : trait_of_spec(read[close - 1]);
+      implied_bounds_.insert(p.field, trait);
+      use = use_of(trait);
+    }
+    if (p.user_argument) {
+      out_.append(p.local);
+      continue;
+    }
+    bool added = false;
+    const std::string key = p.raw ? "r#" + p.local : p.local;
+    const std::string name = names_.name(p.field, key, use, p.preferred, added);
+    out_.append(name);
+    if (!added) continue;
+    if (use == Use::Display) has_bonus_display_ = true;
+    append_argument(name, p, use);
+  }
+  out_.append(read);
+  return true;
+}
+
+}  // namespace
+
+void expand_shorthand(Display& display, const Vec<Field>& fields) {
+  const std::string_view fmt = display.fmt_value;
+  if (fmt.find('}') != std::string_view::npos) display.requires_fmt_machinery = true;
+  Expansion expansion(display, fields);
+  bool saw_brace = false;
+  const bool finished = expansion.run(fmt, saw_brace);
+  if (saw_brace) display.requires_fmt_machinery = true;
+  if (finished) expansion.apply(display);
+}
+
+}  // namespace faultmark

@@ -1,0 +1,39 @@
+// Format strings: the field shorthand of messages (`{name}`, `{0:?}`) rewritten into named
+// format arguments, and the arguments the user named explicitly.
+//
+// A message may hold 100,000 placeholders and its type 100,000 fields, so every lookup on the way
+// (is this name already an argument? which field is `{x}`?) is a hash lookup, not a scan.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "../base/text_index.hpp"
+#include "../base/vec.hpp"
+#include "../model/ast.hpp"
+#include "../syntax/cursor.hpp"
+
+namespace faultmark {
+
+struct FmtArguments {
+  Vec<std::string> named;  // identifier texts (raw ones as `r#x`), each once
+  bool unnamed = false;
+
+  bool contains(const std::string& name) const;
+  // Adds `name` unless it is already there; false when it was.
+  bool insert(std::string name);
+
+ private:
+  TextIndex index_;
+};
+
+FmtArguments explicit_named_args(syn::Cursor& input);
+Result<FmtArguments> try_explicit_named_args(syn::Cursor& input);
+FmtArguments fallback_explicit_named_args(syn::Cursor& input);
+bool is_parser_full();
+
+// Rewrites `display` in place against the fields of its struct or variant; never fails.
+void expand_shorthand(Display& display, const Vec<Field>& fields);
+
+}  // namespace faultmark

@@ -1,0 +1,92 @@
+// The input model: the derived type as a struct with fields or an enum with variants with
+// fields, each element with its recognised attributes. The model borrows from the parsed derive
+// input, which outlives it; identifiers are copied with their spans.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../base/move_only.hpp"
+#include "../base/vec.hpp"
+#include "../syntax/derive.hpp"
+#include "attrs.hpp"
+#include "type_params.hpp"
+
+namespace faultmark {
+
+// How a field is named in a field access or pattern: its identifier, or its tuple index.
+struct Member {
+  bool named = false;
+  tok::Token ident;            // named: the field's identifier
+  std::uint32_t index = 0;     // unnamed: the position
+  tok::Span span = tok::call_site;  // unnamed: the inherited span (the identifier's own otherwise)
+
+  // The identifier, or one unsuffixed integer literal of the index carrying `span`.
+  void to_tokens(tok::TokenStream& out) const;
+  // Same identifier text (and rawness), or same index; spans play no part.
+  bool operator==(const Member& other) const;
+  bool operator!=(const Member& other) const { return !(*this == other); }
+};
+
+struct Field {
+  const syn::Field* original = nullptr;
+  Attrs attrs;
+  Member member;
+  const syn::Type* ty = nullptr;
+  bool contains_generic = false;
+  MoveOnly not_copyable;  // points into the syntax tree
+
+  static Result<Field> from_syntax(std::size_t i, const syn::Field& node, const ParamsInScope& scope,
+                                   tok::Span span);
+  static Result<Vec<Field>> multiple_from_syntax(const syn::Fields& fields,
+                                                 const ParamsInScope& scope, tok::Span span);
+};
+
+struct Variant {
+  const syn::Variant* original = nullptr;
+  Attrs attrs;
+  tok::Token ident;
+  Vec<Field> fields;
+  // The variant's `#[cfg(...)]` attributes, in order, copied onto everything generated for it.
+  // The compiler evaluates cfg before a derive runs, so only tools that hand over unconfigured
+  // source (faultmark-expand) bring any here.
+  tok::TokenStream cfgs;
+  MoveOnly not_copyable;  // points into the syntax tree
+
+  static Result<Variant> from_syntax(const syn::Variant& node, const ParamsInScope& scope, tok::Span span);
+};
+
+struct Struct {
+  Attrs attrs;
+  tok::Token ident;
+  const syn::Generics* generics = nullptr;
+  Vec<Field> fields;
+  // `#[repr(packed)]` in any form: its fields may be unaligned, so no reference to one may be taken.
+  bool packed = false;
+  MoveOnly not_copyable;  // points into the syntax tree
+
+  static Result<Struct> from_syntax(const syn::DeriveInput& node, const syn::Fields& data);
+};
+
+struct Enum {
+  Attrs attrs;
+  tok::Token ident;
+  const syn::Generics* generics = nullptr;
+  Vec<Variant> variants;
+  MoveOnly not_copyable;  // points into the syntax tree
+
+  static Result<Enum> from_syntax(const syn::DeriveInput& node, const Vec<syn::Variant>& data);
+};
+
+struct Input {
+  enum class Kind : unsigned char { Struct, Enum };
+  Kind kind = Kind::Struct;
+  Struct struct_;  // Kind::Struct
+  Enum enum_;      // Kind::Enum
+  MoveOnly not_copyable;  // points into the syntax tree
+
+  // A union fails with "union as errors are not supported" on the whole derive input.
+  static Result<Input> from_syntax(const syn::DeriveInput& node);
+};
+
+}  // namespace faultmark

@@ -1,0 +1,461 @@
+// The attribute reader and the argument-shorthand rewrite.
+//
+// The reader records what each helper attribute said and checks only shape and duplicates within
+// one list; whether an attribute is allowed where it stands is validation's business. Every
+// failure is one error placed exactly where the user must look: a whole attribute for a
+// duplicate, a single token for a malformed one.
+//
+// The shorthand rewrite works on tokens, not on a parsed expression, so that anything a user can
+// write as a format argument survives it. It walks nested groups with an explicit stack of open
+// groups rather than by recursion: the argument list comes straight from user source, and its
+// nesting depth must cost heap, not the compiler thread's stack.
+#include "attrs.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "../syntax/ident.hpp"
+#include "../syntax/lit.hpp"
+
+namespace faultmark {
+
+namespace {
+
+constexpr const char* trait_names[trait_count] = {
+    "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
+};
+
+bool is_string_literal(const tok::Token& t) {
+  return t.is_literal() && syn::lit_kind(t) == syn::LitKind::Str;
+}
+
+// The span at which a token is reported: a delimited group at its opening delimiter.
+tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : t.span; }
+
+}  // namespace
+
+std::string tuple_binding(std::uint32_t index) {
+  std::string name(1, '_');
+  tok::append_decimal(name, index);
+  return name;
+}
+
+const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
+
+void trait_to_tokens(Trait t, tok::TokenStream& out) {
+  out.push_op("::", tok::call_site);
+  out.push_ident("core", tok::call_site);
+  out.push_op("::", tok::call_site);
+  out.push_ident("fmt", tok::call_site);
+  out.push_op("::", tok::call_site);
+  out.push_ident(trait_name(t), tok::call_site);
+}
+
+void ImpliedBounds::insert(std::size_t field, Trait t) {
+  if (field >= masks_.size()) masks_.resize(field + 1, 0);
+  masks_[field] = static_cast<std::uint16_t>(masks_[field] | (1u << static_cast<int>(t)));
+}
+
+bool ImpliedBounds::contains(std::size_t field, Trait t) const {
+  return field < masks_.size() && (masks_[field] & (1u << static_cast<int>(t))) != 0;
+}
+
+// `insert` always sets a bit in the last mask it grows to, so any mask at all means a pair.
+bool ImpliedBounds::empty() const { return masks_.empty(); }
+
+void Display::to_tokens(tok::TokenStream& out) const {
+  const tok::Span cs = tok::call_site;
+  if (requires_fmt_machinery) {
+    out.push_op("::", cs);
+    out.push_ident("core", cs);
+    out.push_op("::", cs);
+    out.push_ident("write", cs);
+    out.push_punct('!', tok::Spacing::Alone, cs);
+    std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
+    out.push_ident("__formatter", tok::mixed_site);
+    out.push_punct(',', tok::Spacing::Alone, cs);
+    out.push(fmt);
+    out.append(args);
+    out.close(g);
+  } else {
+    out.push_ident("__formatter", tok::mixed_site);
+    out.push_punct('.', tok::Spacing::Alone, cs);
+    out.push_ident("write_str", cs);
+    std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
+    out.push(fmt);
+    out.close(g);
+  }
+}
+
+std::optional<tok::Span> Attrs::span() const {
+  if (display) return display->fmt.span;
+  if (transparent) return transparent->span;
+  return std::nullopt;
+}
+
+namespace {
+
+// `#[source]` and `#[backtrace]` take no arguments at all.
+Status require_bare_path(const syn::Attribute& attribute) {
+  static constexpr const char* message = "unexpected token in attribute";
+  switch (attribute.style) {
+    case syn::AttrStyle::Path:
+      return syn::ok();
+    case syn::AttrStyle::List:
+      return syn::error_at(attribute.args->span_open, message);
+    case syn::AttrStyle::NameValue:
+      return syn::error_at(attribute.eq->span, message);
+  }
+  return syn::ok();
+}
+
+Status set_once(const syn::Attribute*& slot, const syn::Attribute& attribute, const char* duplicate) {
+  if (slot != nullptr) return syn::error_spanned(attribute.tokens, duplicate);
+  slot = &attribute;
+  return syn::ok();
+}
+
+Status read_attribute(Attrs& attrs, const syn::Attribute& attribute) {
+  const tok::Token* name = attribute.ident();
+  if (name == nullptr) return syn::ok();
+  if (name->is_ident("error")) return parse_error_attribute(attrs, attribute);
+  if (name->is_ident("source")) {
+    Status shape = require_bare_path(attribute);
+    if (!shape) return shape;
+    return set_once(attrs.source, attribute, "duplicate #[source] attribute");
+  }
+  if (name->is_ident("backtrace")) {
+    Status shape = require_bare_path(attribute);
+    if (!shape) return shape;
+    return set_once(attrs.backtrace, attribute, "duplicate #[backtrace] attribute");
+  }
+  if (name->is_ident("from")) {
+    // `#[from(...)]` and `#[from = ...]` belong to some other tool.
+    if (attribute.style != syn::AttrStyle::Path) return syn::ok();
+    return set_once(attrs.from, attribute, "duplicate #[from] attribute");
+  }
+  return syn::ok();
+}
+
+// `"fmt"` with nothing, or with one trailing comma, after it.
+bool only_trailing_comma(const syn::Cursor& input) {
+  if (input.eof()) return true;
+  const tok::Token* t = input.token();
+  return t->is_punct(',') && input.peek_tree(1) == nullptr;
+}
+
+Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
+  const tok::Token* literal = input.bump();
+  Result<syn::StrLit> value = syn::parse_str(*literal);
+  if (!value) return value.error();
+  // The formatting macro would refuse it too, but only after the derive dropped the suffix.
+  if (!value->suffix.empty()) return syn::error_at(literal->span, "expected unsuffixed string literal");
+
+  Display display;
+  display.original = &attribute;
+  display.fmt = *literal;
+  display.fmt_value = std::move(value->value);
+  if (only_trailing_comma(input)) {
+    input.bump();
+  } else {
+    Result<tok::TokenStream> args = parse_token_expr(input, false);
+    if (!args) return args.error();
+    display.args = std::move(*args);
+  }
+  display.requires_fmt_machinery = !display.args.empty();
+
+  // An error inside the arguments outranks the duplicate: it is checked only now.
+  if (attrs.display) return syn::error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  attrs.display = std::move(display);
+  return syn::ok();
+}
+
+Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
+  const tok::Token* keyword = input.bump();
+  if (attrs.transparent) return syn::error_spanned(attribute.tokens, "duplicate #[error(transparent)] attribute");
+  attrs.transparent = Transparent{&attribute, keyword->span};
+  return syn::ok();
+}
+
+}  // namespace
+
+namespace attr {
+
+Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
+  Attrs attrs;
+  for (const syn::Attribute& attribute : attributes) {
+    Status status = read_attribute(attrs, attribute);
+    if (!status) return status.error();
+  }
+  return attrs;
+}
+
+}  // namespace attr
+
+Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
+  if (attribute.style == syn::AttrStyle::Path) {
+    return syn::error_spanned(attribute.path, "expected attribute arguments in parentheses: #[error(...)]");
+  }
+  if (attribute.style == syn::AttrStyle::NameValue) {
+    return syn::error_at(attribute.eq->span, "expected parentheses: #[error(...)]");
+  }
+
+  syn::Cursor input = attribute.args_cursor();
+  const tok::Token* first = input.token();
+  if (first == nullptr) {
+    return syn::error_at(input.end_span(), "unexpected end of input, expected string literal or `transparent`");
+  }
+  Status status = syn::ok();
+  if (is_string_literal(*first)) {
+    status = parse_display(attrs, attribute, input);
+  } else if (first->is_ident("transparent")) {
+    status = parse_transparent(attrs, attribute, input);
+  } else {
+    return syn::error_at(report_span(*first), "expected string literal or `transparent`");
+  }
+  if (!status) return status;
+  if (const tok::Token* leftover = input.token()) return syn::error_at(leftover->span, "unexpected token");
+  return syn::ok();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shorthand rewrite.
+
+namespace {
+
+// Whether an operand may begin right after this token (a `.` there is a field shorthand, not a
+// field access on something before it). Operators arrive one character at a time.
+bool begins_operand_after(const tok::Token& t) {
+  if (t.is_punct()) {
+    if (t.text.size() != 1) return false;
+    switch (t.text[0]) {
+      case '+': case '&': case '!': case '^': case ',': case '/': case '=':
+      case '>': case '<': case '|': case '%': case ';': case '*': case '-': case ':':
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (t.is_ident() && !t.is_raw()) {
+    static constexpr std::string_view keywords[] = {
+        "break", "continue", "if", "in", "match", "mut", "return", "while",
+    };
+    for (std::string_view k : keywords) {
+      if (t.text == k) return true;
+    }
+  }
+  return false;
+}
+
+// Reads the source text of an integer literal as a tuple index: unsuffixed and within 32 bits.
+enum class IndexError : unsigned char { None, NotInteger, Suffixed, TooLarge };
+
+IndexError read_index(std::string_view text, std::uint32_t& index) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return IndexError::NotInteger;
+  Result<syn::IntLit> lit = syn::parse_int(text);
+  if (!lit) return IndexError::NotInteger;
+  if (!lit->suffix.empty()) return IndexError::Suffixed;
+  if (lit->overflow || lit->value > UINT32_MAX) return IndexError::TooLarge;
+  index = static_cast<std::uint32_t>(lit->value);
+  return IndexError::None;
+}
+
+// `.0.1` reaches us as `.` and the float `0.1`: two tuple indices, or nothing to rewrite.
+bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uint32_t& second) {
+  std::string_view text = literal.text;
+  std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view a = text.substr(0, dot);
+  std::string_view b = text.substr(dot + 1);
+  if (b.find('.') != std::string_view::npos) return false;
+  return read_index(a, first) == IndexError::None && read_index(b, second) == IndexError::None;
+}
+
+// Whether a fragment after `prev` (then `prev2` before it; nullptr at a group's start) stands
+// where nothing before it can bind into it: a group's start, `,`, `;`, an identifier or keyword,
+// an assignment's or named argument's `=`, the `=>` of an arm, a field's `:`. Not after an
+// operator (`==` and the other comparisons included) or `::`.
+bool alone_after(const tok::Token* prev, const tok::Token* prev2) {
+  if (prev == nullptr || prev->is_ident() || prev->is_punct(',') || prev->is_punct(';')) return true;
+  const bool joined = prev2 != nullptr && prev2->joint();
+  if (prev->is_punct('=')) {
+    return !(joined && (prev2->is_punct('=') || prev2->is_punct('!') || prev2->is_punct('<') || prev2->is_punct('>')));
+  }
+  if (prev->is_punct('>')) return joined && prev2->is_punct('=');
+  if (prev->is_punct(':')) return !(joined && prev2->is_punct(':'));
+  return false;
+}
+
+// Whether the fragment before `after` stands where nothing after it can bind into it: the end,
+// `,`, `;`, `=>`, an `=` that is not `==` (after a pattern or a place), a block, or `!`.
+bool alone_before(const syn::Cursor& after) {
+  const tok::Token* next = after.token();
+  if (next == nullptr || next->is_punct(',') || next->is_punct(';') || next->is_open(tok::Delimiter::Brace)) {
+    return true;
+  }
+  if (next->is_punct('=') || next->is_punct('!')) {
+    if (!next->joint()) return true;
+    const tok::Token* second = after.peek_tree(1);
+    return next->is_punct('=') && second != nullptr && second->is_punct('>');
+  }
+  return false;
+}
+
+struct OpenGroup {
+  syn::Cursor inside;
+  std::size_t out_index;
+  tok::Span close_span;
+  const tok::Token* prev;   // the tokens before the group, restored after it
+  const tok::Token* prev2;
+};
+
+class Rewriter {
+ public:
+  Rewriter(syn::Cursor& input, bool begin_expr) : top_(input), begin_expr_(begin_expr) {}
+
+  Result<tok::TokenStream> run() {
+    for (;;) {
+      syn::Cursor& in = current();
+      if (in.eof()) {
+        if (groups_.empty()) break;
+        out_.close(groups_.back().out_index, groups_.back().close_span);
+        prev_ = groups_.back().prev;
+        prev2_ = groups_.back().prev2;
+        groups_.pop_back();
+        begin_expr_ = false;
+        continue;
+      }
+      Status status = step(in);
+      if (!status) return status.error();
+    }
+    return std::move(out_);
+  }
+
+ private:
+  syn::Cursor& current() { return groups_.empty() ? top_ : groups_.back().inside; }
+
+  Status step(syn::Cursor& in) {
+    const tok::Token* tree = in.tree();
+    if (tree->is_open(tok::Delimiter::None)) {
+      // A fragment from another macro's expansion is not ours to rewrite. Its grouping is what
+      // makes `$e * 2` mean `($e) * 2`, and the compiler flattens invisible groups that a
+      // derive emits, so one of more than one tree is kept in parentheses wherever something
+      // next to it could bind into it (and nowhere else, where they would only draw a lint).
+      syn::Cursor after = in;
+      after.bump_tree();
+      const bool wrap = !type_position() && !(alone_after(prev_, prev2_) && alone_before(after));
+      copy_fragment(*tree, wrap);
+      in = after;
+      passed(tree);
+      begin_expr_ = false;
+      return syn::ok();
+    }
+    const tok::Token* t = in.token();
+    if (begin_expr_ && t->is_punct('.')) {
+      if (const tok::Token* next = in.peek_tree(1)) {
+        bool rewritten = false;
+        Status status = shorthand(in, *next, rewritten);
+        if (!status || rewritten) return status;
+      }
+    }
+    begin_expr_ = begins_operand_after(*t);
+    passed(t);
+    if (t->is_open()) {
+      syn::Cursor inside = in.inside();
+      in.bump();
+      std::size_t index = out_.open(t->delimiter(), t->span, t->span_open);
+      groups_.push_back(OpenGroup{inside, index, t->span_close(), prev_, prev2_});
+      prev_ = prev2_ = nullptr;
+      begin_expr_ = true;
+      return syn::ok();
+    }
+    out_.push(*t);
+    in.bump();
+    return syn::ok();
+  }
+
+  // Right after `as` or a turbofish's `::<`, where only a type can stand.
+  bool type_position() const {
+    if (prev_ == nullptr) return false;
+    if (prev_->is_ident("as")) return true;
+    return prev_->is_punct('<') && prev2_ != nullptr && prev2_->is_punct(':');
+  }
+
+  // The last two input trees stepped over in the current group.
+  void passed(const tok::Token* t) {
+    prev2_ = prev_;
+    prev_ = t;
+  }
+
+  void copy_fragment(const tok::Token& group, bool wrap) {
+    const tok::Range contents{&group + 1, &group + group.link};
+    if (!wrap || contents.empty() || tok::next_tree(contents.begin) == contents.end) {
+      out_.append(tok::Range{&group, contents.end + 1});
+      return;
+    }
+    std::size_t index = out_.open(tok::Delimiter::Parenthesis, group.span, group.span_open);
+    out_.append(contents);
+    out_.close(index, group.span_close());
+  }
+
+  // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
+  Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
+    if (next.is_ident()) {
+      // A field's name: `.try` names a field of 2015 code.
+      if (!syn::passes_declared_name_test(next)) return syn::ok();
+      out_.push_binding(next.text, next.span, next.is_raw());
+      finish_shorthand(in, rewritten);
+      return syn::ok();
+    }
+    if (!next.is_literal()) return syn::ok();
+    syn::LitKind kind = syn::lit_kind(next);
+    if (kind == syn::LitKind::Int) {
+      std::uint32_t index = 0;
+      switch (read_index(next.text, index)) {
+        case IndexError::None:
+          break;
+        case IndexError::TooLarge:
+          return syn::error_at(next.span, "number too large to fit in target type");
+        case IndexError::NotInteger:
+        case IndexError::Suffixed:
+          return syn::error_at(next.span, "expected unsuffixed integer");
+      }
+      out_.push_binding(tuple_binding(index), next.span);
+      finish_shorthand(in, rewritten);
+      return syn::ok();
+    }
+    if (kind == syn::LitKind::Float) {
+      std::uint32_t first = 0;
+      std::uint32_t second = 0;
+      if (!split_float_index(next, first, second)) return syn::ok();
+      out_.push_binding(tuple_binding(first), next.span);
+      out_.push_punct('.', tok::Spacing::Alone, next.span);
+      out_.push_integer(second, next.span);
+      finish_shorthand(in, rewritten);
+    }
+    return syn::ok();
+  }
+
+  void finish_shorthand(syn::Cursor& in, bool& rewritten) {
+    in.bump();  // `.`
+    passed(in.bump());  // the literal
+    begin_expr_ = false;
+    rewritten = true;
+  }
+
+  syn::Cursor& top_;
+  bool begin_expr_;
+  const tok::Token* prev_ = nullptr;
+  const tok::Token* prev2_ = nullptr;
+  Vec<OpenGroup> groups_;
+  tok::TokenStream out_;
+};
+
+}  // namespace
+
+Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr) {
+  return Rewriter(input, begin_expr).run();
+}
+
+}  // namespace faultmark

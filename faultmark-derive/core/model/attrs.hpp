@@ -1,0 +1,90 @@
+// The recognised attributes of one attribute list: `#[error(...)]`, `#[source]`, `#[from]`,
+// `#[backtrace]`; the records `Display`, `Transparent` and `Trait`, and their token forms.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "../base/vec.hpp"
+#include "../syntax/attr.hpp"
+#include "../syntax/cursor.hpp"
+#include "../tokens/token.hpp"
+
+namespace faultmark {
+
+// The formatting traits of `core::fmt`, in this order (the order bounds are emitted in).
+enum class Trait : std::uint8_t { Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp };
+inline constexpr int trait_count = 9;
+
+const char* trait_name(Trait t);
+// `::core::fmt::$name`, call-site span.
+void trait_to_tokens(Trait t, tok::TokenStream& out);
+
+// The ordered set of (field index, trait) pairs a message requires: walking it yields the pairs
+// by field index, and for one field in `Trait` order. Insertion is O(1) whatever the order.
+class ImpliedBounds {
+ public:
+  void insert(std::size_t field, Trait t);
+  bool contains(std::size_t field, Trait t) const;
+  bool empty() const;
+  // Calls f(field, trait) in order.
+  template <class F>
+  void for_each(F&& f) const {
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      for (int t = 0; t < trait_count; ++t) {
+        if (masks_[i] & (1u << t)) f(i, static_cast<Trait>(t));
+      }
+    }
+  }
+
+ private:
+  Vec<std::uint16_t> masks_;  // per field index, one bit per trait
+};
+
+struct Display {
+  const syn::Attribute* original = nullptr;
+  tok::Token fmt;               // the format-string literal (rewritten by shorthand expansion)
+  std::string fmt_value;        // its value, escapes decoded
+  tok::TokenStream args;        // starts with the comma after the format string when not empty
+  bool requires_fmt_machinery = false;
+  bool has_bonus_display = false;
+  ImpliedBounds implied_bounds;
+
+  // `::core::write!(__formatter, $fmt $args)`, or `__formatter.write_str($fmt)` when the
+  // message needs no formatting machinery.
+  void to_tokens(tok::TokenStream& out) const;
+};
+
+struct Transparent {
+  const syn::Attribute* original = nullptr;
+  tok::Span span = tok::call_site;  // the `transparent` identifier
+};
+
+struct Attrs {
+  std::optional<Display> display;
+  const syn::Attribute* source = nullptr;
+  const syn::Attribute* backtrace = nullptr;
+  const syn::Attribute* from = nullptr;
+  std::optional<Transparent> transparent;
+
+  // The display's format-string span, else the transparent keyword's span, else none.
+  std::optional<tok::Span> span() const;
+};
+
+// `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
+std::string tuple_binding(std::uint32_t index);
+
+namespace attr {
+// Reads one attribute list, in order; the first error ends the reading.
+Result<Attrs> get(const Vec<syn::Attribute>& attributes);
+}  // namespace attr
+
+// Reads one `#[error(...)]` attribute into `attrs.display` or `attrs.transparent`.
+Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute);
+
+// Captures the argument tokens after a format string, rewriting the field shorthand (`.var`,
+// `.0`, `.0.1`) into the names the generated `fmt` binds. Consumes `input` to its end.
+Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr);
+
+}  // namespace faultmark
