@@ -338,7 +338,7 @@ def fields_pat(fields):
 
 
 USE_AS_DISPLAY = "use faultmark::__private::AsDisplay as _;"
-HEAD = "#[allow(unused_qualifications)]\n#[automatically_derived]\n"
+HEAD = "#[allow(unused_qualifications)]\n#[allow(deprecated)]\n#[automatically_derived]\n"
 SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"
 FMT_SIG = "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
 
