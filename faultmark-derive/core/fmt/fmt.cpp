@@ -15,10 +15,10 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "../base/ascii.hpp"
+#include "../base/optional.hpp"
 #include "../base/xid.hpp"
 #include "../syntax/expr.hpp"
 #include "scan_expr.hpp"
@@ -82,7 +82,7 @@ bool is_parser_full() {
 Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
   FmtArguments args;
   // Asked at the first argument, and only for this pass.
-  std::optional<bool> full;
+  Optional<bool> full;
   while (!input.eof()) {
     if (!input.punct(',')) return input.error("expected `,`");
     if (input.eof()) break;
@@ -172,11 +172,11 @@ bool is_valid_raw(std::string_view name) {
   return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
 }
 
-std::optional<std::uint32_t> parse_u32(std::string_view digits) {
+Optional<std::uint32_t> parse_u32(std::string_view digits) {
   std::uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > UINT32_MAX) return {};
   }
   return static_cast<std::uint32_t>(value);
 }
@@ -340,7 +340,7 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
   const char first = read.front();
   if (ascii::is_digit(first)) {
     std::string_view digits = take_int(read);
-    std::optional<std::uint32_t> index = parse_u32(digits);
+    Optional<std::uint32_t> index = parse_u32(digits);
     if (!index) return Step::Stop;
     Str decimal;
     tok::append_decimal(decimal, *index);

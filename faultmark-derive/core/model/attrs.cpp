@@ -88,10 +88,10 @@ void Display::to_tokens(tok::TokenStream& out) const {
   }
 }
 
-std::optional<tok::Span> Attrs::span() const {
+Optional<tok::Span> Attrs::span() const {
   if (display) return display->fmt.span;
   if (transparent) return transparent->span;
-  return std::nullopt;
+  return {};
 }
 
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
+#include "../base/optional.hpp"
 #include "../base/str.hpp"
 #include "../base/vec.hpp"
 #include "../syntax/attr.hpp"
@@ -62,14 +62,14 @@ struct Transparent {
 };
 
 struct Attrs {
-  std::optional<Display> display;
+  Optional<Display> display;
   const syn::Attribute* source = nullptr;
   const syn::Attribute* backtrace = nullptr;
   const syn::Attribute* from = nullptr;
-  std::optional<Transparent> transparent;
+  Optional<Transparent> transparent;
 
   // The display's format-string span, else the transparent keyword's span, else none.
-  std::optional<tok::Span> span() const;
+  Optional<tok::Span> span() const;
 };
 
 // `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
