@@ -45,7 +45,7 @@ const Input& lexed(const std::string& source) {
   }
   in.tokens = std::move(*result);
   TokenStream out = faultmark::derive_error(in.tokens);
-  const std::string text = faultmark::tok::to_text(out);
+  const std::string text(faultmark::tok::to_text(out));
   if (text.find("compile_error") != std::string::npos) {
     std::fprintf(stderr, "benchmark fixture fails to derive:\n%s\n", text.substr(0, 600).c_str());
     std::exit(2);

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 #include "base/xid.hpp"
 
@@ -155,7 +155,7 @@ void inject_failure() {
 }
 
 tok::TokenStream internal_error(const char* what) {
-  std::string text = "internal error in derive(Error): ";
+  Str text = "internal error in derive(Error): ";
   text += what;
   Error error{{Message{std::move(text), tok::call_site, tok::call_site}}};
   tok::TokenStream out;

@@ -31,10 +31,10 @@ std::string numbered(const char* prefix, std::size_t i) {
 // ---- Named arguments ----
 
 std::string names(const FmtArguments& a) {
-  faultmark::Vec<std::string> sorted = a.named;
+  faultmark::Vec<faultmark::Str> sorted = a.named;
   std::sort(sorted.begin(), sorted.end());
   std::string out;
-  for (const std::string& n : sorted) {
+  for (const faultmark::Str& n : sorted) {
     if (!out.empty()) out += ' ';
     out += n;
   }
@@ -123,13 +123,13 @@ TEST(NamedArgs, SetKeepsEachNameOnce) {
   EXPECT_TRUE(a.contains("x"));
   EXPECT_TRUE(a.contains("r#x"));
   EXPECT_FALSE(a.contains("y"));
-  EXPECT_EQ(a.named, (faultmark::Vec<std::string>{"x", "r#x"}));
+  EXPECT_EQ(a.named, (faultmark::Vec<faultmark::Str>{"x", "r#x"}));
   // Names pushed directly are still found, and not duplicated afterwards.
   a.named.push_back("y");
   EXPECT_TRUE(a.contains("y"));
   EXPECT_FALSE(a.insert("y"));
-  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.insert(numbered("n", i)));
-  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.contains(numbered("n", i)));
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.insert(faultmark::Str(numbered("n", i))));
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(a.contains(faultmark::Str(numbered("n", i))));
   EXPECT_FALSE(a.contains("n1000"));
 }
 

@@ -35,7 +35,7 @@ std::string c_answer(const faultmark::Vec<fm_token>& records, std::uint32_t flag
   const bool owned = out.owner != nullptr;
   fm_output_free(&out);
   if (!owned) return "no answer";
-  return tok::to_text(stream) + (at_call_site ? " @ call site" : "");
+  return std::string(tok::to_text(stream)) + (at_call_site ? " @ call site" : "");
 }
 
 std::string internal_error(const char* what) {
@@ -46,7 +46,7 @@ std::string internal_error(const char* what) {
 std::string first_error(const fm::Error& error, const fm::lex::SpanTable& spans) {
   if (error.messages.empty()) return "no message";
   const fm::syn::Message& m = error.messages.front();
-  return m.text + " @ " + spans.format(m.start) + " " + spans.format(m.end);
+  return std::string(m.text) + " @ " + std::string(spans.format(m.start)) + " " + std::string(spans.format(m.end));
 }
 
 // ---- Inputs the fuzzers found ----

@@ -44,11 +44,11 @@ TEST(TextIndex, EveryTextSurvivesGrowth) {
   fm::TextIndex index;
   constexpr std::size_t count = 20000;
   for (std::size_t i = 0; i < count; ++i) {
-    ASSERT_TRUE(index.insert("t" + std::to_string(i)).added) << i;
+    ASSERT_TRUE(index.insert(fm::Str("t" + std::to_string(i))).added) << i;
   }
   for (std::size_t i = 0; i < count; ++i) {
     ASSERT_EQ(index.find("t" + std::to_string(i)), i) << i;
-    ASSERT_FALSE(index.insert("t" + std::to_string(i)).added) << i;
+    ASSERT_FALSE(index.insert(fm::Str("t" + std::to_string(i))).added) << i;
   }
   EXPECT_EQ(index.size(), count);
   EXPECT_EQ(index.find("t" + std::to_string(count)), fm::TextIndex::npos);

@@ -270,7 +270,7 @@ TEST(LiteralText, InputLiteralsKeepTheirSourceAndIntegersTheirDigits) {
 }
 
 TEST(AppendDecimal, AppendsTheDigitsOfAnyValue) {
-  std::string out = "x";
+  faultmark::Str out = "x";
   faultmark::tok::append_decimal(out, 0);
   EXPECT_EQ(out, "x0");
   out.clear();

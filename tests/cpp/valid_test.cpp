@@ -89,7 +89,7 @@ Outcome run(std::string_view source) {
   const lex::Position& end = fixture.spans[m.end].end;
   std::size_t from = offset(source, start);
   std::size_t to = std::max(from, offset(source, end));
-  return {false, m.text, fixture.spans.format(m.start, m.end), std::string(source.substr(from, to - from))};
+  return {false, std::string(m.text), std::string(fixture.spans.format(m.start, m.end)), std::string(source.substr(from, to - from))};
 }
 
 template <std::size_t N>

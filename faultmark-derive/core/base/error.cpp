@@ -7,7 +7,7 @@
 
 namespace faultmark {
 
-Error error_at(tok::Span span, std::string text) {
+Error error_at(tok::Span span, Str text) {
   Error error;
   error.messages.push_back(Message{std::move(text), span, span});
   return error;

@@ -6,16 +6,16 @@
 // one place, by the driver.
 #pragma once
 
-#include <string>
 #include <utility>
 
 #include "span.hpp"
+#include "str.hpp"
 #include "vec.hpp"
 
 namespace faultmark {
 
 struct Message {
-  std::string text;
+  Str text;
   tok::Span start = tok::call_site;
   tok::Span end = tok::call_site;
 };
@@ -25,7 +25,7 @@ struct Error {
 };
 
 // One message at one span.
-Error error_at(tok::Span span, std::string text);
+Error error_at(tok::Span span, Str text);
 
 struct Unit {};
 

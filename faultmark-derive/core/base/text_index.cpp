@@ -47,12 +47,12 @@ void TextIndex::grow() {
   }
 }
 
-TextIndex::Inserted TextIndex::insert(std::string text) {
+TextIndex::Inserted TextIndex::insert(Str text) {
   if ((texts_.size() + 1) * 2 > slots_.size()) grow();
   const std::size_t hash = hash_text(text);
   const std::size_t slot = probe(text, hash);
   if (slots_[slot] != 0) return {slots_[slot] - 1, false};
-  texts_.push_back(static_cast<std::string&&>(text));
+  texts_.push_back(static_cast<Str&&>(text));
   hashes_.push_back(hash);
   slots_[slot] = texts_.size();
   return {texts_.size() - 1, true};

@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
+#include "str.hpp"
 #include "vec.hpp"
 
 namespace faultmark {
@@ -28,18 +28,18 @@ class TextIndex {
   // The position of `text`, or `npos`.
   std::size_t find(std::string_view text) const;
   // Adds `text` at the next position unless it is already held.
-  Inserted insert(std::string text);
+  Inserted insert(Str text);
 
   std::size_t size() const { return texts_.size(); }
   bool empty() const { return texts_.empty(); }
-  const std::string& text(std::size_t position) const { return texts_[position]; }
+  const Str& text(std::size_t position) const { return texts_[position]; }
 
  private:
   // The slot holding `text`, or the empty slot where it would go.
   std::size_t probe(std::string_view text, std::size_t hash) const;
   void grow();
 
-  Vec<std::string> texts_;
+  Vec<Str> texts_;
   Vec<std::size_t> hashes_;  // by position, so that growing does not rehash the texts
   Vec<std::size_t> slots_;   // position + 1; 0 is empty
 };

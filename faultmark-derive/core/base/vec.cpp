@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
+#include <exception>
+#include <new>
 
 namespace faultmark::detail {
 
@@ -37,6 +38,16 @@ void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size
   if (count > 0) std::memcpy(to, data, count * size);
 }
 
-void vec_out_of_range() { throw std::out_of_range("Vec::at: position past the end"); }
+namespace {
+
+// What `at` throws; the C boundary reports it as an internal error. Not `std::out_of_range`,
+// whose header brings the standard string into every unit that holds this file.
+struct OutOfRange : std::exception {
+  const char* what() const noexcept override { return "Vec::at: position past the end"; }
+};
+
+}  // namespace
+
+void vec_out_of_range() { throw OutOfRange(); }
 
 }  // namespace faultmark::detail

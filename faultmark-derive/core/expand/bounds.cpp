@@ -11,7 +11,7 @@
 
 namespace faultmark {
 
-InferredBounds::Entry& InferredBounds::find_or_add(std::string key, tok::Range ty) {
+InferredBounds::Entry& InferredBounds::find_or_add(Str key, tok::Range ty) {
   const TextIndex::Inserted at = keys_.insert(std::move(key));
   if (!at.added) return order_[at.position];
   Entry entry;
@@ -22,8 +22,8 @@ InferredBounds::Entry& InferredBounds::find_or_add(std::string key, tok::Range t
 
 void InferredBounds::insert(tok::Range ty, tok::Range bound) {
   Entry& entry = find_or_add(tok::to_text(ty), ty);
-  std::string text = tok::to_text(bound);
-  for (const std::string& held : entry.bound_texts) {
+  Str text = tok::to_text(bound);
+  for (const Str& held : entry.bound_texts) {
     if (held == text) return;
   }
   if (!entry.bounds.empty()) entry.bounds.push_punct('+', tok::Spacing::Alone, tok::call_site);

@@ -2,8 +2,7 @@
 // printed as the predicates of a where clause.
 #pragma once
 
-#include <string>
-
+#include "../base/str.hpp"
 #include "../base/text_index.hpp"
 #include "../base/vec.hpp"
 #include "../syntax/generics.hpp"
@@ -23,14 +22,14 @@ class InferredBounds {
  private:
   struct Entry {
     tok::TokenStream ty;                  // the tokens first recorded
-    Vec<std::string> bound_texts;  // texts of the bounds recorded, in order
+    Vec<Str> bound_texts;  // texts of the bounds recorded, in order
     tok::TokenStream bounds;              // those bounds joined by `+`
   };
   Vec<Entry> order_;
   // The text of each entry's type, at the entry's position, so that recording stays linear.
   TextIndex keys_;
   // The entry recorded under `key`, or a new one holding `ty`.
-  Entry& find_or_add(std::string key, tok::Range ty);
+  Entry& find_or_add(Str key, tok::Range ty);
 };
 
 }  // namespace faultmark

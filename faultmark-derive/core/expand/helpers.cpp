@@ -72,7 +72,7 @@ tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& displa
   // costs nothing when the field is `Copy`.
   TextIndex bindings;
   for (const Field& field : fields) {
-    bindings.insert(field.member.named ? std::string(field.member.ident.text) : tuple_binding(field.member.index));
+    bindings.insert(field.member.named ? Str(field.member.ident.text) : tuple_binding(field.member.index));
   }
   Vec<bool> used(fields.size(), false);
   for (const tok::Token& t : display.args.tokens) {

@@ -15,26 +15,26 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "../base/ascii.hpp"
+#include "../base/optional.hpp"
 #include "../base/xid.hpp"
 #include "../syntax/expr.hpp"
 #include "scan_expr.hpp"
 
 namespace faultmark {
 
-bool FmtArguments::contains(const std::string& name) const {
+bool FmtArguments::contains(const Str& name) const {
   if (index_.size() == named.size()) return index_.find(name) != TextIndex::npos;
   // Names pushed onto `named` directly are not indexed; answer correctly all the same.
-  for (const std::string& n : named) {
+  for (const Str& n : named) {
     if (n == name) return true;
   }
   return false;
 }
 
-bool FmtArguments::insert(std::string name) {
+bool FmtArguments::insert(Str name) {
   if (contains(name)) return false;
   if (index_.size() == named.size()) index_.insert(name);
   named.push_back(std::move(name));
@@ -44,8 +44,8 @@ bool FmtArguments::insert(std::string name) {
 namespace {
 
 // An identifier as its text, raw ones with their `r#`.
-std::string ident_text(const tok::Token& ident) {
-  std::string text = ident.is_raw() ? "r#" : "";
+Str ident_text(const tok::Token& ident) {
+  Str text = ident.is_raw() ? "r#" : "";
   text += ident.text;
   return text;
 }
@@ -82,7 +82,7 @@ bool is_parser_full() {
 Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
   FmtArguments args;
   // Asked at the first argument, and only for this pass.
-  std::optional<bool> full;
+  Optional<bool> full;
   while (!input.eof()) {
     if (!input.punct(',')) return input.error("expected `,`");
     if (input.eof()) break;
@@ -172,11 +172,11 @@ bool is_valid_raw(std::string_view name) {
   return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
 }
 
-std::optional<std::uint32_t> parse_u32(std::string_view digits) {
+Optional<std::uint32_t> parse_u32(std::string_view digits) {
   std::uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > UINT32_MAX) return {};
   }
   return static_cast<std::uint32_t>(value);
 }
@@ -204,7 +204,12 @@ class MemberIndex {
     positions_.reserve(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const Member& m = fields[i].member;
-      std::string key = m.named ? ident_text(m.ident) : std::to_string(m.index);
+      Str key;
+      if (m.named) {
+        key = ident_text(m.ident);
+      } else {
+        tok::append_decimal(key, m.index);
+      }
       if (keys_.insert(std::move(key)).added) positions_.push_back(i);
     }
   }
@@ -235,9 +240,9 @@ Use use_of(Trait t) {
 // One placeholder that refers to a member (or to a name that may be a local).
 struct Placeholder {
   std::size_t field = npos;  // its position when it is a field
-  std::string local;          // the binding it formats, without `r#`
+  Str local;          // the binding it formats, without `r#`
   bool raw = false;           // `local` is a raw identifier
-  std::string preferred;      // the argument name to give it when that name is free
+  Str preferred;      // the argument name to give it when that name is free
   bool user_argument = false; // it names one of the user's own arguments, used as it is
 };
 
@@ -250,12 +255,12 @@ struct Placeholder {
 class ArgumentNames {
  public:
   ArgumentNames(std::size_t fields, const FmtArguments& user) : by_field_(fields * use_count, 0) {
-    for (const std::string& name : user.named) taken_.insert(name);
+    for (const Str& name : user.named) taken_.insert(name);
   }
 
   // The name for `use` of field `field`, or of the local `key` (its text, `r#` included) when
   // `field` is npos; `added` is set when it is new (the argument is still to be written).
-  std::string name(std::size_t field, std::string_view key, Use use, const std::string& preferred,
+  Str name(std::size_t field, std::string_view key, Use use, const Str& preferred,
                           bool& added) {
     std::size_t* slot = nullptr;
     bool first_of_value = true;
@@ -265,13 +270,13 @@ class ArgumentNames {
         if (by_field_[field * use_count + u] != 0) first_of_value = false;
       }
     } else {
-      const TextIndex::Inserted local = locals_.insert(std::string(key));
+      const TextIndex::Inserted local = locals_.insert(Str(key));
       if (local.added) by_local_.push_back(0);
       slot = &by_local_[local.position];
     }
     added = *slot == 0;
     if (!added) return taken_.text(*slot - 1);
-    std::string candidate = first_of_value ? preferred : "__" + preferred;
+    Str candidate = first_of_value ? preferred : "__" + preferred;
     if (taken_.find(candidate) != npos && first_of_value) candidate = "__" + preferred;
     while (taken_.find(candidate) != npos) candidate += '_';
     *slot = taken_.insert(std::move(candidate)).position + 1;
@@ -316,13 +321,13 @@ class Expansion {
   }
 
   Step read_member(std::string_view& read, Placeholder& p);
-  void append_argument(const std::string& name, const Placeholder& p, Use use);
+  void append_argument(const Str& name, const Placeholder& p, Use use);
 
   MemberIndex member_index_;
   FmtArguments named_args_;
   ArgumentNames names_;
   tok::Span span_;
-  std::string out_;
+  Str out_;
   tok::TokenStream args_;
   bool has_trailing_comma_ = false;
   bool has_bonus_display_ = false;
@@ -335,9 +340,10 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
   const char first = read.front();
   if (ascii::is_digit(first)) {
     std::string_view digits = take_int(read);
-    std::optional<std::uint32_t> index = parse_u32(digits);
+    Optional<std::uint32_t> index = parse_u32(digits);
     if (!index) return Step::Stop;
-    std::string decimal = std::to_string(*index);
+    Str decimal;
+    tok::append_decimal(decimal, *index);
     p.field = member_index_.find(decimal);
     if (p.field == npos) {
       // Not a field: a positional reference to the explicit arguments.
@@ -354,7 +360,7 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
     std::string_view name = p.raw ? text.substr(2) : text;
     if (p.raw && !is_valid_raw(name)) return Step::Stop;
     p.field = member_index_.find(text);
-    p.local = std::string(name);
+    p.local = Str(name);
     p.preferred = p.raw ? "r_" + p.local : p.local;
     // A raw name cannot be written in a format string, so it never names an argument.
     p.user_argument = !p.raw && named_args_.contains(p.local);
@@ -363,7 +369,7 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
   return Step::Next;
 }
 
-void Expansion::append_argument(const std::string& name, const Placeholder& p, Use use) {
+void Expansion::append_argument(const Str& name, const Placeholder& p, Use use) {
   if (!has_trailing_comma_) args_.push_punct(',', tok::Spacing::Alone, span_);
   args_.push_ident(name, span_);
   args_.push_punct('=', tok::Spacing::Alone, span_);
@@ -422,8 +428,8 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
       continue;
     }
     bool added = false;
-    const std::string key = p.raw ? "r#" + p.local : p.local;
-    const std::string name = names_.name(p.field, key, use, p.preferred, added);
+    const Str key = p.raw ? "r#" + p.local : p.local;
+    const Str name = names_.name(p.field, key, use, p.preferred, added);
     out_.append(name);
     if (!added) continue;
     if (use == Use::Display) has_bonus_display_ = true;

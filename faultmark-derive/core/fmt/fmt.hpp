@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
+#include "../base/str.hpp"
 #include "../base/text_index.hpp"
 #include "../base/vec.hpp"
 #include "../model/ast.hpp"
@@ -17,12 +17,12 @@
 namespace faultmark {
 
 struct FmtArguments {
-  Vec<std::string> named;  // identifier texts (raw ones as `r#x`), each once
+  Vec<Str> named;  // identifier texts (raw ones as `r#x`), each once
   bool unnamed = false;
 
-  bool contains(const std::string& name) const;
+  bool contains(const Str& name) const;
   // Adds `name` unless it is already there; false when it was.
-  bool insert(std::string name);
+  bool insert(Str name);
 
  private:
   TextIndex index_;

@@ -26,7 +26,7 @@ tok::Span SpanTable::add(SpanInfo info) {
 
 namespace {
 
-void append_position(std::string& out, Position p) {
+void append_position(Str& out, Position p) {
   tok::append_decimal(out, p.line);
   out.push_back(':');
   tok::append_decimal(out, p.column);
@@ -34,9 +34,9 @@ void append_position(std::string& out, Position p) {
 
 }  // namespace
 
-std::string SpanTable::format(tok::Span span) const { return format(span, span); }
+Str SpanTable::format(tok::Span span) const { return format(span, span); }
 
-std::string SpanTable::format(tok::Span start, tok::Span end) const {
+Str SpanTable::format(tok::Span start, tok::Span end) const {
   // A generated token resolved elsewhere shows as its place, then `/call_site` or `/mixed_site`.
   const char* resolution = (start & tok::resolve_at_call_site)    ? "/call_site"
                            : (start & tok::resolve_at_mixed_site) ? "/mixed_site"
@@ -45,7 +45,7 @@ std::string SpanTable::format(tok::Span start, tok::Span end) const {
   start = tok::location(start);
   end = tok::location(end);
   if (start == tok::call_site && end == tok::call_site) return "call_site";
-  std::string out;
+  Str out;
   if (const tok::Span foreign = start < spans_.size() ? end : start; foreign >= spans_.size()) {
     // A span from some other table: say so rather than pass it off as a position.
     out = "unknown span ";
@@ -143,8 +143,8 @@ class Lexer {
     }
     return spans_.add({pos_, end});
   }
-  Error error_here(std::string text) { return error_at(char_span(), std::move(text)); }
-  Error error_at_start(Position start, std::string text) {
+  Error error_here(Str text) { return error_at(char_span(), std::move(text)); }
+  Error error_at_start(Position start, Str text) {
     Position end{start.line, start.column + 1};
     return error_at(spans_.add({start, end}), std::move(text));
   }
@@ -199,7 +199,7 @@ Result<tok::TokenStream> Lexer::run() {
     } else if (tok::is_punct_char(static_cast<char>(c))) {
       punct();
     } else {
-      std::string shown;
+      Str shown;
       if (c < 0x20 || c == 0x7F) {
         static const char hex[] = "0123456789abcdef";
         shown = "\\u{";
@@ -215,7 +215,7 @@ Result<tok::TokenStream> Lexer::run() {
   }
   if (!open_.empty()) {
     const OpenGroup& g = open_.back();
-    return error_at_start(g.start, std::string("unclosed delimiter `") + g.delimiter + "`");
+    return error_at_start(g.start, Str("unclosed delimiter `") + g.delimiter + "`");
   }
   return std::move(out_);
 }
@@ -292,7 +292,7 @@ void Lexer::doc_attribute(std::string_view body, bool inner, tok::Span span) {
   lit.kind = tok::Kind::Literal;
   lit.flag = static_cast<std::uint8_t>(tok::LitOrigin::String);
   // The compiler reads CRLF sources as LF; so does the value of a doc comment.
-  std::string value;
+  Str value;
   value.reserve(body.size());
   for (std::size_t k = 0; k < body.size(); ++k) {
     if (body[k] == '\r' && k + 1 < body.size() && body[k + 1] == '\n') continue;
@@ -342,7 +342,7 @@ Status Lexer::ident_or_prefixed() {
     bump_ident_chars();
     const std::string_view name = src_.substr(name_start, i_ - name_start);
     if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
-      std::string message(1, '`');
+      Str message(1, '`');
       message.append(name).append("` cannot be a raw identifier");
       return error_at(span_from(start), std::move(message));
     }
@@ -424,7 +424,7 @@ Status Lexer::quoted(Position start, std::size_t text_start, char quote, const c
   bump();
   while (true) {
     if (at_end() || (quote == '\'' && at(0) == '\n')) {
-      return error_at_start(start, std::string("unterminated ") + what);
+      return error_at_start(start, Str("unterminated ") + what);
     }
     const unsigned char c = at(0);
     if (c == '\\') {
@@ -502,7 +502,7 @@ Status Lexer::char_or_lifetime() {
     const std::string_view name = src_.substr(name_byte, i_ - name_byte);
     if (raw && (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
       // The compiler refuses these too: it could not hand them over as raw identifiers.
-      std::string message(1, '`');
+      Str message(1, '`');
       message.append(name).append("` cannot be a raw lifetime");
       return error_at(span_from(start), std::move(message));
     }
@@ -539,11 +539,11 @@ Status Lexer::open_group() {
 Status Lexer::close_group() {
   const char c = static_cast<char>(at(0));
   if (open_.empty()) {
-    return error_here(std::string("unexpected closing delimiter: `") + c + "`");
+    return error_here(Str("unexpected closing delimiter: `") + c + "`");
   }
   const OpenGroup g = open_.back();
   if (tok::close_char(tok::delimiter_of(g.delimiter)) != c) {
-    return error_here(std::string("mismatched closing delimiter: `") + c + "`");
+    return error_here(Str("mismatched closing delimiter: `") + c + "`");
   }
   open_.pop_back();
   const Position start = pos_;
@@ -571,8 +571,8 @@ Result<tok::TokenStream> lex(std::string_view source, SpanTable& spans) {
   return lexer.run();
 }
 
-std::string dump(tok::Range range, const SpanTable& spans) {
-  std::string out;
+Str dump(tok::Range range, const SpanTable& spans) {
+  Str out;
   for (const tok::Token* t = range.begin; t != range.end; ++t) {
     switch (t->kind) {
       case tok::Kind::Ident:

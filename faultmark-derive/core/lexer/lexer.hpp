@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "../base/error.hpp"
+#include "../base/str.hpp"
 #include "../base/vec.hpp"
 #include "../tokens/token.hpp"
 
@@ -37,11 +37,11 @@ class SpanTable {
   // "line:col-line:col", "call_site" for index 0, "unknown span N" for one not in this table;
   // a span resolved at the call site or the mixed site ends in "/call_site" or "/mixed_site"
   // ("mixed_site" alone for the mixed site itself).
-  std::string format(tok::Span span) const;
+  Str format(tok::Span span) const;
   // "line:col-line:col" from the start of `start` to the end of `end`, which is where a user sees
   // an error that runs over several tokens; "call_site" when both are the call site, and
   // "unknown span N" when either is not in this table.
-  std::string format(tok::Span start, tok::Span end) const;
+  Str format(tok::Span start, tok::Span end) const;
 
  private:
   Vec<SpanInfo> spans_;
@@ -65,6 +65,6 @@ Result<tok::TokenStream> lex(std::string_view source, SpanTable& spans);
 //
 // An invisible group prints `open none` / `close none`; a call-site span prints `call_site`.
 // Used by tests and the tool.
-std::string dump(tok::Range range, const SpanTable& spans);
+Str dump(tok::Range range, const SpanTable& spans);
 
 }  // namespace faultmark::lex

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "../base/move_only.hpp"
+#include "../base/str.hpp"
 #include "../base/vec.hpp"
 #include "../syntax/derive.hpp"
 #include "attrs.hpp"

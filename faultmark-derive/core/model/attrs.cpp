@@ -11,10 +11,10 @@
 // nesting depth must cost heap, not the compiler thread's stack.
 #include "attrs.hpp"
 
-#include <string>
 #include <string_view>
 #include <utility>
 
+#include "../base/str.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
 
@@ -35,8 +35,8 @@ tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : 
 
 }  // namespace
 
-std::string tuple_binding(std::uint32_t index) {
-  std::string name(1, '_');
+Str tuple_binding(std::uint32_t index) {
+  Str name(1, '_');
   tok::append_decimal(name, index);
   return name;
 }
@@ -88,10 +88,10 @@ void Display::to_tokens(tok::TokenStream& out) const {
   }
 }
 
-std::optional<tok::Span> Attrs::span() const {
+Optional<tok::Span> Attrs::span() const {
   if (display) return display->fmt.span;
   if (transparent) return transparent->span;
-  return std::nullopt;
+  return {};
 }
 
 namespace {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
+#include "../base/optional.hpp"
+#include "../base/str.hpp"
 #include "../base/vec.hpp"
 #include "../syntax/attr.hpp"
 #include "../syntax/cursor.hpp"
@@ -45,7 +45,7 @@ class ImpliedBounds {
 struct Display {
   const syn::Attribute* original = nullptr;
   tok::Token fmt;               // the format-string literal (rewritten by shorthand expansion)
-  std::string fmt_value;        // its value, escapes decoded
+  Str fmt_value;        // its value, escapes decoded
   tok::TokenStream args;        // starts with the comma after the format string when not empty
   bool requires_fmt_machinery = false;
   bool has_bonus_display = false;
@@ -62,18 +62,18 @@ struct Transparent {
 };
 
 struct Attrs {
-  std::optional<Display> display;
+  Optional<Display> display;
   const syn::Attribute* source = nullptr;
   const syn::Attribute* backtrace = nullptr;
   const syn::Attribute* from = nullptr;
-  std::optional<Transparent> transparent;
+  Optional<Transparent> transparent;
 
   // The display's format-string span, else the transparent keyword's span, else none.
-  std::optional<tok::Span> span() const;
+  Optional<tok::Span> span() const;
 };
 
 // `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
-std::string tuple_binding(std::uint32_t index);
+Str tuple_binding(std::uint32_t index);
 
 namespace attr {
 // Reads one attribute list, in order; the first error ends the reading.

@@ -15,7 +15,7 @@ ParamsInScope::ParamsInScope(const syn::Generics& generics) {
     if (param.kind != syn::ParamKind::Type || param.ident == nullptr) continue;
     // `r#T` names the same parameter as `T`: the prefix only lets a keyword be an identifier,
     // so the text without it is the key. A repeated name is the compiler's to report.
-    names_.insert(std::string(param.ident->text));
+    names_.insert(Str(param.ident->text));
   }
 }
 

@@ -19,8 +19,8 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 
+#include "../base/str.hpp"
 #include "../base/vec.hpp"
 #include "../tokens/token.hpp"
 
@@ -79,7 +79,7 @@ class Template {
 
   Vec<Item> items_;
   tok::TextStore texts_;
-  Vec<std::string> holes_;
+  Vec<Str> holes_;
 };
 
 }  // namespace faultmark::quote

@@ -10,8 +10,9 @@
 // taken before a read and one taken after it bracket the groups read in between whole.
 #include "cursor.hpp"
 
-#include <string>
 #include <utility>
+
+#include "../base/str.hpp"
 
 namespace faultmark::syn {
 
@@ -175,10 +176,10 @@ Cursor Cursor::inside() const {
 
 Error Cursor::error(std::string_view expected) const {
   const tok::Token* t = token();
-  if (t == nullptr) return error_at(end_span_, "unexpected end of input, " + std::string(expected));
+  if (t == nullptr) return error_at(end_span_, "unexpected end of input, " + Str(expected));
   // A group is reported at its opening delimiter, not across its whole extent.
   tok::Span at = t->is_open() ? t->span_open : t->span;
-  return error_at(at, std::string(expected));
+  return error_at(at, Str(expected));
 }
 
 unsigned peek_literal_operand(const Cursor& input) {
@@ -192,7 +193,7 @@ unsigned peek_literal_operand(const Cursor& input) {
 // A message placed on a node spans its first to its last token tree, which is what a user sees
 // underlined, so the range's own first/last tree spans are used rather than token positions.
 // Both ends are the call site for an empty range, and the same span for a single tree.
-Error error_spanned(tok::Range range, std::string text) {
+Error error_spanned(tok::Range range, Str text) {
   Error error;
   error.messages.push_back(Message{std::move(text), range.first_span(), range.last_span()});
   return error;

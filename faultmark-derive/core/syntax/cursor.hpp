@@ -106,6 +106,6 @@ unsigned peek_literal_operand(const Cursor& input);
 // One message placed on a node printed as `range`: from the span of its first token tree to
 // the span of its last (a group's span reaches from its opening to its closing delimiter); the
 // call site when the node prints no tokens.
-Error error_spanned(tok::Range range, std::string text);
+Error error_spanned(tok::Range range, Str text);
 
 }  // namespace faultmark::syn

@@ -32,7 +32,7 @@ LitKind number_kind(std::string_view text) {
   return LitKind::Int;
 }
 
-void push_utf8(std::string& out, std::uint32_t c) {
+void push_utf8(Str& out, std::uint32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -54,7 +54,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 // Decodes the escape that starts after the backslash at `text[i]`; advances `i` past it.
 // Returns the message of what is wrong, or nullptr.
-const char* decode_escape(std::string_view text, std::size_t& i, std::string& out) {
+const char* decode_escape(std::string_view text, std::size_t& i, Str& out) {
   if (i >= text.size()) return "unterminated string literal";
   char c = text[i++];
   switch (c) {
@@ -118,7 +118,7 @@ Result<StrLit> decode_plain(std::string_view text, tok::Span span) {
     if (c == '\r' && i < text.size() && text[i] == '\n') continue;  // CRLF reads as LF
     lit.value += c;
   }
-  lit.suffix = std::string(text.substr(i));
+  lit.suffix = Str(text.substr(i));
   return lit;
 }
 
@@ -141,7 +141,7 @@ Result<StrLit> decode_raw(std::string_view text, tok::Span span) {
     if (c == '\r' && i < text.size() && text[i] == '\n') continue;
     lit.value += c;
   }
-  lit.suffix = std::string(text.substr(i));
+  lit.suffix = Str(text.substr(i));
   return lit;
 }
 
@@ -172,7 +172,7 @@ LitKind lit_kind(const tok::Token& literal) {
 
 Result<StrLit> parse_str(const tok::Token& literal) {
   if (lit_kind(literal) != LitKind::Str) return error_at(literal.span, "expected string literal");
-  if (literal.origin() == tok::LitOrigin::String) return StrLit{std::string(literal.text), std::string()};
+  if (literal.origin() == tok::LitOrigin::String) return StrLit{Str(literal.text), Str()};
   std::string_view text = literal.text;
   return text[0] == 'r' ? decode_raw(text, literal.span) : decode_plain(text, literal.span);
 }
@@ -219,7 +219,7 @@ Result<IntLit> parse_int(std::string_view text) {
       return error_at(tok::call_site, "expected integer literal");
     }
   }
-  lit.suffix = std::string(suffix);
+  lit.suffix = Str(suffix);
   return lit;
 }
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "../base/error.hpp"
+#include "../base/str.hpp"
 #include "../tokens/token.hpp"
 
 namespace faultmark::syn {
@@ -17,8 +17,8 @@ LitKind lit_kind(const tok::Token& literal);
 
 // The value of a plain or raw string literal with every escape decoded, and its suffix.
 struct StrLit {
-  std::string value;
-  std::string suffix;
+  Str value;
+  Str suffix;
 };
 Result<StrLit> parse_str(const tok::Token& literal);
 
@@ -26,7 +26,7 @@ Result<StrLit> parse_str(const tok::Token& literal);
 struct IntLit {
   std::uint64_t value = 0;
   bool overflow = false;  // the value does not fit 64 bits
-  std::string suffix;     // `u8`, `usize`, ... or empty
+  Str suffix;     // `u8`, `usize`, ... or empty
 };
 // Fails when the text is not an integer literal.
 Result<IntLit> parse_int(std::string_view text);

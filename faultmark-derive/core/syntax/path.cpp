@@ -5,9 +5,9 @@
 // binding or constraint. Re-reading from a saved cursor instead would re-read nested arguments
 // once per level, which is exponential in the nesting depth. Expression paths differ from type
 // paths only in needing `::` before their arguments, so both share the argument grammar here.
-#include <string>
 #include <utility>
 
+#include "../base/str.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"
 
@@ -44,7 +44,7 @@ bool is_path_segment_ident(const tok::Token& token) {
 Error error_here(const Cursor& input, std::string_view text) {
   const tok::Token* t = input.token();
   tok::Span at = t == nullptr ? input.end_span() : t->is_open() ? t->span_open : t->span;
-  return error_at(at, std::string(text));
+  return error_at(at, Str(text));
 }
 
 namespace {

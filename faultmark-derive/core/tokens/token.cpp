@@ -70,7 +70,7 @@ void TokenStream::push_string(std::string_view value, Span span) {
   tokens.push_back(std::move(t));
 }
 
-void append_decimal(std::string& out, std::uint64_t value) {
+void append_decimal(Str& out, std::uint64_t value) {
   char digits[20];  // 2^64 has 20 digits
   std::size_t n = 0;
   do {
@@ -85,7 +85,7 @@ void TokenStream::push_integer(std::uint64_t value, Span span) {
   t.kind = Kind::Literal;
   t.flag = static_cast<std::uint8_t>(LitOrigin::Integer);
   t.span = span;
-  std::string digits;
+  Str digits;
   append_decimal(digits, value);
   t.text = keep(digits);
   tokens.push_back(std::move(t));
@@ -169,11 +169,11 @@ void TokenStream::reserve_more(std::size_t extra, Range* views, std::size_t view
 
 namespace {
 
-void append_delimiter(std::string& out, Delimiter d, bool opening) {
+void append_delimiter(Str& out, Delimiter d, bool opening) {
   if (d != Delimiter::None) out.push_back(opening ? open_char(d) : close_char(d));
 }
 
-void append_hex(std::string& out, std::uint32_t value) {
+void append_hex(Str& out, std::uint32_t value) {
   static const char digits[] = "0123456789abcdef";
   char buf[8];
   std::size_t n = 0;
@@ -184,7 +184,7 @@ void append_hex(std::string& out, std::uint32_t value) {
   while (n > 0) out.push_back(buf[--n]);
 }
 
-void append_escaped(std::string& out, std::string_view value) {
+void append_escaped(Str& out, std::string_view value) {
   out.push_back('"');
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);
@@ -218,18 +218,18 @@ void append_escaped(std::string& out, std::string_view value) {
 
 }  // namespace
 
-std::string literal_text(const Token& literal) {
+Str literal_text(const Token& literal) {
   if (literal.origin() == LitOrigin::String) {
-    std::string out;
+    Str out;
     out.reserve(literal.text.size() + 2);
     append_escaped(out, literal.text);
     return out;
   }
-  return std::string(literal.text);
+  return Str(literal.text);
 }
 
-std::string to_text(Range range) {
-  std::string out;
+Str to_text(Range range) {
+  Str out;
   bool space = false;  // whether the next printed token is preceded by a space
   for (const Token* t = range.begin; t != range.end; ++t) {
     if ((t->kind == Kind::Open || t->kind == Kind::Close) && t->delimiter() == Delimiter::None) {

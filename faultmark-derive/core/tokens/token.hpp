@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "../base/span.hpp"
+#include "../base/str.hpp"
 #include "../base/vec.hpp"
 #include "text.hpp"
 
@@ -145,16 +145,16 @@ class TokenStream {
 // Deterministic source text of the tokens: one space between tokens except after a Joint
 // punctuation character; invisible groups print their contents only. Equal token sequences
 // give equal texts whatever their spans; this is the text used to compare types and bounds.
-std::string to_text(Range range);
-inline std::string to_text(const TokenStream& s) { return to_text(s.range()); }
+Str to_text(Range range);
+inline Str to_text(const TokenStream& s) { return to_text(s.range()); }
 
 // A literal's source form: the input text, a quoted and escaped string, or the digits.
-std::string literal_text(const Token& literal);
+Str literal_text(const Token& literal);
 
 // The punctuation characters that can form Rust operators.
 bool is_punct_char(char c);
 
 // Appends `value` in decimal: the digits of integer literals, positions and generated names.
-void append_decimal(std::string& out, std::uint64_t value);
+void append_decimal(Str& out, std::uint64_t value);
 
 }  // namespace faultmark::tok

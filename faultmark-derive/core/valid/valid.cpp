@@ -13,8 +13,7 @@
 // enum of any size is checked in one linear pass.
 #include "valid.hpp"
 
-#include <string>
-
+#include "../base/str.hpp"
 #include "../base/text_index.hpp"
 #include "../base/vec.hpp"
 #include "prop.hpp"
@@ -29,14 +28,14 @@ Error on_attr(const syn::Attribute* attr, const char* message) {
 
 // The text of the type a generated `From` impl converts from: `T` for a field of type `Option<T>`.
 // The generator's own reading of the field, so that both agree on what converts from what.
-std::string from_type_text(const Field& field) { return tok::to_text(unoptional_type(*field.ty)); }
+Str from_type_text(const Field& field) { return tok::to_text(unoptional_type(*field.ty)); }
 
 // What two `From` impls must not share: the source type under the same `#[cfg]` attributes.
 // Variants whose cfg attributes differ are taken to exclude each other (the generator puts those
 // attributes on their impls); the cfg text goes first, after its length, so no two pairs meet.
-std::string from_key(const Variant& variant, const Field& from) {
-  const std::string cfgs = tok::to_text(variant.cfgs);
-  std::string key;
+Str from_key(const Variant& variant, const Field& from) {
+  const Str cfgs = tok::to_text(variant.cfgs);
+  Str key;
   tok::append_decimal(key, cfgs.size());
   key.push_back(':');
   key += cfgs;

@@ -60,15 +60,15 @@ Fixture lex_invisible(std::string_view source) {
 std::string Fixture::first_message(const faultmark::syn::Error& error) const {
   if (error.messages.empty()) return "no message";
   const faultmark::syn::Message& m = error.messages.front();
-  return m.text + " @ " + span_range(m.start, m.end);
+  return std::string(m.text) + " @ " + span_range(m.start, m.end);
 }
 
 std::string rust_text(std::string_view source) { return text(lex_fixture(source).tokens); }
 
-std::string text(faultmark::tok::Range range) { return faultmark::tok::to_text(range); }
+std::string text(faultmark::tok::Range range) { return std::string(faultmark::tok::to_text(range)); }
 
 std::string text(const faultmark::tok::TokenStream& stream) {
-  return faultmark::tok::to_text(stream.range());
+  return std::string(faultmark::tok::to_text(stream.range()));
 }
 
 std::string compact(faultmark::tok::Range range) {

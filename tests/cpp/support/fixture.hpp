@@ -6,19 +6,26 @@
 // fails the test and throws so that the test stops before using half-made tokens.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/str.hpp"
 #include "lexer/lexer.hpp"
 #include "tokens/token.hpp"
+
+namespace faultmark {
+// The core's texts in test messages and failure output.
+inline std::ostream& operator<<(std::ostream& out, const Str& text) { return out << text.view(); }
+}  // namespace faultmark
 
 struct Fixture {
   faultmark::lex::SpanTable spans;
   faultmark::tok::TokenStream tokens;
 
   // "line:col-line:col" of a span made by this fixture's lexer ("call_site" for index 0).
-  std::string span(faultmark::tok::Span span) const { return spans.format(span); }
+  std::string span(faultmark::tok::Span span) const { return std::string(spans.format(span)); }
   // Both ends of an error message's span range: `span(start)`, a space, `span(end)`.
   std::string span_range(faultmark::tok::Span start, faultmark::tok::Span end) const {
     return span(start) + " " + span(end);
@@ -27,7 +34,7 @@ struct Fixture {
   std::string first_message(const faultmark::syn::Error& error) const;
   faultmark::tok::Range range() const { return tokens.range(); }
   // The printed text of all tokens.
-  std::string text() const { return faultmark::tok::to_text(tokens); }
+  std::string text() const { return std::string(faultmark::tok::to_text(tokens)); }
 };
 
 // Lexes `source`; on a lex error the current test fails (with the message and position) and a

@@ -9,7 +9,7 @@ namespace syn = faultmark::syn;
 namespace tok = faultmark::tok;
 
 std::string ParsedFixture::range(tok::Span start, tok::Span end) const {
-  return fixture.spans.format(start, end);
+  return std::string(fixture.spans.format(start, end));
 }
 
 std::string ParsedFixture::error(const syn::Error& error) const {

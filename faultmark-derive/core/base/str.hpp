@@ -1,0 +1,151 @@
+// A growable text: the one owning string of the core.
+//
+// Pointer, size and capacity of its own (a text over `Vec<char>` pays for a layer that only an
+// optimiser removes), with the operations the core uses and no more. Growth is geometric and
+// compiled once, in str.cpp; what stays inline is the fast path of an append. The text is always
+// followed by a NUL, so `c_str()` is free. It converts implicitly to `std::string_view`, which is
+// how it is read, searched and compared.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace faultmark {
+
+class Str {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  Str() = default;
+  Str(const char* text) { append(text, std::strlen(text)); }
+  Str(const char* text, std::size_t size) { append(text, size); }
+  explicit Str(std::string_view text) { append(text.data(), text.size()); }
+  Str(std::size_t count, char c) { append(count, c); }
+  Str(const Str& other) { append(other.data_, other.size_); }
+  Str(Str&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
+    other.data_ = nullptr;
+    other.size_ = other.cap_ = 0;
+  }
+  Str& operator=(const Str& other) {
+    if (this != &other) assign(other.data(), other.size_);
+    return *this;
+  }
+  Str& operator=(Str&& other) noexcept {
+    Str taken(static_cast<Str&&>(other));
+    swap(taken);
+    return *this;
+  }
+  Str& operator=(std::string_view text) { return assign(text.data(), text.size()); }
+  Str& operator=(const char* text) { return assign(text, std::strlen(text)); }
+  ~Str();
+
+  void swap(Str& other) noexcept {
+    char* d = data_;
+    data_ = other.data_;
+    other.data_ = d;
+    std::size_t n = size_;
+    size_ = other.size_;
+    other.size_ = n;
+    n = cap_;
+    cap_ = other.cap_;
+    other.cap_ = n;
+  }
+
+  operator std::string_view() const { return std::string_view(data(), size_); }
+  std::string_view view() const { return std::string_view(data(), size_); }
+
+  std::size_t size() const { return size_; }
+  std::size_t length() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return data_ != nullptr ? data_ : ""; }
+  const char* c_str() const { return data(); }
+  char* begin() { return data_; }
+  char* end() { return data_ + size_; }
+  const char* begin() const { return data(); }
+  const char* end() const { return data() + size_; }
+  char& operator[](std::size_t i) { return data_[i]; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  char& back() { return data_[size_ - 1]; }
+  char back() const { return data_[size_ - 1]; }
+  char front() const { return data_[0]; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity > cap_) grow_to(capacity);
+  }
+  void clear() {
+    size_ = 0;
+    if (data_ != nullptr) data_[0] = '\0';
+  }
+  void push_back(char c) {
+    if (size_ == cap_) grow_for(1);
+    data_[size_++] = c;
+    data_[size_] = '\0';
+  }
+  void pop_back() { data_[--size_] = '\0'; }
+  void resize(std::size_t count, char c = '\0') {
+    if (count < size_) {
+      size_ = count;
+      data_[size_] = '\0';
+    } else {
+      append(count - size_, c);
+    }
+  }
+
+  Str& append(const char* text, std::size_t count);
+  Str& append(std::size_t count, char c);
+  Str& append(std::string_view text) { return append(text.data(), text.size()); }
+  Str& append(const char* text) { return append(text, std::strlen(text)); }
+  Str& append(const Str& text) { return append(text.data_, text.size_); }
+  Str& assign(const char* text, std::size_t count) {
+    clear();
+    return append(text, count);
+  }
+  Str& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  Str& operator+=(std::string_view text) { return append(text.data(), text.size()); }
+  Str& operator+=(const char* text) { return append(text, std::strlen(text)); }
+  Str& operator+=(const Str& text) { return append(text.data_, text.size_); }
+
+  std::size_t find(char c, std::size_t from = 0) const { return view().find(c, from); }
+  std::size_t find(std::string_view text, std::size_t from = 0) const { return view().find(text, from); }
+  std::size_t rfind(char c, std::size_t from = npos) const { return view().rfind(c, from); }
+  Str substr(std::size_t from, std::size_t count = npos) const { return Str(view().substr(from, count)); }
+  int compare(std::string_view other) const { return view().compare(other); }
+
+ private:
+  // Room for at least `more` further characters, geometrically.
+  void grow_for(std::size_t more);
+  void grow_to(std::size_t capacity);
+
+  char* data_ = nullptr;  // null until the first character; then `cap_ + 1` bytes, NUL-terminated
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+};
+
+inline bool operator==(const Str& a, const Str& b) { return a.view() == b.view(); }
+inline bool operator==(const Str& a, std::string_view b) { return a.view() == b; }
+inline bool operator==(std::string_view a, const Str& b) { return a == b.view(); }
+inline bool operator==(const Str& a, const char* b) { return a.view() == b; }
+inline bool operator==(const char* a, const Str& b) { return a == b.view(); }
+inline bool operator!=(const Str& a, const Str& b) { return a.view() != b.view(); }
+inline bool operator!=(const Str& a, std::string_view b) { return a.view() != b; }
+inline bool operator!=(std::string_view a, const Str& b) { return a != b.view(); }
+inline bool operator!=(const Str& a, const char* b) { return a.view() != b; }
+inline bool operator!=(const char* a, const Str& b) { return a != b.view(); }
+inline bool operator<(const Str& a, const Str& b) { return a.view() < b.view(); }
+
+Str operator+(const Str& a, const Str& b);
+Str operator+(const Str& a, std::string_view b);
+Str operator+(std::string_view a, const Str& b);
+Str operator+(const Str& a, const char* b);
+Str operator+(const char* a, const Str& b);
+Str operator+(const Str& a, char b);
+Str operator+(Str&& a, std::string_view b);
+Str operator+(Str&& a, const Str& b);
+Str operator+(Str&& a, const char* b);
+Str operator+(Str&& a, char b);
+
+}  // namespace faultmark

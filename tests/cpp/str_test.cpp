@@ -1,0 +1,156 @@
+// The core's own text and optional value: what their users rely on beyond plain appends. A text
+// may append from itself while it grows, stays NUL-terminated through every change, concatenates
+// with views, literals and characters, and compares with the standard string; an optional value
+// holding an owning type copies, moves, replaces and resets without leaking or sharing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/optional.hpp"
+#include "base/str.hpp"
+
+namespace fm = faultmark;
+
+namespace {
+
+void expect_terminated(const fm::Str& s) {
+  EXPECT_EQ(std::strlen(s.c_str()), s.size()) << s.view();
+  EXPECT_EQ(std::string_view(s.c_str(), s.size()), s.view());
+}
+
+TEST(Str, AppendsFromItselfWhileGrowing) {
+  fm::Str s = "abc";
+  std::string expected = "abc";
+  for (int i = 0; i < 10; ++i) {
+    s.append(s.view());
+    expected += expected;
+    ASSERT_EQ(s, expected) << i;
+  }
+  // A part of itself, appended exactly when the room runs out.
+  fm::Str t = "0123456789";
+  std::string model = "0123456789";
+  while (t.size() < 200) {
+    t.append(t.data() + t.size() - 4, 4);
+    model.append(model.data() + model.size() - 4, 4);
+  }
+  EXPECT_EQ(t, model);
+  EXPECT_EQ(t.substr(0, 14), "01234567896789");
+  expect_terminated(t);
+}
+
+TEST(Str, StaysTerminatedThroughEveryChange) {
+  fm::Str s;
+  EXPECT_TRUE(s.empty());
+  EXPECT_STREQ(s.c_str(), "");
+  s.push_back('x');
+  expect_terminated(s);
+  s.append(40, 'y');
+  expect_terminated(s);
+  s.resize(3);
+  EXPECT_EQ(s, "xyy");
+  expect_terminated(s);
+  s.resize(5, 'z');
+  EXPECT_EQ(s, "xyyzz");
+  s.pop_back();
+  EXPECT_EQ(s, "xyyz");
+  expect_terminated(s);
+  s.clear();
+  EXPECT_STREQ(s.c_str(), "");
+  s = std::string_view("view");
+  EXPECT_EQ(s, "view");
+  s = "literal";
+  EXPECT_EQ(s, "literal");
+  expect_terminated(s);
+}
+
+TEST(Str, ConcatenatesWithEveryOperand) {
+  const fm::Str a = "ab";
+  const std::string_view v = "cd";
+  struct Case {
+    fm::Str made;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {a + a, "abab"},
+      {a + "x", "abx"},
+      {"x" + a, "xab"},
+      {a + 'c', "abc"},
+      {a + v, "abcd"},
+      {v + a, "cdab"},
+      {fm::Str("1") + a + "2" + '3' + v, "1ab23cd"},
+      {fm::Str() + "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.made, c.expected);
+    expect_terminated(c.made);
+  }
+  EXPECT_EQ(a, "ab");  // the operands are unchanged
+}
+
+TEST(Str, CopiesAndMovesIndependently) {
+  fm::Str s(30, 'q');
+  fm::Str copy = s;
+  copy.push_back('!');
+  EXPECT_EQ(s, std::string(30, 'q'));
+  EXPECT_EQ(copy.size(), 31u);
+  fm::Str moved = std::move(copy);
+  EXPECT_EQ(moved.size(), 31u);
+  EXPECT_TRUE(copy.empty());  // a moved-from text is empty and usable
+  copy = "again";
+  EXPECT_EQ(copy, "again");
+  const fm::Str& same = moved;
+  moved = same;  // assignment to itself keeps the text
+  EXPECT_EQ(moved.size(), 31u);
+  s = std::move(moved);
+  EXPECT_EQ(s.back(), '!');
+}
+
+TEST(Str, ComparesAndSearchesLikeItsView) {
+  const fm::Str s = "r#type";
+  EXPECT_TRUE(s == std::string("r#type"));
+  EXPECT_TRUE(std::string_view("r#type") == s);
+  EXPECT_TRUE("r#type" == s);
+  EXPECT_TRUE(s != "r#typ");
+  EXPECT_TRUE(s != fm::Str("r#types"));
+  EXPECT_TRUE(fm::Str("a") < fm::Str("b"));
+  EXPECT_EQ(s.find('#'), 1u);
+  EXPECT_EQ(s.find("type"), 2u);
+  EXPECT_EQ(s.find('z'), fm::Str::npos);
+  EXPECT_EQ(s.rfind('e'), 5u);
+  EXPECT_EQ(s.substr(2), "type");
+  EXPECT_EQ(std::string(s), "r#type");
+}
+
+TEST(Optional, HoldsReplacesAndResetsAnOwningValue) {
+  fm::Optional<fm::Str> o;
+  EXPECT_FALSE(o.has_value());
+  EXPECT_FALSE(o);
+  EXPECT_EQ(o.value_or("none"), "none");
+  o = fm::Str(40, 'a');
+  ASSERT_TRUE(o.has_value());
+  EXPECT_EQ(o->size(), 40u);
+  fm::Optional<fm::Str> copy = o;
+  copy->push_back('b');
+  EXPECT_EQ(o->size(), 40u);
+  o = copy;  // engaged over engaged
+  EXPECT_EQ(o->size(), 41u);
+  fm::Optional<fm::Str> moved = std::move(o);
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->back(), 'b');
+  o = fm::Optional<fm::Str>();  // empty over a moved-from value
+  EXPECT_FALSE(o.has_value());
+  const fm::Optional<fm::Str>& same = moved;
+  moved = same;  // assignment to itself keeps the value
+  EXPECT_EQ(*moved, *copy);
+  copy.reset();
+  EXPECT_FALSE(copy);
+  copy.emplace("again");
+  EXPECT_EQ(*copy, "again");
+  copy = fm::Optional<fm::Str>();
+  EXPECT_FALSE(copy.has_value());
+}
+
+}  // namespace
