@@ -349,9 +349,15 @@ fn compile_all(
         Some((flags, _)) => flags,
         None => String::new(),
     };
+    // The same sequence for both families, in their spellings: the flags of the toolchain, the
+    // user's, then the standard (so that no user flag can replace it), the test hook, the include
+    // directory and compile-only.
+    let (std, define, include_flag, compile_only) = if host.msvc {
+        (MSVC_STD, "/D", "/I", "/c")
+    } else {
+        (STD, "-D", "-I", "-c")
+    };
     let mut flags: Vec<OsString> = Vec::new();
-    let mut include = OsString::from(if host.msvc { "/I" } else { "-I" });
-    include.push(core);
     if host.msvc {
         // Rust links the dynamic C runtime unless the target asks for the static one.
         let mut crt = "/MD";
@@ -363,15 +369,6 @@ fn compile_all(
         for flag in ["/nologo", "/EHsc", "/utf-8", MSVC_OPT_LEVEL, crt] {
             flags.push(OsString::from(flag));
         }
-        for flag in user_flags.split_whitespace() {
-            flags.push(OsString::from(flag));
-        }
-        flags.push(OsString::from(MSVC_STD));
-        if test_hooks() {
-            flags.push(OsString::from("/DFAULTMARK_TEST_HOOKS"));
-        }
-        flags.push(include);
-        flags.push(OsString::from("/c"));
     } else {
         flags.push(OsString::from(if is_clang(cxx) {
             CLANG_OPT_LEVEL
@@ -382,16 +379,18 @@ fn compile_all(
         if host.os != "windows" {
             flags.push(OsString::from("-fPIC"));
         }
-        for flag in user_flags.split_whitespace() {
-            flags.push(OsString::from(flag));
-        }
-        flags.push(OsString::from(STD));
-        if test_hooks() {
-            flags.push(OsString::from("-DFAULTMARK_TEST_HOOKS"));
-        }
-        flags.push(include);
-        flags.push(OsString::from("-c"));
     }
+    for flag in user_flags.split_whitespace() {
+        flags.push(OsString::from(flag));
+    }
+    flags.push(OsString::from(std));
+    if test_hooks() {
+        flags.push(OsString::from(format!("{define}FAULTMARK_TEST_HOOKS")));
+    }
+    let mut include = OsString::from(include_flag);
+    include.push(core);
+    flags.push(include);
+    flags.push(OsString::from(compile_only));
 
     // One process per unit, all at once: there are never more units than workers, and waiting
     // on child processes needs no threads.
