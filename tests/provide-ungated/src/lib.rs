@@ -1,5 +1,7 @@
-//! Error types with backtraces in a crate without `#![feature(error_generic_member_access)]`:
-//! with the opt-in their generated `provide` must compile here all the same, warning-free.
+//! Error types with backtraces in a crate without `#![feature(error_generic_member_access)]`,
+//! built twice on a compiler that allows the feature: here with faultmark's `unstable-provide`,
+//! where their generated `provide` must compile all the same, and as `tests/nightly-default`
+//! without it, where they must build and behave as on stable. Warning-free either way.
 
 #![deny(warnings)]
 
