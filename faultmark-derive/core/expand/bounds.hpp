@@ -22,7 +22,7 @@ class InferredBounds {
  private:
   struct Entry {
     tok::TokenStream ty;                  // the tokens first recorded
-    Vec<Str> bound_texts;  // texts of the bounds recorded, in order
+    Vec<Str> bound_texts;                 // texts of the bounds recorded, in order
     tok::TokenStream bounds;              // those bounds joined by `+`
   };
   Vec<Entry> order_;

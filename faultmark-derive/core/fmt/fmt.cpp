@@ -239,10 +239,10 @@ Use use_of(Trait t) {
 
 // One placeholder that refers to a member (or to a name that may be a local).
 struct Placeholder {
-  std::size_t field = npos;  // its position when it is a field
-  Str local;          // the binding it formats, without `r#`
+  std::size_t field = npos;   // its position when it is a field
+  Str local;                  // the binding it formats, without `r#`
   bool raw = false;           // `local` is a raw identifier
-  Str preferred;      // the argument name to give it when that name is free
+  Str preferred;              // the argument name to give it when that name is free
   bool user_argument = false; // it names one of the user's own arguments, used as it is
 };
 
@@ -260,8 +260,7 @@ class ArgumentNames {
 
   // The name for `use` of field `field`, or of the local `key` (its text, `r#` included) when
   // `field` is npos; `added` is set when it is new (the argument is still to be written).
-  Str name(std::size_t field, std::string_view key, Use use, const Str& preferred,
-                          bool& added) {
+  Str name(std::size_t field, std::string_view key, Use use, const Str& preferred, bool& added) {
     std::size_t* slot = nullptr;
     bool first_of_value = true;
     if (field != npos) {

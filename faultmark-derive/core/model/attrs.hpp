@@ -45,7 +45,7 @@ class ImpliedBounds {
 struct Display {
   const syn::Attribute* original = nullptr;
   tok::Token fmt;               // the format-string literal (rewritten by shorthand expansion)
-  Str fmt_value;        // its value, escapes decoded
+  Str fmt_value;               // its value, escapes decoded
   tok::TokenStream args;        // starts with the comma after the format string when not empty
   bool requires_fmt_machinery = false;
   bool has_bonus_display = false;

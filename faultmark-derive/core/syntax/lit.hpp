@@ -26,7 +26,7 @@ Result<StrLit> parse_str(const tok::Token& literal);
 struct IntLit {
   std::uint64_t value = 0;
   bool overflow = false;  // the value does not fit 64 bits
-  Str suffix;     // `u8`, `usize`, ... or empty
+  Str suffix;             // `u8`, `usize`, ... or empty
 };
 // Fails when the text is not an integer literal.
 Result<IntLit> parse_int(std::string_view text);
