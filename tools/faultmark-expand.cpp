@@ -691,7 +691,7 @@ bool expand_file(const std::string& file, const Options& options, std::string& o
   faultmark::Result<TokenStream> lexed = faultmark::lex::lex(source, spans);
   if (!lexed) {
     for (const faultmark::syn::Message& m : lexed.error().messages) {
-      std::cerr << position(name, spans, m.start, m.start) << ": error: " << m.text.view() << "\n";
+      std::cerr << position(name, spans, m.start, m.start) << ": error: " << m.text.c_str() << "\n";
     }
     return false;
   }

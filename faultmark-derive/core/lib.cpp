@@ -56,7 +56,7 @@ tok::Token from_record(const fm_token& record) {
   t.span = record.span;
   t.span_open = record.span_open;
   t.link = record.link;
-  if (record.len > 0) t.text = tok::keep(std::string_view(record.text, record.len));
+  if (record.len > 0) t.text = tok::keep(StrView(record.text, record.len));
   return t;
 }
 

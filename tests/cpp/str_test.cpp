@@ -11,6 +11,7 @@
 
 #include "base/optional.hpp"
 #include "base/str.hpp"
+#include "support/fixture.hpp"
 
 namespace fm = faultmark;
 
@@ -18,7 +19,7 @@ namespace {
 
 void expect_terminated(const fm::Str& s) {
   EXPECT_EQ(std::strlen(s.c_str()), s.size()) << s.view();
-  EXPECT_EQ(std::string_view(s.c_str(), s.size()), s.view());
+  EXPECT_EQ(fm::StrView(s.c_str(), s.size()), s.view());
 }
 
 TEST(Str, AppendsFromItselfWhileGrowing) {
@@ -111,7 +112,7 @@ TEST(Str, CopiesAndMovesIndependently) {
 TEST(Str, ComparesAndSearchesLikeItsView) {
   const fm::Str s = "r#type";
   EXPECT_TRUE(s == std::string("r#type"));
-  EXPECT_TRUE(std::string_view("r#type") == s);
+  EXPECT_TRUE(fm::StrView("r#type") == s);
   EXPECT_TRUE("r#type" == s);
   EXPECT_TRUE(s != "r#typ");
   EXPECT_TRUE(s != fm::Str("r#types"));
@@ -151,6 +152,48 @@ TEST(Optional, HoldsReplacesAndResetsAnOwningValue) {
   EXPECT_EQ(*copy, "again");
   copy = fm::Optional<fm::Str>();
   EXPECT_FALSE(copy.has_value());
+}
+
+// The view's searches and order, checked against the standard view on the same texts: empty
+// texts and needles, positions at and past the ends, and bytes above 0x7f, which order as
+// unsigned.
+TEST(StrView, SearchesAndOrdersLikeTheStandardView) {
+  const char* texts[] = {"", "a", "aa", "r#type", "abcabc", "\xc3\xa9t\xc3\xa9", "##x#", "a\x80"};
+  const char* needles[] = {"", "a", "bc", "type", "abcabcd", "\xc3\xa9", "#"};
+  const char chars[] = {'a', '#', 'c', 'x', '\xa9', '\0'};
+  const std::size_t froms[] = {0, 1, 3, 5, 100, fm::StrView::npos};
+  for (const char* t : texts) {
+    const std::string_view want(t);
+    const fm::StrView got(t);
+    ASSERT_EQ(got.size(), want.size()) << t;
+    for (std::size_t from : froms) {
+      for (const char* n : needles) {
+        EXPECT_EQ(got.find(fm::StrView(n), from), want.find(n, from)) << t << " / " << n << " @" << from;
+      }
+      for (char c : chars) {
+        EXPECT_EQ(got.find(c, from), want.find(c, from)) << t << " / " << c << " @" << from;
+        EXPECT_EQ(got.rfind(c, from), want.rfind(c, from)) << t << " / " << c << " @" << from;
+        EXPECT_EQ(got.find_first_not_of(c, from), want.find_first_not_of(c, from)) << t << " / " << c;
+      }
+    }
+    for (const char* other : texts) {
+      const int want_order = want.compare(other);
+      const int got_order = got.compare(fm::StrView(other));
+      EXPECT_EQ(got_order < 0, want_order < 0) << t << " <=> " << other;
+      EXPECT_EQ(got_order == 0, want_order == 0) << t << " <=> " << other;
+      EXPECT_EQ(got == fm::StrView(other), want == other) << t << " == " << other;
+      EXPECT_EQ(got < fm::StrView(other), want < other) << t << " < " << other;
+    }
+  }
+  fm::StrView v("prefix-body-suffix");
+  v.remove_prefix(7);
+  v.remove_suffix(7);
+  EXPECT_EQ(v, "body");
+  EXPECT_EQ(v.substr(1), "ody");
+  EXPECT_EQ(v.substr(1, 2), "od");
+  EXPECT_EQ(v.substr(4), "");
+  constexpr fm::StrView literal = "constant";
+  static_assert(literal.size() == 8, "a literal's view is a constant");
 }
 
 }  // namespace

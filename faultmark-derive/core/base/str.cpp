@@ -52,12 +52,12 @@ Str operator+(const Str& a, const Str& b) {
   out += b;
   return out;
 }
-Str operator+(const Str& a, std::string_view b) {
+Str operator+(const Str& a, StrView b) {
   Str out(a);
   out += b;
   return out;
 }
-Str operator+(std::string_view a, const Str& b) {
+Str operator+(StrView a, const Str& b) {
   Str out;
   out.reserve(a.size() + b.size());
   out += a;
@@ -68,13 +68,13 @@ Str operator+(const Str& a, const char* b) {
   out += b;
   return out;
 }
-Str operator+(const char* a, const Str& b) { return std::string_view(a) + b; }
+Str operator+(const char* a, const Str& b) { return StrView(a) + b; }
 Str operator+(const Str& a, char b) {
   Str out(a);
   out += b;
   return out;
 }
-Str operator+(Str&& a, std::string_view b) { return static_cast<Str&&>(a += b); }
+Str operator+(Str&& a, StrView b) { return static_cast<Str&&>(a += b); }
 Str operator+(Str&& a, const Str& b) { return static_cast<Str&&>(a += b); }
 Str operator+(Str&& a, const char* b) { return static_cast<Str&&>(a += b); }
 Str operator+(Str&& a, char b) { return static_cast<Str&&>(a += b); }

@@ -3,13 +3,14 @@
 // Pointer, size and capacity of its own (a text over `Vec<char>` pays for a layer that only an
 // optimiser removes), with the operations the core uses and no more. Growth is geometric and
 // compiled once, in str.cpp; what stays inline is the fast path of an append. The text is always
-// followed by a NUL, so `c_str()` is free. It converts implicitly to `std::string_view`, which is
+// followed by a NUL, so `c_str()` is free. It converts implicitly to `StrView`, which is
 // how it is read, searched and compared.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
-#include <string_view>
+
+#include "str_view.hpp"
 
 namespace faultmark {
 
@@ -20,7 +21,7 @@ class Str {
   Str() = default;
   Str(const char* text) { append(text, std::strlen(text)); }
   Str(const char* text, std::size_t size) { append(text, size); }
-  explicit Str(std::string_view text) { append(text.data(), text.size()); }
+  explicit Str(StrView text) { append(text.data(), text.size()); }
   Str(std::size_t count, char c) { append(count, c); }
   Str(const Str& other) { append(other.data_, other.size_); }
   Str(Str&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
@@ -36,7 +37,7 @@ class Str {
     swap(taken);
     return *this;
   }
-  Str& operator=(std::string_view text) { return assign(text.data(), text.size()); }
+  Str& operator=(StrView text) { return assign(text.data(), text.size()); }
   Str& operator=(const char* text) { return assign(text, std::strlen(text)); }
   ~Str();
 
@@ -52,8 +53,12 @@ class Str {
     other.cap_ = n;
   }
 
-  operator std::string_view() const { return std::string_view(data(), size_); }
-  std::string_view view() const { return std::string_view(data(), size_); }
+  StrView view() const { return StrView(data(), size_); }
+  // To a standard string or view, for tests and tools (see StrView).
+  template <class S, class = typename S::traits_type>
+  operator S() const {  // NOLINT: implicit
+    return S(data(), size_);
+  }
 
   std::size_t size() const { return size_; }
   std::size_t length() const { return size_; }
@@ -94,7 +99,7 @@ class Str {
 
   Str& append(const char* text, std::size_t count);
   Str& append(std::size_t count, char c);
-  Str& append(std::string_view text) { return append(text.data(), text.size()); }
+  Str& append(StrView text) { return append(text.data(), text.size()); }
   Str& append(const char* text) { return append(text, std::strlen(text)); }
   Str& append(const Str& text) { return append(text.data_, text.size_); }
   Str& assign(const char* text, std::size_t count) {
@@ -105,15 +110,15 @@ class Str {
     push_back(c);
     return *this;
   }
-  Str& operator+=(std::string_view text) { return append(text.data(), text.size()); }
+  Str& operator+=(StrView text) { return append(text.data(), text.size()); }
   Str& operator+=(const char* text) { return append(text, std::strlen(text)); }
   Str& operator+=(const Str& text) { return append(text.data_, text.size_); }
 
   std::size_t find(char c, std::size_t from = 0) const { return view().find(c, from); }
-  std::size_t find(std::string_view text, std::size_t from = 0) const { return view().find(text, from); }
+  std::size_t find(StrView text, std::size_t from = 0) const { return view().find(text, from); }
   std::size_t rfind(char c, std::size_t from = npos) const { return view().rfind(c, from); }
   Str substr(std::size_t from, std::size_t count = npos) const { return Str(view().substr(from, count)); }
-  int compare(std::string_view other) const { return view().compare(other); }
+  int compare(StrView other) const { return view().compare(other); }
 
  private:
   // Room for at least `more` further characters, geometrically.
@@ -126,24 +131,24 @@ class Str {
 };
 
 inline bool operator==(const Str& a, const Str& b) { return a.view() == b.view(); }
-inline bool operator==(const Str& a, std::string_view b) { return a.view() == b; }
-inline bool operator==(std::string_view a, const Str& b) { return a == b.view(); }
+inline bool operator==(const Str& a, StrView b) { return a.view() == b; }
+inline bool operator==(StrView a, const Str& b) { return a == b.view(); }
 inline bool operator==(const Str& a, const char* b) { return a.view() == b; }
 inline bool operator==(const char* a, const Str& b) { return a == b.view(); }
 inline bool operator!=(const Str& a, const Str& b) { return a.view() != b.view(); }
-inline bool operator!=(const Str& a, std::string_view b) { return a.view() != b; }
-inline bool operator!=(std::string_view a, const Str& b) { return a != b.view(); }
+inline bool operator!=(const Str& a, StrView b) { return a.view() != b; }
+inline bool operator!=(StrView a, const Str& b) { return a != b.view(); }
 inline bool operator!=(const Str& a, const char* b) { return a.view() != b; }
 inline bool operator!=(const char* a, const Str& b) { return a != b.view(); }
 inline bool operator<(const Str& a, const Str& b) { return a.view() < b.view(); }
 
 Str operator+(const Str& a, const Str& b);
-Str operator+(const Str& a, std::string_view b);
-Str operator+(std::string_view a, const Str& b);
+Str operator+(const Str& a, StrView b);
+Str operator+(StrView a, const Str& b);
 Str operator+(const Str& a, const char* b);
 Str operator+(const char* a, const Str& b);
 Str operator+(const Str& a, char b);
-Str operator+(Str&& a, std::string_view b);
+Str operator+(Str&& a, StrView b);
 Str operator+(Str&& a, const Str& b);
 Str operator+(Str&& a, const char* b);
 Str operator+(Str&& a, char b);

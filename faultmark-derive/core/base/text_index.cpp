@@ -10,7 +10,7 @@ namespace faultmark {
 namespace {
 
 // FNV-1a: cheap, and good enough for identifiers, numbers and the printed text of types.
-std::size_t hash_text(std::string_view text) {
+std::size_t hash_text(StrView text) {
   std::uint64_t h = 14695981039346656037ull;
   for (char c : text) {
     h ^= static_cast<unsigned char>(c);
@@ -21,7 +21,7 @@ std::size_t hash_text(std::string_view text) {
 
 }  // namespace
 
-std::size_t TextIndex::probe(std::string_view text, std::size_t hash) const {
+std::size_t TextIndex::probe(StrView text, std::size_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
@@ -31,7 +31,7 @@ std::size_t TextIndex::probe(std::string_view text, std::size_t hash) const {
   return slot;
 }
 
-std::size_t TextIndex::find(std::string_view text) const {
+std::size_t TextIndex::find(StrView text) const {
   if (texts_.empty()) return npos;
   const std::size_t slot = probe(text, hash_text(text));
   return slots_[slot] == 0 ? npos : slots_[slot] - 1;

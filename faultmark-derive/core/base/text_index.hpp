@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "str.hpp"
+#include "str_view.hpp"
 #include "vec.hpp"
 
 namespace faultmark {
@@ -26,7 +26,7 @@ class TextIndex {
   };
 
   // The position of `text`, or `npos`.
-  std::size_t find(std::string_view text) const;
+  std::size_t find(StrView text) const;
   // Adds `text` at the next position unless it is already held.
   Inserted insert(Str text);
 
@@ -36,7 +36,7 @@ class TextIndex {
 
  private:
   // The slot holding `text`, or the empty slot where it would go.
-  std::size_t probe(std::string_view text, std::size_t hash) const;
+  std::size_t probe(StrView text, std::size_t hash) const;
   void grow();
 
   Vec<Str> texts_;

@@ -48,7 +48,7 @@ int xid_class(char32_t c) {
 bool is_xid_start(char32_t c) { return xid_class(c) == 2; }
 bool is_xid_continue(char32_t c) { return xid_class(c) != 0; }
 
-CodePoint decode_utf8(std::string_view s, std::size_t i) {
+CodePoint decode_utf8(StrView s, std::size_t i) {
   if (i >= s.size()) return {};
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return {b0, 1};
@@ -80,7 +80,7 @@ CodePoint decode_utf8(std::string_view s, std::size_t i) {
   return {value, length};
 }
 
-bool valid_utf8(std::string_view s) {
+bool valid_utf8(StrView s) {
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t length = decode_utf8(s, i).length;
     if (length == 0) return false;
@@ -89,7 +89,7 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-std::size_t ident_length(std::string_view s) {
+std::size_t ident_length(StrView s) {
   CodePoint c = decode_utf8(s, 0);
   if (c.length == 0 || !(c.value == '_' || is_xid_start(c.value))) return 0;
   std::size_t n = c.length;

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+
+#include "str_view.hpp"
 
 namespace faultmark {
 
@@ -20,15 +21,15 @@ struct CodePoint {
   char32_t value = 0;
   std::size_t length = 0;
 };
-CodePoint decode_utf8(std::string_view s, std::size_t i);
+CodePoint decode_utf8(StrView s, std::size_t i);
 // Whether `s` is UTF-8 as Rust defines it throughout: no overlong forms, surrogates or code
 // points past U+10FFFF.
-bool valid_utf8(std::string_view s);
+bool valid_utf8(StrView s);
 
 // The byte length of the identifier characters at the start of `s`: an identifier start then
 // continue characters, or 0 when `s` does not start with an identifier start. Raw-identifier
 // prefixes (`r#`) are the caller's business.
-std::size_t ident_length(std::string_view s);
+std::size_t ident_length(StrView s);
 
 }  // namespace faultmark
 

@@ -145,34 +145,34 @@ constexpr std::size_t npos = TextIndex::npos;
 
 // Removes the leading run of characters satisfying `pred` from `read` and returns it.
 template <class Pred>
-std::string_view take_while(std::string_view& read, Pred pred) {
+StrView take_while(StrView& read, Pred pred) {
   std::size_t n = 0;
   while (n < read.size() && pred(read[n])) ++n;
-  std::string_view taken = read.substr(0, n);
+  StrView taken = read.substr(0, n);
   read.remove_prefix(n);
   return taken;
 }
 
-std::string_view take_int(std::string_view& read) { return take_while(read, ascii::is_digit); }
+StrView take_int(StrView& read) { return take_while(read, ascii::is_digit); }
 
 // The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
 // included when it starts with one.
-std::string_view take_ident(std::string_view& read) {
+StrView take_ident(StrView& read) {
   const std::size_t prefix = read.substr(0, 2) == "r#" ? 2 : 0;
   const std::size_t length = prefix + syn::ident_length(read.substr(prefix));
-  std::string_view taken = read.substr(0, length);
+  StrView taken = read.substr(0, length);
   read.remove_prefix(length);
   return taken;
 }
 
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
 // handing it one would abort the whole compilation instead of reporting the string.
-bool is_valid_raw(std::string_view name) {
+bool is_valid_raw(StrView name) {
   if (name.empty() || ascii::is_digit(name[0])) return false;
   return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
 }
 
-Optional<std::uint32_t> parse_u32(std::string_view digits) {
+Optional<std::uint32_t> parse_u32(StrView digits) {
   std::uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
@@ -215,7 +215,7 @@ class MemberIndex {
   }
 
   // The field's position, or `npos`.
-  std::size_t find(std::string_view key) const {
+  std::size_t find(StrView key) const {
     std::size_t k = keys_.find(key);
     return k == npos ? npos : positions_[k];
   }
@@ -260,7 +260,7 @@ class ArgumentNames {
 
   // The name for `use` of field `field`, or of the local `key` (its text, `r#` included) when
   // `field` is npos; `added` is set when it is new (the argument is still to be written).
-  Str name(std::size_t field, std::string_view key, Use use, const Str& preferred, bool& added) {
+  Str name(std::size_t field, StrView key, Use use, const Str& preferred, bool& added) {
     std::size_t* slot = nullptr;
     bool first_of_value = true;
     if (field != npos) {
@@ -299,7 +299,7 @@ class Expansion {
   }
 
   // Rewrites `fmt`; false when it stopped early. Sets `saw_brace` when a `{` was met.
-  bool run(std::string_view fmt, bool& saw_brace);
+  bool run(StrView fmt, bool& saw_brace);
 
   void apply(Display& display) {
     tok::TokenStream literal;
@@ -319,7 +319,7 @@ class Expansion {
     return explicit_named_args(explicit_args);
   }
 
-  Step read_member(std::string_view& read, Placeholder& p);
+  Step read_member(StrView& read, Placeholder& p);
   void append_argument(const Str& name, const Placeholder& p, Use use);
 
   MemberIndex member_index_;
@@ -335,10 +335,10 @@ class Expansion {
 
 // Reads what follows a `{`: a member (Placeholder), something that is copied as it is (Next),
 // or a placeholder that cannot be rewritten (Stop).
-Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
+Expansion::Step Expansion::read_member(StrView& read, Placeholder& p) {
   const char first = read.front();
   if (ascii::is_digit(first)) {
-    std::string_view digits = take_int(read);
+    StrView digits = take_int(read);
     Optional<std::uint32_t> index = parse_u32(digits);
     if (!index) return Step::Stop;
     Str decimal;
@@ -354,9 +354,9 @@ Expansion::Step Expansion::read_member(std::string_view& read, Placeholder& p) {
     return Step::Placeholder;
   }
   if (syn::ident_length(read) != 0) {
-    std::string_view text = take_ident(read);
+    StrView text = take_ident(read);
     p.raw = text.substr(0, 2) == "r#";
-    std::string_view name = p.raw ? text.substr(2) : text;
+    StrView name = p.raw ? text.substr(2) : text;
     if (p.raw && !is_valid_raw(name)) return Step::Stop;
     p.field = member_index_.find(text);
     p.local = Str(name);
@@ -388,13 +388,13 @@ void Expansion::append_argument(const Str& name, const Placeholder& p, Use use) 
   has_trailing_comma_ = false;
 }
 
-bool Expansion::run(std::string_view read, bool& saw_brace) {
+bool Expansion::run(StrView read, bool& saw_brace) {
   // The next `}` at or after the read position, once searched for: the placeholders before it
   // share that one search, so the message is scanned for `}` once in all, not once for each.
   const char* next_close = nullptr;
   for (;;) {
     const std::size_t brace = read.find('{');
-    if (brace == std::string_view::npos) break;
+    if (brace == StrView::npos) break;
     saw_brace = true;
     out_.append(read.substr(0, brace + 1));
     read.remove_prefix(brace + 1);
@@ -414,7 +414,7 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
     if (p.field != npos) {
       if (next_close == nullptr || next_close < read.data()) {
         const std::size_t found = read.find('}');
-        if (found == std::string_view::npos) return false;
+        if (found == StrView::npos) return false;
         next_close = read.data() + found;
       }
       const auto close = static_cast<std::size_t>(next_close - read.data());
@@ -441,8 +441,8 @@ bool Expansion::run(std::string_view read, bool& saw_brace) {
 }  // namespace
 
 void expand_shorthand(Display& display, const Vec<Field>& fields) {
-  const std::string_view fmt = display.fmt_value;
-  if (fmt.find('}') != std::string_view::npos) display.requires_fmt_machinery = true;
+  const StrView fmt = display.fmt_value;
+  if (fmt.find('}') != StrView::npos) display.requires_fmt_machinery = true;
   Expansion expansion(display, fields);
   bool saw_brace = false;
   const bool finished = expansion.run(fmt, saw_brace);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "../base/str.hpp"
+#include "../base/str_view.hpp"
 #include "../base/text_index.hpp"
 #include "../base/vec.hpp"
 #include "../model/ast.hpp"

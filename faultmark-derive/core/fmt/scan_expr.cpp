@@ -24,8 +24,8 @@ namespace {
 
 using K = Input::Kind;
 
-constexpr Input keyword(std::string_view text) { return {K::Keyword, text}; }
-constexpr Input punct(std::string_view text) { return {K::Punct, text}; }
+constexpr Input keyword(StrView text) { return {K::Keyword, text}; }
+constexpr Input punct(StrView text) { return {K::Punct, text}; }
 constexpr Input test(K kind) { return {kind, {}}; }
 
 constexpr Action go(const State& state) { return {Action::Kind::SetState, &state}; }
@@ -34,7 +34,7 @@ constexpr Action dec_depth{Action::Kind::DecDepth, nullptr};
 constexpr Action finish{Action::Kind::Finish, nullptr};
 
 template <std::size_t N>
-constexpr State state(std::string_view name, const Rule (&rules)[N]) {
+constexpr State state(StrView name, const Rule (&rules)[N]) {
   return {name, rules, N};
 }
 
@@ -252,13 +252,13 @@ namespace {
 using ScanInput = scan::Input;
 
 // Longest first, so that `<<=` is not read as `<<` followed by `=`.
-constexpr std::string_view bin_ops[] = {
+constexpr StrView bin_ops[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
 };
 
 bool consume_bin_op(syn::Cursor& c) {
-  for (std::string_view op : bin_ops) {
+  for (StrView op : bin_ops) {
     if (c.op(op)) return true;
   }
   return false;

@@ -11,8 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
+#include "../base/str_view.hpp"
 #include "../syntax/cursor.hpp"
 
 namespace faultmark {
@@ -47,7 +47,7 @@ struct Input {
     Empty,               // at the end or before `,`; consumes nothing
   };
   Kind kind;
-  std::string_view text;
+  StrView text;
 };
 
 struct Action {
@@ -67,7 +67,7 @@ struct Rule {
 };
 
 struct State {
-  std::string_view name;  // empty for the one-rule states that only one rule leads to
+  StrView name;  // empty for the one-rule states that only one rule leads to
   const Rule* rules;
   std::size_t size;
 

@@ -62,7 +62,7 @@ Str SpanTable::format(tok::Span start, tok::Span end) const {
 namespace {
 
 // Byte length of a non-ASCII whitespace character at `i` (the ones Rust accepts), else 0.
-std::size_t unicode_space_length(std::string_view s, std::size_t i) {
+std::size_t unicode_space_length(StrView s, std::size_t i) {
   const auto at = [&](std::size_t k) {
     return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
   };
@@ -81,7 +81,7 @@ bool is_ascii_space(unsigned char c) {
 
 class Lexer {
  public:
-  Lexer(std::string_view src, SpanTable& spans) : src_(src), spans_(spans) {}
+  Lexer(StrView src, SpanTable& spans) : src_(src), spans_(spans) {}
 
   Result<tok::TokenStream> run();
 
@@ -92,7 +92,7 @@ class Lexer {
     char delimiter;
   };
 
-  std::string_view src_;
+  StrView src_;
   SpanTable& spans_;
   tok::TokenStream out_;
   Vec<OpenGroup> open_;
@@ -152,7 +152,7 @@ class Lexer {
   Status check_utf8();
   void skip_whitespace();
   Status comment();
-  void doc_attribute(std::string_view body, bool inner, tok::Span span);
+  void doc_attribute(StrView body, bool inner, tok::Span span);
   Status ident_or_prefixed();
   void ident(bool raw, Position start, std::size_t text_start);
   Status number();
@@ -253,7 +253,7 @@ Status Lexer::comment() {
     const bool inner = at(2) == '!';
     while (!at_end() && at(0) != '\n') bump();
     if (outer || inner) {
-      std::string_view body = src_.substr(begin + 3, i_ - begin - 3);
+      StrView body = src_.substr(begin + 3, i_ - begin - 3);
       if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
       doc_attribute(body, inner, span_from(start));
     }
@@ -282,7 +282,7 @@ Status Lexer::comment() {
   return ok();
 }
 
-void Lexer::doc_attribute(std::string_view body, bool inner, tok::Span span) {
+void Lexer::doc_attribute(StrView body, bool inner, tok::Span span) {
   out_.push_punct('#', tok::Spacing::Alone, span);
   if (inner) out_.push_punct('!', tok::Spacing::Alone, span);
   const std::size_t group = out_.open(tok::Delimiter::Bracket, span, span);
@@ -340,7 +340,7 @@ Status Lexer::ident_or_prefixed() {
     bump(2);
     const std::size_t name_start = i_;
     bump_ident_chars();
-    const std::string_view name = src_.substr(name_start, i_ - name_start);
+    const StrView name = src_.substr(name_start, i_ - name_start);
     if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
       Str message(1, '`');
       message.append(name).append("` cannot be a raw identifier");
@@ -499,7 +499,7 @@ Status Lexer::char_or_lifetime() {
     }
     const std::size_t name_byte = i_;
     bump_ident_chars();
-    const std::string_view name = src_.substr(name_byte, i_ - name_byte);
+    const StrView name = src_.substr(name_byte, i_ - name_byte);
     if (raw && (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
       // The compiler refuses these too: it could not hand them over as raw identifiers.
       Str message(1, '`');
@@ -566,7 +566,7 @@ const char* delimiter_text(tok::Delimiter d, bool opening) {
 
 }  // namespace
 
-Result<tok::TokenStream> lex(std::string_view source, SpanTable& spans) {
+Result<tok::TokenStream> lex(StrView source, SpanTable& spans) {
   Lexer lexer(source, spans);
   return lexer.run();
 }

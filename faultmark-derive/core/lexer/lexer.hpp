@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "../base/error.hpp"
 #include "../base/str.hpp"
+#include "../base/str_view.hpp"
 #include "../base/vec.hpp"
 #include "../tokens/token.hpp"
 
@@ -53,7 +53,7 @@ class SpanTable {
 //
 // A punctuation character is Joint when the next character starts adjacent punctuation; as with
 // the compiler, a following lifetime (`&'a`), character literal or comment leaves it Alone.
-Result<tok::TokenStream> lex(std::string_view source, SpanTable& spans);
+Result<tok::TokenStream> lex(StrView source, SpanTable& spans);
 
 // The tokens with their spans, one per line, each line `<kind> <text> [spacing] <span>`:
 //

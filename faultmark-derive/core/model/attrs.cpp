@@ -11,10 +11,10 @@
 // nesting depth must cost heap, not the compiler thread's stack.
 #include "attrs.hpp"
 
-#include <string_view>
 #include <utility>
 
 #include "../base/str.hpp"
+#include "../base/str_view.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
 
@@ -238,10 +238,10 @@ bool begins_operand_after(const tok::Token& t) {
     }
   }
   if (t.is_ident() && !t.is_raw()) {
-    static constexpr std::string_view keywords[] = {
+    static constexpr StrView keywords[] = {
         "break", "continue", "if", "in", "match", "mut", "return", "while",
     };
-    for (std::string_view k : keywords) {
+    for (StrView k : keywords) {
       if (t.text == k) return true;
     }
   }
@@ -251,7 +251,7 @@ bool begins_operand_after(const tok::Token& t) {
 // Reads the source text of an integer literal as a tuple index: unsuffixed and within 32 bits.
 enum class IndexError : unsigned char { None, NotInteger, Suffixed, TooLarge };
 
-IndexError read_index(std::string_view text, std::uint32_t& index) {
+IndexError read_index(StrView text, std::uint32_t& index) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return IndexError::NotInteger;
   Result<syn::IntLit> lit = syn::parse_int(text);
   if (!lit) return IndexError::NotInteger;
@@ -263,12 +263,12 @@ IndexError read_index(std::string_view text, std::uint32_t& index) {
 
 // `.0.1` reaches us as `.` and the float `0.1`: two tuple indices, or nothing to rewrite.
 bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uint32_t& second) {
-  std::string_view text = literal.text;
+  StrView text = literal.text;
   std::size_t dot = text.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view a = text.substr(0, dot);
-  std::string_view b = text.substr(dot + 1);
-  if (b.find('.') != std::string_view::npos) return false;
+  if (dot == StrView::npos) return false;
+  StrView a = text.substr(0, dot);
+  StrView b = text.substr(dot + 1);
+  if (b.find('.') != StrView::npos) return false;
   return read_index(a, first) == IndexError::None && read_index(b, second) == IndexError::None;
 }
 

@@ -25,7 +25,7 @@ constexpr std::size_t max_holes = 64;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) {
+tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
   tok::Token t;
   t.kind = kind;
   t.flag = flag;
@@ -36,7 +36,7 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, std::string_view text) 
 }  // namespace
 
 Template::Template(const char* source) {
-  const std::string_view src(source ? source : "");
+  const StrView src(source ? source : "");
   Vec<tok::Delimiter> open;  // construction only; emit keeps no such list
   std::size_t i = 0;
   const auto at = [&](std::size_t k) { return i + k < src.size() ? src[i + k] : '\0'; };
@@ -56,7 +56,7 @@ Template::Template(const char* source) {
       ++i;
     } else if (c == '$' && ascii::is_ident_start(at(1))) {
       const std::size_t end = word(i + 1);
-      const std::string_view name = src.substr(i + 1, end - i - 1);
+      const StrView name = src.substr(i + 1, end - i - 1);
       std::size_t slot = 0;
       while (slot < holes_.size() && holes_[slot] != name) ++slot;
       if (slot == holes_.size()) {

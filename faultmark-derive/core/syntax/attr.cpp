@@ -73,7 +73,7 @@ const tok::Token* Attribute::ident() const {
   return ident != nullptr && c.eof() ? ident : nullptr;
 }
 
-bool Attribute::path_is(std::string_view name) const {
+bool Attribute::path_is(StrView name) const {
   const tok::Token* id = ident();
   return id != nullptr && id->is_ident(name);
 }

@@ -1,7 +1,7 @@
 // Outer attributes: `#[path]`, `#[path(...)]` (any delimiter) and `#[path = value]`.
 #pragma once
 
-#include <string_view>
+#include "../base/str_view.hpp"
 
 #include "../base/vec.hpp"
 #include "cursor.hpp"
@@ -21,7 +21,7 @@ struct Attribute {
   // The path's identifier when the path is one plain identifier (no leading `::`, one
   // segment, no arguments); nullptr otherwise.
   const tok::Token* ident() const;
-  bool path_is(std::string_view name) const;
+  bool path_is(StrView name) const;
   // List: a cursor over the argument tokens, ending at the closing delimiter's span.
   Cursor args_cursor() const;
 };

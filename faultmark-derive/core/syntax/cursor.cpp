@@ -113,13 +113,13 @@ const tok::Token* Cursor::any_ident() {
   return bump();
 }
 
-const tok::Token* Cursor::keyword(std::string_view text) {
+const tok::Token* Cursor::keyword(StrView text) {
   const tok::Token* t = token();
   if (t == nullptr || !t->is_ident(text)) return nullptr;
   return bump();
 }
 
-bool Cursor::read_op(std::string_view op, Cursor& after) const {
+bool Cursor::read_op(StrView op, Cursor& after) const {
   if (op.empty()) return false;
   after = *this;
   for (std::size_t i = 0; i < op.size(); ++i) {
@@ -131,12 +131,12 @@ bool Cursor::read_op(std::string_view op, Cursor& after) const {
   return true;
 }
 
-bool Cursor::peek_op(std::string_view op) const {
+bool Cursor::peek_op(StrView op) const {
   Cursor after;
   return read_op(op, after);
 }
 
-bool Cursor::op(std::string_view op) {
+bool Cursor::op(StrView op) {
   Cursor after;
   if (!read_op(op, after)) return false;
   *this = after;
@@ -174,7 +174,7 @@ Cursor Cursor::inside() const {
   return Cursor(t + 1, t + t->link, t->span_close());
 }
 
-Error Cursor::error(std::string_view expected) const {
+Error Cursor::error(StrView expected) const {
   const tok::Token* t = token();
   if (t == nullptr) return error_at(end_span_, "unexpected end of input, " + Str(expected));
   // A group is reported at its opening delimiter, not across its whole extent.

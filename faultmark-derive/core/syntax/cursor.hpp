@@ -14,9 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "../base/error.hpp"
+#include "../base/str_view.hpp"
 #include "../tokens/token.hpp"
 
 namespace faultmark::syn {
@@ -63,9 +63,9 @@ class Cursor {
   // Any identifier, keywords included.
   const tok::Token* any_ident();
   // A non-raw identifier with exactly this text.
-  const tok::Token* keyword(std::string_view text);
+  const tok::Token* keyword(StrView text);
   // The punctuation characters of `op` in order, each but the last Joint.
-  bool op(std::string_view op);
+  bool op(StrView op);
   // A punctuation character `c` that is not the start of a longer operator in `longer` is the
   // caller's business; this reads the single character whatever its spacing.
   const tok::Token* punct(char c);
@@ -76,13 +76,13 @@ class Cursor {
   const tok::Token* literal();
 
   // Whether the next tokens spell `op` (no advance).
-  bool peek_op(std::string_view op) const;
+  bool peek_op(StrView op) const;
 
   // A cursor over the contents of the group at the current position (which must be an Open).
   Cursor inside() const;
 
   // An error at the current token, or "unexpected end of input, ..." at `end_span` when at the end.
-  Error error(std::string_view expected) const;
+  Error error(StrView expected) const;
 
  private:
   // Steps into the invisible groups that start here (and over empty ones).
@@ -90,7 +90,7 @@ class Cursor {
   // Steps out of the invisible groups that end here.
   void leave_groups();
   // Reads `op` into `after`; false (and `after` unspecified) when the tokens do not spell it.
-  bool read_op(std::string_view op, Cursor& after) const;
+  bool read_op(StrView op, Cursor& after) const;
 
   const tok::Token* ptr_ = nullptr;
   const tok::Token* end_ = nullptr;

@@ -28,7 +28,7 @@ const tok::Token* parse_lifetime(Cursor& input);
 bool is_path_segment_ident(const tok::Token& token);
 // An error at the current token (at its opening delimiter for a group) or at the end span,
 // with the text as given: for conditions that are not about input running out.
-Error error_here(const Cursor& input, std::string_view text);
+Error error_here(const Cursor& input, StrView text);
 
 Status check_depth(const Cursor& input, unsigned depth);
 

@@ -5,7 +5,7 @@ namespace faultmark::syn {
 namespace {
 
 // Sorted, so that the lookup is a binary search.
-constexpr std::string_view reserved[] = {
+constexpr StrView reserved[] = {
     "Self",   "_",      "abstract", "as",      "async",  "await",   "become", "box",   "break",
     "const",  "continue", "crate",  "do",      "dyn",    "else",    "enum",   "extern", "false",
     "final",  "fn",     "for",      "if",      "impl",   "in",      "let",    "loop",  "macro",
@@ -14,7 +14,7 @@ constexpr std::string_view reserved[] = {
     "unsafe", "unsized", "use",     "virtual", "where",  "while",   "yield",
 };
 
-bool is_reserved(std::string_view text) {
+bool is_reserved(StrView text) {
   std::size_t lo = 0;
   std::size_t hi = sizeof(reserved) / sizeof(reserved[0]);
   while (lo < hi) {

@@ -15,19 +15,19 @@ namespace faultmark::syn {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
+bool starts_with(StrView text, StrView prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
 // After a prefix letter (`b`, `c`, `r`): a quote, or `r` then a quote or `#`.
-bool is_raw_start(std::string_view rest) { return !rest.empty() && (rest[0] == '"' || rest[0] == '#'); }
+bool is_raw_start(StrView rest) { return !rest.empty() && (rest[0] == '"' || rest[0] == '#'); }
 
-LitKind number_kind(std::string_view text) {
+LitKind number_kind(StrView text) {
   if (starts_with(text, "0x") || starts_with(text, "0o") || starts_with(text, "0b")) return LitKind::Int;
   std::size_t i = 0;
   while (i < text.size() && (ascii::is_digit(text[i]) || text[i] == '_')) ++i;
   if (i < text.size() && (text[i] == '.' || text[i] == 'e' || text[i] == 'E')) return LitKind::Float;
-  std::string_view suffix = text.substr(i);
+  StrView suffix = text.substr(i);
   if (suffix == "f32" || suffix == "f64" || suffix == "f16" || suffix == "f128") return LitKind::Float;
   return LitKind::Int;
 }
@@ -54,7 +54,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 // Decodes the escape that starts after the backslash at `text[i]`; advances `i` past it.
 // Returns the message of what is wrong, or nullptr.
-const char* decode_escape(std::string_view text, std::size_t& i, Str& out) {
+const char* decode_escape(StrView text, std::size_t& i, Str& out) {
   if (i >= text.size()) return "unterminated string literal";
   char c = text[i++];
   switch (c) {
@@ -104,7 +104,7 @@ const char* decode_escape(std::string_view text, std::size_t& i, Str& out) {
   }
 }
 
-Result<StrLit> decode_plain(std::string_view text, tok::Span span) {
+Result<StrLit> decode_plain(StrView text, tok::Span span) {
   StrLit lit;
   std::size_t i = 1;  // past the opening quote
   for (;;) {
@@ -122,7 +122,7 @@ Result<StrLit> decode_plain(std::string_view text, tok::Span span) {
   return lit;
 }
 
-Result<StrLit> decode_raw(std::string_view text, tok::Span span) {
+Result<StrLit> decode_raw(StrView text, tok::Span span) {
   std::size_t i = 1;  // past the `r`
   std::size_t hashes = 0;
   while (i < text.size() && text[i] == '#') ++hashes, ++i;
@@ -133,7 +133,7 @@ Result<StrLit> decode_raw(std::string_view text, tok::Span span) {
     if (i >= text.size()) return error_at(span, "unterminated raw string literal");
     char c = text[i];
     if (c == '"' && text.size() - i - 1 >= hashes && text.substr(i + 1, hashes).find_first_not_of('#') ==
-                                                          std::string_view::npos) {
+                                                          StrView::npos) {
       i += 1 + hashes;
       break;
     }
@@ -151,11 +151,11 @@ LitKind lit_kind(const tok::Token& literal) {
   if (!literal.is_literal()) return LitKind::Unknown;
   if (literal.origin() == tok::LitOrigin::String) return LitKind::Str;
   if (literal.origin() == tok::LitOrigin::Integer) return LitKind::Int;
-  std::string_view text = literal.text;
+  StrView text = literal.text;
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);  // a negative number built by a macro
   if (text.empty()) return LitKind::Unknown;
   char first = text[0];
-  std::string_view rest = text.substr(1);
+  StrView rest = text.substr(1);
   if (first == '"') return LitKind::Str;
   if (first == '\'') return LitKind::Char;
   if (first == 'r' && is_raw_start(rest)) return LitKind::Str;
@@ -173,11 +173,11 @@ LitKind lit_kind(const tok::Token& literal) {
 Result<StrLit> parse_str(const tok::Token& literal) {
   if (lit_kind(literal) != LitKind::Str) return error_at(literal.span, "expected string literal");
   if (literal.origin() == tok::LitOrigin::String) return StrLit{Str(literal.text), Str()};
-  std::string_view text = literal.text;
+  StrView text = literal.text;
   return text[0] == 'r' ? decode_raw(text, literal.span) : decode_plain(text, literal.span);
 }
 
-Result<IntLit> parse_int(std::string_view text) {
+Result<IntLit> parse_int(StrView text) {
   // `_1` is an identifier: a literal starts with a digit.
   if (text.empty() || !ascii::is_digit(text[0])) return error_at(tok::call_site, "expected integer literal");
   unsigned base = 10;
@@ -209,7 +209,7 @@ Result<IntLit> parse_int(std::string_view text) {
     }
   }
   if (!any_digit) return error_at(tok::call_site, "expected integer literal");
-  std::string_view suffix = text.substr(i);
+  StrView suffix = text.substr(i);
   if (!suffix.empty()) {
     // `1e5` and `1f32` are floats; a suffix is an identifier (Unicode ones included).
     if (ident_length(suffix) != suffix.size() || (base == 10 && (suffix[0] == 'e' || suffix[0] == 'E'))) {

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "../base/error.hpp"
 #include "../base/str.hpp"
+#include "../base/str_view.hpp"
 #include "../tokens/token.hpp"
 
 namespace faultmark::syn {
@@ -29,6 +29,6 @@ struct IntLit {
   Str suffix;             // `u8`, `usize`, ... or empty
 };
 // Fails when the text is not an integer literal.
-Result<IntLit> parse_int(std::string_view text);
+Result<IntLit> parse_int(StrView text);
 
 }  // namespace faultmark::syn

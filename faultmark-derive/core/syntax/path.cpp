@@ -41,14 +41,14 @@ bool is_path_segment_ident(const tok::Token& token) {
          token.is_ident("super") || token.is_ident("crate");
 }
 
-Error error_here(const Cursor& input, std::string_view text) {
+Error error_here(const Cursor& input, StrView text) {
   const tok::Token* t = input.token();
   tok::Span at = t == nullptr ? input.end_span() : t->is_open() ? t->span_open : t->span;
   return error_at(at, Str(text));
 }
 
 namespace {
-constexpr std::string_view too_deep = "type nesting is too deep";
+constexpr StrView too_deep = "type nesting is too deep";
 bool is_too_deep(const Error& error) { return error.messages.front().text == too_deep; }
 }  // namespace
 

@@ -48,7 +48,7 @@ FAULTMARK_SYN_STEP Status skip_nested(Cursor& input, unsigned depth, Plus plus) 
   return parse_any_type(input, depth + 1, plus, scratch);
 }
 
-bool peek_keyword(const Cursor& input, std::string_view word) {
+bool peek_keyword(const Cursor& input, StrView word) {
   const tok::Token* t = input.token();
   return t != nullptr && t->is_ident(word);
 }

@@ -45,7 +45,7 @@ TextStore::~TextStore() {
   }
 }
 
-std::string_view TextStore::keep(std::string_view text) {
+StrView TextStore::keep(StrView text) {
   if (text.empty()) return {};
   if (text.size() > left_) {
     std::size_t size = next_size_ == 0 ? first_block : next_size_;
@@ -69,12 +69,12 @@ TextScope::TextScope(TextStore& store) : outer_(current) { current = &store; }
 
 TextScope::~TextScope() { current = outer_; }
 
-std::string_view keep(std::string_view text) {
+StrView keep(StrView text) {
   if (text.empty()) return {};
   return (current != nullptr ? *current : fallback()).keep(text);
 }
 
-std::string_view char_text(char c) {
+StrView char_text(char c) {
   static constexpr auto table = [] {
     struct Chars {
       char c[256];

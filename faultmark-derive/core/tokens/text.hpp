@@ -9,7 +9,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+
+#include "../base/str_view.hpp"
 
 namespace faultmark::tok {
 
@@ -24,7 +25,7 @@ class TextStore {
   ~TextStore();
 
   // A copy of `text` that lives as long as the store; empty texts take no space.
-  std::string_view keep(std::string_view text);
+  StrView keep(StrView text);
 
  private:
   struct Block;
@@ -47,9 +48,9 @@ class TextScope {
 };
 
 // A copy of `text` in the current store of this thread.
-std::string_view keep(std::string_view text);
+StrView keep(StrView text);
 
 // A one-character text of static storage: punctuation needs no store.
-std::string_view char_text(char c);
+StrView char_text(char c);
 
 }  // namespace faultmark::tok

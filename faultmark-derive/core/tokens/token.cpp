@@ -24,7 +24,7 @@ Span Range::last_span() const {
   return last->span;
 }
 
-void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
+void TokenStream::push_ident(StrView name, Span span, bool raw) {
   Token t;
   t.kind = Kind::Ident;
   t.flag = raw ? 1 : 0;
@@ -33,7 +33,7 @@ void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
   tokens.push_back(std::move(t));
 }
 
-void TokenStream::push_binding(std::string_view name, Span span, bool raw) {
+void TokenStream::push_binding(StrView name, Span span, bool raw) {
   const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try" ||
                              name == "gen";
   push_ident(name, resolved_at_call_site(span), raw || later_keyword);
@@ -48,20 +48,20 @@ void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   tokens.push_back(std::move(t));
 }
 
-void TokenStream::push_op(std::string_view op, Span span) {
+void TokenStream::push_op(StrView op, Span span) {
   for (std::size_t i = 0; i < op.size(); ++i) {
     push_punct(op[i], i + 1 < op.size() ? Spacing::Joint : Spacing::Alone, span);
   }
 }
 
-void TokenStream::push_lifetime(std::string_view name, Span span) {
+void TokenStream::push_lifetime(StrView name, Span span) {
   // Accept the name with or without its quote; callers holding `'a` need not strip it.
   if (!name.empty() && name.front() == '\'') name.remove_prefix(1);
   push_punct('\'', Spacing::Joint, span);
   push_ident(name, span);
 }
 
-void TokenStream::push_string(std::string_view value, Span span) {
+void TokenStream::push_string(StrView value, Span span) {
   Token t;
   t.kind = Kind::Literal;
   t.flag = static_cast<std::uint8_t>(LitOrigin::String);
@@ -184,7 +184,7 @@ void append_hex(Str& out, std::uint32_t value) {
   while (n > 0) out.push_back(buf[--n]);
 }
 
-void append_escaped(Str& out, std::string_view value) {
+void append_escaped(Str& out, StrView value) {
   out.push_back('"');
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "../base/span.hpp"
 #include "../base/str.hpp"
+#include "../base/str_view.hpp"
 #include "../base/vec.hpp"
 #include "text.hpp"
 
@@ -55,11 +55,11 @@ struct Token {
   // Ident: the name without `r#`. Punct: the one character. Literal: the source text (Input),
   // the unescaped value (String), the decimal digits (Integer). Open/Close: empty. The
   // characters live in a text store (or a template) that outlives the token.
-  std::string_view text;
+  StrView text;
 
   bool is_ident() const { return kind == Kind::Ident; }
   // A non-raw identifier with exactly this text (keywords are identifiers too).
-  bool is_ident(std::string_view name) const {
+  bool is_ident(StrView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
   }
   bool is_raw() const { return kind == Kind::Ident && flag != 0; }
@@ -107,20 +107,20 @@ class TokenStream {
   const Token* end() const { return tokens.data() + tokens.size(); }
   Range range() const { return {begin(), end()}; }
 
-  void push_ident(std::string_view name, Span span, bool raw = false);
+  void push_ident(StrView name, Span span, bool raw = false);
   // A local the generated code binds or names for the user's field `name`: shown at `span`,
   // resolved at the call site, so that a binding and every use of it agree whatever macro or
   // crate their spans come from. Raw when `name` is a keyword only from edition 2018 on
   // (`async`, `await`, `dyn`, `try`) or 2024 on (`gen`): such a name is an identifier of a user's
   // older edition, and the call site reads it in the derive's own.
-  void push_binding(std::string_view name, Span span, bool raw = false);
+  void push_binding(StrView name, Span span, bool raw = false);
   void push_punct(char c, Spacing spacing, Span span);
   // A multi-character operator such as `::` or `=>`: every character but the last is Joint.
-  void push_op(std::string_view op, Span span);
+  void push_op(StrView op, Span span);
   // `'name` as a Joint `'` followed by the identifier.
-  void push_lifetime(std::string_view name, Span span);
+  void push_lifetime(StrView name, Span span);
   // A new string literal with this (unescaped) value.
-  void push_string(std::string_view value, Span span);
+  void push_string(StrView value, Span span);
   // A new unsuffixed integer literal.
   void push_integer(std::uint64_t value, Span span);
   // Starts a group; returns the index to hand to `close`.

@@ -4,7 +4,7 @@
 // type, so a user can override the conventions by marking the field they mean.
 #include "prop.hpp"
 
-#include <string_view>
+#include "../base/str_view.hpp"
 
 #include "../model/member_span.hpp"
 
@@ -56,7 +56,7 @@ const Field* distinct_backtrace_field(const Field* backtrace, const Field* from)
 namespace {
 
 // The last segment of a type path when its identifier is `name`, else nullptr.
-const syn::PathSegment* last_segment_named(const syn::Type& ty, std::string_view name) {
+const syn::PathSegment* last_segment_named(const syn::Type& ty, StrView name) {
   if (ty.kind != syn::TypeKind::Path || ty.path.segments.empty()) return nullptr;
   const syn::PathSegment& last = ty.path.segments.back();
   return last.ident != nullptr && last.ident->is_ident(name) ? &last : nullptr;

@@ -17,6 +17,7 @@
 
 namespace faultmark {
 // The core's texts in test messages and failure output.
+inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.write(text.data(), static_cast<std::streamsize>(text.size())); }
 inline std::ostream& operator<<(std::ostream& out, const Str& text) { return out << text.view(); }
 }  // namespace faultmark
 
