@@ -86,8 +86,8 @@ void scan_all(tok::Range args) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   // One store per run, as the derive entry opens per call: texts do not pile up across runs.
-  fm::tok::TextStore texts;
-  fm::tok::TextScope scope(texts);
+  fm::Arena texts;
+  fm::ArenaScope scope(texts);
   const std::uint8_t shape = input.ConsumeIntegral<std::uint8_t>();
   const bool begin_expr = (shape & 0x80) != 0;
   const std::string fmt = as_utf8(input.ConsumeRandomLengthString(1 << 16));

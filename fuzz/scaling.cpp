@@ -31,8 +31,8 @@ struct Family {
 double best_seconds(const fm::tok::TokenStream& input, int repeats, std::size_t& out_tokens) {
   double best = 1e9;
   for (int i = 0; i < repeats; ++i) {
-    fm::tok::TextStore texts;
-    fm::tok::TextScope scope(texts);
+    fm::Arena texts;
+    fm::ArenaScope scope(texts);
     const auto start = std::chrono::steady_clock::now();
     const fm::tok::TokenStream out = fm::derive_error(input);
     const auto end = std::chrono::steady_clock::now();

@@ -18,8 +18,8 @@ namespace fm = faultmark;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
   // One store per run, as the derive entry opens per call: texts do not pile up across runs.
-  fm::tok::TextStore texts;
-  fm::tok::TextScope scope(texts);
+  fm::Arena texts;
+  fm::ArenaScope scope(texts);
   fm::lex::SpanTable spans;
   fm::Result<fm::tok::TokenStream> lexed = fm::lex::lex(source, spans);
   if (!lexed) return 0;

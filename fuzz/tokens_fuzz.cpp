@@ -315,8 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // After the skeletons, which are made once and keep their texts in the thread's store.
   const Skeleton& frame = skeleton(control % skeleton_count);
   // One store per run, as the derive entry opens per call: texts do not pile up across runs.
-  fm::tok::TextStore texts;
-  fm::tok::TextScope scope(texts);
+  fm::Arena texts;
+  fm::ArenaScope scope(texts);
   Builder builder(input, static_cast<tok::Span>(frame.spans.size()));
   tok::TokenStream trees = builder.build(8192);
 

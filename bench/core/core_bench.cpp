@@ -62,8 +62,8 @@ void run_derive(benchmark::State& state, const std::string& source) {
   std::size_t out_tokens = 0;
   for (auto _ : state) {
     // A store per derive, as the C entry opens per call.
-    faultmark::tok::TextStore texts;
-    faultmark::tok::TextScope scope(texts);
+    faultmark::Arena texts;
+    faultmark::ArenaScope scope(texts);
     TokenStream out = faultmark::derive_error(in.tokens);
     out_tokens = out.size();
     benchmark::DoNotOptimize(out.tokens.data());
@@ -294,8 +294,8 @@ void register_workload(const std::string& path) {
   benchmark::RegisterBenchmark("workload/all_types", [](benchmark::State& state) {
     for (auto _ : state) {
       for (const TokenStream& item : items) {
-        faultmark::tok::TextStore texts;
-        faultmark::tok::TextScope scope(texts);
+        faultmark::Arena texts;
+        faultmark::ArenaScope scope(texts);
         TokenStream out = faultmark::derive_error(item);
         benchmark::DoNotOptimize(out.tokens.data());
       }

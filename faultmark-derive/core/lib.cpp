@@ -6,9 +6,9 @@
 // escaping through `extern "C"` would abort it. The input records are checked before they are
 // trusted, since the token layer relies on the group links being exact.
 //
-// Every text made during a call goes to one text store, opened at the entry; the answer is a
-// stream owned, with that store, by a heap block that the bridge frees. The records point into
-// the store, so nothing is copied twice. When even the error report cannot be built
+// Everything made during a call goes to one arena, opened at the entry; the answer is a stream
+// owned, with that arena, by a heap block that the bridge frees. The records point into the
+// arena, so nothing is copied twice. When even the error report cannot be built
 // (memory exhausted twice over), the answer has no owner, which the bridge reports itself.
 #include "lib.hpp"
 
@@ -65,7 +65,7 @@ namespace {
 struct Owner {
   tok::TokenStream stream;
   Vec<fm_token> records;
-  tok::TextStore texts;
+  Arena arena;  // where the two above live
 };
 
 constexpr std::uint8_t kind_count = static_cast<std::uint8_t>(tok::Kind::Close) + 1;
@@ -118,16 +118,12 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
   return stream;
 }
 
-// The answer handed to the bridge: the stream is moved into the owner, so the record texts
-// point at strings that live exactly as long as the owner.
-void publish(tok::TokenStream stream, tok::TextStore& texts, fm_output* out) {
-  Owner* owner = new Owner{std::move(stream), {}, std::move(texts)};
-  try {
-    owner->records = to_records(owner->stream);
-  } catch (...) {
-    delete owner;
-    throw;
-  }
+// The answer handed to the bridge: the call's arena, which holds the stream, its records and
+// their texts, moves into the owner, so all of them live exactly as long as the owner. The
+// records are made first: after the move nothing may be allocated for the answer.
+void publish(tok::TokenStream stream, Arena& arena, fm_output* out) {
+  Vec<fm_token> records = to_records(stream);
+  Owner* owner = new Owner{std::move(stream), std::move(records), std::move(arena)};
   out->tokens = owner->records.data();
   out->len = owner->records.size();
   out->owner = owner;
@@ -163,9 +159,9 @@ tok::TokenStream internal_error(const char* what) {
   return out;
 }
 
-void report(const char* what, tok::TextStore& texts, fm_output* out) {
+void report(const char* what, Arena& arena, fm_output* out) {
   try {
-    publish(internal_error(what), texts, out);
+    publish(internal_error(what), arena, out);
   } catch (...) {
     // Nothing left to say it with; an answer without an owner tells the bridge.
     out->tokens = nullptr;
@@ -187,23 +183,23 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
   out->tokens = nullptr;
   out->len = 0;
   out->owner = nullptr;
-  // Every text of this call is kept here; the answer takes the store with it.
-  tok::TextStore texts;
-  tok::TextScope scope(texts);
+  // Everything this call makes lives here; the answer takes the arena with it.
+  Arena arena;
+  ArenaScope scope(arena);
   try {
     Options options;
     options.provide = (flags & FM_PROVIDE) != 0;
     tok::TokenStream stream = to_stream(input, len);
     inject_failure();
-    publish(derive_error(stream, options), texts, out);
+    publish(derive_error(stream, options), arena, out);
   } catch (const InternalError& e) {
-    report(e.what != nullptr ? e.what : "broken invariant", texts, out);
+    report(e.what != nullptr ? e.what : "broken invariant", arena, out);
   } catch (const std::bad_alloc&) {
-    report("out of memory", texts, out);
+    report("out of memory", arena, out);
   } catch (const std::exception& e) {
-    report(e.what(), texts, out);
+    report(e.what(), arena, out);
   } catch (...) {
-    report("unexpected exception", texts, out);
+    report("unexpected exception", arena, out);
   }
 }
 

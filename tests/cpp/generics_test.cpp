@@ -27,10 +27,16 @@ tok::TokenStream self_type() {
   return out;
 }
 
-// Tokens of a bound or type written as Rust; the fixture keeps them alive.
+// Tokens of a bound or type written as Rust, kept for the whole run (in statics): in an arena of
+// their own, as a template keeps its tokens.
 struct Tokens {
+  fm::Arena arena;
   Fixture fixture;
-  explicit Tokens(const char* source) : fixture(lex_fixture(source)) {}
+  explicit Tokens(const char* source) : fixture(lexed_in(arena, source)) {}
+  static Fixture lexed_in(fm::Arena& arena, const char* source) {
+    fm::ArenaScope scope(arena);
+    return lex_fixture(source);
+  }
   tok::Range range() const { return fixture.range(); }
 };
 

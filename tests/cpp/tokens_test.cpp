@@ -132,8 +132,8 @@ TEST(TokenStream, AppendOfItsOwnTokensSurvivesGrowth) {
 
 // Texts are views: what the store keeps must stay put while the store grows, whatever the
 // text's size, and the innermost scope decides where new tokens keep theirs.
-TEST(TextStore, KeptTextsNeverMoveAsTheStoreGrows) {
-  faultmark::tok::TextStore store;
+TEST(Arena, KeptTextsNeverMoveAsTheStoreGrows) {
+  faultmark::Arena store;
   std::vector<std::pair<std::string, std::string_view>> kept;
   for (std::size_t n : {1u, 7u, 4095u, 4096u, 1u, 20000u, 3u, 100000u, 0u, 12u}) {
     std::string text;
@@ -144,21 +144,21 @@ TEST(TextStore, KeptTextsNeverMoveAsTheStoreGrows) {
   for (const auto& [text, view] : kept) ASSERT_EQ(view, text);
   EXPECT_EQ(store.keep("").data(), nullptr);
 
-  faultmark::tok::TextStore moved(std::move(store));
+  faultmark::Arena moved(std::move(store));
   for (const auto& [text, view] : kept) ASSERT_EQ(view, text);
   EXPECT_EQ(store.keep("again"), "again");  // a moved-from store is empty, not broken
 }
 
-TEST(TextStore, ScopesNestAndTokensKeepTheirTextsInTheInnermost) {
-  faultmark::tok::TextStore outer_store;
-  faultmark::tok::TextStore inner_store;
+TEST(Arena, ScopesNestAndTokensKeepTheirTextsInTheInnermost) {
+  faultmark::Arena outer_store;
+  faultmark::Arena inner_store;
   TokenStream s;
   std::string name = "outer_name";
   {
-    faultmark::tok::TextScope outer(outer_store);
+    faultmark::ArenaScope outer(outer_store);
     s.push_ident(name, 1);
     {
-      faultmark::tok::TextScope inner(inner_store);
+      faultmark::ArenaScope inner(inner_store);
       s.push_string("inner value", 2);
       s.push_integer(18446744073709551615u, 3);
     }
@@ -166,9 +166,9 @@ TEST(TextStore, ScopesNestAndTokensKeepTheirTextsInTheInnermost) {
   }
   name.assign(name.size(), '#');
   EXPECT_EQ(to_text(s), "outer_name \"inner value\" 18446744073709551615 +");
-  faultmark::tok::TextStore destroyed;
+  faultmark::Arena destroyed;
   {
-    faultmark::tok::TextScope scope(destroyed);
+    faultmark::ArenaScope scope(destroyed);
     TokenStream copy = s;  // copying a stream copies views, never characters
     EXPECT_EQ(copy.tokens[0].text.data(), s.tokens[0].text.data());
   }

@@ -2,7 +2,9 @@
 // marker) and the answers that may be absent.
 //
 // The value lives in place, in a union beside a flag; only what the core uses is here. Reading
-// the value of an empty one is a fault of the caller, as with a null pointer.
+// the value of an empty one is a fault of the caller, as with a null pointer. Like every value
+// of the core it has no destructor (see base/arena.hpp); a value type that has one would make
+// the union's, and so this class's, deleted.
 #pragma once
 
 #include <new>
@@ -16,10 +18,10 @@ class Optional {
   Optional() : none_() {}
   Optional(const T& value) : has_(true) { new (&value_) T(value); }
   Optional(T&& value) : has_(true) { new (&value_) T(std::move(value)); }
-  Optional(const Optional& other) : has_(other.has_) {
+  Optional(const Optional& other) : none_(), has_(other.has_) {
     if (has_) new (&value_) T(other.value_);
   }
-  Optional(Optional&& other) : has_(other.has_) {
+  Optional(Optional&& other) : none_(), has_(other.has_) {
     if (has_) new (&value_) T(std::move(other.value_));
   }
   Optional& operator=(const Optional& other) {
@@ -36,7 +38,6 @@ class Optional {
     }
     return *this;
   }
-  ~Optional() { reset(); }
 
   template <class... Args>
   T& emplace(Args&&... args) {
@@ -62,7 +63,9 @@ class Optional {
 
  private:
   union {
-    char none_;  // the member in use while there is no value
+    // The member in use while there is no value. All of the room, so that an empty one is
+    // all zeros: a copy of it then reads no uninitialised byte, which optimisers check for.
+    unsigned char none_[sizeof(T)];
     T value_;
   };
   bool has_ = false;

@@ -1,17 +1,17 @@
 #include "str.hpp"
 
-#include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "arena.hpp"
 
 namespace faultmark {
 
-Str::~Str() { std::free(data_); }
-
 void Str::grow_to(std::size_t capacity) {
   if (capacity >= static_cast<std::size_t>(-1) - 1) throw std::bad_alloc();
-  void* grown = std::realloc(data_, capacity + 1);
-  if (grown == nullptr) throw std::bad_alloc();
-  data_ = static_cast<char*>(grown);
+  char* grown = static_cast<char*>(current_arena().allocate(capacity + 1));
+  if (data_ != nullptr) std::memcpy(grown, data_, size_);
+  data_ = grown;
   cap_ = capacity;
   data_[size_] = '\0';
 }
@@ -25,13 +25,8 @@ void Str::grow_for(std::size_t more) {
 
 Str& Str::append(const char* text, std::size_t count) {
   if (count == 0) return *this;
-  if (count > cap_ - size_) {
-    // `text` may point into this text: keep its offset across the move.
-    const bool inside = data_ != nullptr && text >= data_ && text < data_ + size_;
-    const std::size_t offset = inside ? static_cast<std::size_t>(text - data_) : 0;
-    grow_for(count);
-    if (inside) text = data_ + offset;
-  }
+  // `text` may point into this text: growing leaves the old room in place, so it stays valid.
+  if (count > cap_ - size_) grow_for(count);
   std::memmove(data_ + size_, text, count);
   size_ += count;
   data_[size_] = '\0';

@@ -1,8 +1,9 @@
 // A growable text: the one owning string of the core.
 //
 // Pointer, size and capacity of its own (a text over `Vec<char>` pays for a layer that only an
-// optimiser removes), with the operations the core uses and no more. Growth is geometric and
-// compiled once, in str.cpp; what stays inline is the fast path of an append. The text is always
+// optimiser removes), with the operations the core uses and no more. Its room comes from the
+// current arena (base/arena.hpp), so it has no destructor; copies are deep. Growth is geometric
+// and compiled once, in str.cpp; what stays inline is the fast path of an append. The text is always
 // followed by a NUL, so `c_str()` is free. It converts implicitly to `StrView`, which is
 // how it is read, searched and compared.
 #pragma once
@@ -39,7 +40,6 @@ class Str {
   }
   Str& operator=(StrView text) { return assign(text.data(), text.size()); }
   Str& operator=(const char* text) { return assign(text, std::strlen(text)); }
-  ~Str();
 
   void swap(Str& other) noexcept {
     char* d = data_;

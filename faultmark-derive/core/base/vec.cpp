@@ -1,9 +1,10 @@
 #include "base/vec.hpp"
 
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
+
+#include "base/arena.hpp"
 
 namespace faultmark::detail {
 
@@ -14,17 +15,12 @@ std::size_t vec_next_capacity(std::size_t capacity, std::size_t needed) {
 
 void* vec_allocate(std::size_t count, std::size_t size) {
   if (count > static_cast<std::size_t>(-1) / size) throw std::bad_alloc();
-  void* data = std::malloc(count * size);
-  if (data == nullptr) throw std::bad_alloc();
-  return data;
+  return current_arena().allocate(count * size);
 }
 
-void vec_free(void* data) { std::free(data); }
-
-void* vec_reallocate(void* data, std::size_t capacity, std::size_t size) {
-  if (capacity > static_cast<std::size_t>(-1) / size) throw std::bad_alloc();
-  void* grown = std::realloc(data, capacity * size);
-  if (grown == nullptr) throw std::bad_alloc();
+void* vec_reallocate(const void* data, std::size_t count, std::size_t capacity, std::size_t size) {
+  void* grown = vec_allocate(capacity, size);
+  if (count > 0) std::memcpy(grown, data, count * size);
   return grown;
 }
 

@@ -1,11 +1,14 @@
 // A growable array: the one container of the core.
 //
-// Pointer, size and capacity, with the operations the core uses and no more. The parts that do
-// not depend on the element type (choosing a capacity, allocating, and growing an array of
-// trivially copyable elements with `realloc`) are compiled once, in vec.cpp; what stays in the
-// template is a few short loops, cheap to instantiate and fast without an optimiser. Growth is
-// geometric, so a run of appends is linear. Ranges passed to `insert` must not point into the
-// array itself (`tok::TokenStream::append` handles that case).
+// Pointer, size and capacity, with the operations the core uses and no more. The room comes from
+// the current arena (base/arena.hpp) and is never freed on its own, so an array has no
+// destructor and holds only elements that have none either. The parts that do not depend on the
+// element type (choosing a capacity, allocating, and growing an array of trivially copyable
+// elements bytewise) are compiled once, in vec.cpp; what stays in the template is a few short
+// loops, cheap to instantiate and fast without an optimiser. Growth is geometric, so a run of
+// appends is linear and the room left behind is at most what is in use. Copies are deep and a
+// moved-from array is empty, as with any owning array. Ranges passed to `insert` must not point
+// into the array itself (`tok::TokenStream::append` handles that case).
 #pragma once
 
 #include <cstddef>
@@ -20,11 +23,11 @@ namespace detail {
 
 // At least `needed`, and at least twice `capacity`.
 std::size_t vec_next_capacity(std::size_t capacity, std::size_t needed);
-// Uninitialised room for `count` elements of `size` bytes; throws std::bad_alloc when there is none.
+// Uninitialised room for `count` elements of `size` bytes in the current arena; throws
+// std::bad_alloc when there is none.
 void* vec_allocate(std::size_t count, std::size_t size);
-void vec_free(void* data);
-// `data` (from vec_allocate, or null), its elements moved bytewise to room for `capacity`.
-void* vec_reallocate(void* data, std::size_t capacity, std::size_t size);
+// Room for `capacity` elements holding a bytewise copy of the `count` elements at `data`.
+void* vec_reallocate(const void* data, std::size_t count, std::size_t capacity, std::size_t size);
 // A fresh allocation holding a bytewise copy of `count` elements.
 void* vec_copy(const void* data, std::size_t count, std::size_t size);
 // Copies `count` elements bytewise to `to`, uninitialised room that does not overlap `data`.
@@ -82,10 +85,6 @@ class Vec {
     swap(taken);
     return *this;
   }
-  ~Vec() {
-    clear();
-    detail::vec_free(data_);
-  }
 
   void swap(Vec& other) noexcept {
     std::swap(data_, other.data_);
@@ -141,17 +140,13 @@ class Vec {
     }
     return *new (data_ + size_++) T(std::forward<Args>(args)...);
   }
-  void pop_back() { data_[--size_].~T(); }
-  void clear() {
-    if constexpr (!trivial) {
-      for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
-    }
-    size_ = 0;
-  }
+  void pop_back() { --size_; }
+  void clear() { size_ = 0; }
   // `value` is a copy: it may be an element.
   void resize(std::size_t count, T value) {
     while (size_ > count) pop_back();
-    reserve(count);
+    // Geometric, so that growing one element at a time stays linear.
+    if (count > cap_) grow_to(detail::vec_next_capacity(cap_, count));
     while (size_ < count) new (data_ + size_++) T(value);
   }
   void assign(std::size_t count, T value) {
@@ -203,15 +198,12 @@ class Vec {
 
  private:
   void grow_to(std::size_t capacity) {
+    static_assert(std::is_trivially_destructible<T>::value, "elements are never destroyed");
     if constexpr (trivial) {
-      data_ = static_cast<T*>(detail::vec_reallocate(data_, capacity, sizeof(T)));
+      data_ = static_cast<T*>(detail::vec_reallocate(data_, size_, capacity, sizeof(T)));
     } else {
       T* fresh = static_cast<T*>(detail::vec_allocate(capacity, sizeof(T)));
-      for (std::size_t i = 0; i < size_; ++i) {
-        new (fresh + i) T(std::move(data_[i]));
-        data_[i].~T();
-      }
-      detail::vec_free(data_);
+      for (std::size_t i = 0; i < size_; ++i) new (fresh + i) T(std::move(data_[i]));
       data_ = fresh;
     }
     cap_ = capacity;

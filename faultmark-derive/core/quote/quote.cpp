@@ -36,6 +36,9 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
 }  // namespace
 
 Template::Template(const char* source) {
+  // A template outlives every derive call that emits it: all it is made of, its texts and its
+  // arrays, goes to its own arena.
+  ArenaScope scope(arena_);
   const StrView src(source ? source : "");
   Vec<tok::Delimiter> open;  // construction only; emit keeps no such list
   std::size_t i = 0;
@@ -45,9 +48,8 @@ Template::Template(const char* source) {
     while (j < src.size() && ascii::is_ident_continue(src[j])) ++j;
     return j;
   };
-  // The template keeps its own texts: it outlives every derive call that emits it.
   const auto push = [&](tok::Token t) {
-    t.text = texts_.keep(t.text);
+    t.text = arena_.keep(t.text);
     items_.push_back(Item{t, -1});
   };
   while (i < src.size()) {

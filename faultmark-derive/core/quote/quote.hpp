@@ -77,8 +77,8 @@ class Template {
   void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                   std::initializer_list<Arg> args) const;
 
+  Arena arena_;  // its texts and the arrays below
   Vec<Item> items_;
-  tok::TextStore texts_;
   Vec<Str> holes_;
 };
 

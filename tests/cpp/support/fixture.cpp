@@ -6,6 +6,38 @@
 
 #include <gtest/gtest.h>
 
+#include "base/arena.hpp"
+
+namespace {
+
+// Every test allocates in an arena of its own, freed when it ends, as a derive call does in
+// the compiler: so a test binary's memory is its largest test's, and an object that a test
+// keeps past its end (in a static) is a use after free that the sanitizer build reports.
+class ArenaPerTest : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo&) override {
+    arena_ = new faultmark::Arena;
+    scope_ = new faultmark::ArenaScope(*arena_);
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    delete scope_;
+    delete arena_;
+    scope_ = nullptr;
+    arena_ = nullptr;
+  }
+
+ private:
+  faultmark::Arena* arena_ = nullptr;
+  faultmark::ArenaScope* scope_ = nullptr;
+};
+
+const bool arena_per_test = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ArenaPerTest);
+  return true;
+}();
+
+}  // namespace
+
 Fixture lex_fixture(std::string_view source) {
   Fixture fixture;
   auto lexed = faultmark::lex::lex(source, fixture.spans);

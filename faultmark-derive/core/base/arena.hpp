@@ -1,0 +1,66 @@
+// The memory of one derive call.
+//
+// Everything the core allocates while it answers one call (tokens, texts, parse trees, models,
+// the answer) lives in one arena, opened by the C entry and handed over with the answer; nothing
+// is freed on its own. So the core's containers have no destructors, and neither have the
+// nodes, models and results built from them: a type with a trivial destructor costs no cleanup
+// code in every function that holds one, which is most of what a C++ compiler would otherwise
+// generate for this code, and freeing a whole parse is one walk over a few blocks.
+//
+// Allocations go to the arena of the innermost `ArenaScope` on the thread. Without a scope
+// (tests, tools) they go to an arena that lasts as long as the thread. An object made inside a
+// scope must not be used after the scope's arena is gone, and an object made outside a scope
+// must not grow inside one (its new room would die with that arena); the C entry makes all of
+// its objects inside its own scope, and a template opens a scope on its own arena while it is
+// built, since it outlives every call.
+#pragma once
+
+#include <cstddef>
+
+#include "str_view.hpp"
+
+namespace faultmark {
+
+// A few geometrically growing blocks; what is allocated never moves.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(Arena&& other) noexcept;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  Arena& operator=(Arena&&) = delete;
+  ~Arena();
+
+  // Uninitialised room for `bytes` bytes, aligned for any object; throws std::bad_alloc when
+  // there is none.
+  void* allocate(std::size_t bytes);
+  // A copy of `text` that lives as long as the arena; empty texts take no space.
+  StrView keep(StrView text);
+
+ private:
+  struct Block;
+  // Room for `bytes` more in a new block.
+  void grow(std::size_t bytes);
+
+  Block* blocks_ = nullptr;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+  std::size_t next_size_ = 0;
+};
+
+// While alive, allocations on this thread go to `arena`. Scopes nest; the innermost wins.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena& arena);
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+  ~ArenaScope();
+
+ private:
+  Arena* outer_;
+};
+
+// The arena allocations go to on this thread now.
+Arena& current_arena();
+
+}  // namespace faultmark
