@@ -14,11 +14,12 @@
 //! generated code implements `provide`, here and (through the `links` metadata) in `faultmark`.
 //!
 //! This script is itself compiled in every cold build, before anything else of the derive can
-//! start, and at the debug profile the compiler's time goes into generating the code of every
-//! generic function for each type it is used with. So the script is written plainly: matches
-//! and loops rather than closures and iterator chains; strings built by `concat`, arguments,
-//! paths and commands each of one kind, through one function each; and none of the library's
-//! sorts or substring searches, large generics that a few dozen short items do not need.
+//! start, and at the debug profile most of the compiler's time goes into generating code for
+//! each generic function at each type it is used with. So the script is written plainly:
+//! matches and loops rather than closures and iterator chains; short strings joined by one
+//! `concat` rather than `format!`; commands, cargo lines and path joins each made in one
+//! place; and none of the library's sorts or substring searches, large generics that a few
+//! dozen short items do not need.
 
 use std::env;
 use std::ffi::{OsStr, OsString};
@@ -284,9 +285,15 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
     let mut cxx = tool("CXX", host, "cl.exe");
     let mut ar = tool("AR", host, "lib.exe");
     // Outside a developer prompt cl.exe is not on PATH: take the environment that the Visual
-    // Studio installation sets up for the host's architecture.
+    // Studio installation sets up for the host's architecture. This script runs on the host, so
+    // the installation can only be there when the script itself is built for windows-msvc; in
+    // any other build of it (a Linux machine that plays an MSVC host in a check) the lookup is
+    // not even compiled in.
     cargo("rerun-if-env-changed", "VCINSTALLDIR");
-    if (cxx.from_var.is_none() || ar.from_var.is_none()) && env::var_os("VCINSTALLDIR").is_none() {
+    if cfg!(target_env = "msvc")
+        && (cxx.from_var.is_none() || ar.from_var.is_none())
+        && env::var_os("VCINSTALLDIR").is_none()
+    {
         if let Some(vars) = msvc_environment(out_dir) {
             let path = lookup(&vars, "PATH");
             if cxx.from_var.is_none() {
@@ -467,18 +474,15 @@ fn compile_all(
     for (i, unit) in units.iter().enumerate() {
         let mut cmd = cxx.command();
         cmd.args(&flags).arg(unit);
-        let number = i.to_string();
-        let object = if host.msvc {
-            let object = file_in(out_dir, &concat(&["part-", &number, ".obj"]));
+        let extension = if host.msvc { ".obj" } else { ".o" };
+        let object = file_in(out_dir, &concat(&["part-", &i.to_string(), extension]));
+        if host.msvc {
             let mut out = OsString::from("/Fo");
             out.push(&object);
             cmd.arg(out);
-            object
         } else {
-            let object = file_in(out_dir, &concat(&["part-", &number, ".o"]));
             cmd.arg("-o").arg(&object);
-            object
-        };
+        }
         match cmd.spawn() {
             Ok(child) => children.push(child),
             Err(e) => {
