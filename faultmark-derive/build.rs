@@ -14,8 +14,12 @@
 //! generated code implements `provide`, here and (through the `links` metadata) in `faultmark`.
 //!
 //! This script is itself compiled in every cold build, before anything else of the derive can
-//! start, so it is written plainly: matches and loops rather than closures and iterator chains,
-//! each of which would be one more generic function for the compiler to instantiate.
+//! start, and at the debug profile most of the compiler's time goes into generating code for
+//! each generic function at each type it is used with. So the script is written plainly:
+//! matches and loops rather than closures and iterator chains; short strings joined by one
+//! `concat` rather than `format!`; commands, cargo lines and path joins each made in one
+//! place; and none of the library's sorts or substring searches, large generics that a few
+//! dozen short items do not need.
 
 use std::env;
 use std::ffi::{OsStr, OsString};
@@ -66,6 +70,15 @@ struct Tool {
 }
 
 impl Tool {
+    fn new(program: OsString) -> Tool {
+        Tool {
+            program,
+            leading: Vec::new(),
+            env: Vec::new(),
+            from_var: None,
+        }
+    }
+
     fn command(&self) -> Command {
         let mut cmd = Command::new(&self.program);
         cmd.args(&self.leading);
@@ -80,14 +93,20 @@ impl Tool {
     }
 }
 
+/// A C++ source of the core and its size in bytes.
+struct Source {
+    size: u64,
+    path: PathBuf,
+}
+
 fn main() {
     let manifest_dir = PathBuf::from(required_var("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(required_var("OUT_DIR"));
-    let core = manifest_dir.join("core");
+    let core = file_in(&manifest_dir, "core");
 
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=core");
-    println!("cargo:rerun-if-env-changed=FAULTMARK_TEST_HOOKS");
+    cargo("rerun-if-changed", "build.rs");
+    cargo("rerun-if-changed", "core");
+    cargo("rerun-if-env-changed", "FAULTMARK_TEST_HOOKS");
 
     // For a proc macro TARGET is the host; HOST is the fallback should that ever change.
     let triple = match env::var("TARGET") {
@@ -102,14 +121,16 @@ fn main() {
 
     let mut sources = Vec::new();
     collect_sources(&core, true, &mut sources);
-    sources.sort();
     if sources.is_empty() {
-        fail(&format!("no C++ sources found under {}", core.display()));
+        fail(&concat(&[
+            "no C++ sources found under ",
+            &core.to_string_lossy(),
+        ]));
     }
 
     // The probe runs while the core compiles, and only when asked for.
     let probe = if env::var_os("CARGO_FEATURE_UNSTABLE_PROVIDE").is_some() {
-        println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
+        cargo("rerun-if-env-changed", "RUSTC_BOOTSTRAP");
         start_provide_probe(&out_dir)
     } else {
         None
@@ -119,27 +140,27 @@ fn main() {
     let units = unity_units(&out_dir, &sources);
     let objects = compile_all(&host, &cxx, &core, &out_dir, &units);
     let archive = if host.msvc {
-        out_dir.join("faultmark_core.lib")
+        file_in(&out_dir, "faultmark_core.lib")
     } else {
-        out_dir.join("libfaultmark_core.a")
+        file_in(&out_dir, "libfaultmark_core.a")
     };
     archive_objects(&host, &ar, &archive, &objects);
 
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=faultmark_core");
+    cargo("rustc-link-search=native", &out_dir.to_string_lossy());
+    cargo("rustc-link-lib=static", "faultmark_core");
     if let Some(runtime) = cxx_runtime(&host) {
-        println!("cargo:rustc-link-lib={runtime}");
+        cargo("rustc-link-lib", &runtime);
     }
     // A shared object may link with symbols missing, and the compiler would only fail later to
     // load it, with a misleading "can't find crate"; where the linker can, refuse at link time.
     if host.os == "linux" {
-        println!("cargo:rustc-link-arg=-Wl,-z,defs");
+        cargo("rustc-link-arg", "-Wl,-z,defs");
     }
 
-    println!("cargo:rustc-check-cfg=cfg(faultmark_provide)");
-    println!("cargo:rustc-check-cfg=cfg(faultmark_test_hooks)");
+    cargo("rustc-check-cfg", "cfg(faultmark_provide)");
+    cargo("rustc-check-cfg", "cfg(faultmark_test_hooks)");
     if test_hooks() {
-        println!("cargo:rustc-cfg=faultmark_test_hooks");
+        cargo("rustc-cfg", "faultmark_test_hooks");
     }
     let mut provide = false;
     if let Some(mut probe) = probe {
@@ -148,30 +169,55 @@ fn main() {
         }
     }
     if provide {
-        println!("cargo:rustc-cfg=faultmark_provide");
+        cargo("rustc-cfg", "faultmark_provide");
     }
     // `faultmark` reads this as DEP_FAULTMARK_CORE_0_1_PROVIDE: the one answer for both crates.
-    println!("cargo:provide={}", if provide { "1" } else { "0" });
+    cargo("provide", if provide { "1" } else { "0" });
 }
 
-fn collect_sources(dir: &Path, top: bool, out: &mut Vec<PathBuf>) {
+/// Tells cargo `KEY=VALUE`.
+fn cargo(key: &str, value: &str) {
+    println!("cargo:{key}={value}");
+}
+
+/// The C++ sources under `dir`, but the lexer's, heaviest first (see `insert_by_size`).
+fn collect_sources(dir: &Path, top: bool, out: &mut Vec<Source>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
-        Err(e) => fail(&format!("cannot read {}: {e}", dir.display())),
+        Err(e) => cannot(&concat(&["read ", &dir.to_string_lossy()]), &e),
     };
     for entry in entries {
         let path = match entry {
             Ok(entry) => entry.path(),
-            Err(e) => fail(&format!("cannot read {}: {e}", dir.display())),
+            Err(e) => cannot(&concat(&["read ", &dir.to_string_lossy()]), &e),
         };
-        if path.is_dir() {
+        let (is_dir, size) = match fs::metadata(&path) {
+            Ok(meta) => (meta.is_dir(), meta.len()),
+            Err(_) => (false, 0),
+        };
+        if is_dir {
             if !(top && path.file_name() == Some(OsStr::new(SKIPPED_DIR))) {
                 collect_sources(&path, false, out);
             }
         } else if path.extension() == Some(OsStr::new("cpp")) {
-            out.push(path);
+            insert_by_size(out, Source { size, path });
         }
     }
+}
+
+/// Inserts `source` into a list kept heaviest first, equal sizes in reverse order of path: the
+/// same order in every build, whatever order the directories list their files in. The core has
+/// a few dozen files, for which the library's sort would cost more to compile than to run.
+fn insert_by_size(sources: &mut Vec<Source>, source: Source) {
+    let mut at = sources.len();
+    while at > 0 {
+        let before = &sources[at - 1];
+        if before.size > source.size || (before.size == source.size && before.path > source.path) {
+            break;
+        }
+        at -= 1;
+    }
+    sources.insert(at, source);
 }
 
 /// Whether this build is for the boundary tests, which inject failures into the derive through
@@ -183,22 +229,33 @@ fn test_hooks() -> bool {
     }
 }
 
-/// The value of the first of `NAME_<triple>`, `NAME_<triple with underscores>`, `HOST_NAME` and
-/// `NAME` that is set and not blank, with the variable's name. Each is watched for changes.
-fn host_var(name: &str, host: &Host) -> Option<(String, String)> {
+/// The variables that set `name` for the host, most specific first: `NAME_<triple>`,
+/// `NAME_<triple with underscores>`, `HOST_NAME` and `NAME`. Each is watched for changes.
+fn host_var_names(name: &str, host: &Host) -> [String; 4] {
+    let mut underscored = String::new();
+    for c in host.triple.chars() {
+        underscored.push(if c == '-' { '_' } else { c });
+    }
     let names = [
-        format!("{name}_{}", host.triple),
-        format!("{name}_{}", host.triple.replace('-', "_")),
-        format!("HOST_{name}"),
+        concat(&[name, "_", &host.triple]),
+        concat(&[name, "_", &underscored]),
+        concat(&["HOST_", name]),
         name.to_owned(),
     ];
     for var in &names {
-        println!("cargo:rerun-if-env-changed={var}");
+        cargo("rerun-if-env-changed", var);
     }
-    for var in names {
-        if let Ok(value) = env::var(&var) {
+    names
+}
+
+/// The value of the first of the host's variables for `name` that is set and not blank, with
+/// the variable's name.
+fn host_var(name: &str, host: &Host) -> Option<(String, String)> {
+    let names = host_var_names(name, host);
+    for var in &names {
+        if let Ok(value) = env::var(var) {
             if !value.trim().is_empty() {
-                return Some((value, var));
+                return Some((value, var.clone()));
             }
         }
     }
@@ -207,12 +264,7 @@ fn host_var(name: &str, host: &Host) -> Option<(String, String)> {
 
 /// A tool from its variables, split on whitespace (a launcher comes first), else the default.
 fn tool(name: &str, host: &Host, default: &str) -> Tool {
-    let mut tool = Tool {
-        program: OsString::from(default),
-        leading: Vec::new(),
-        env: Vec::new(),
-        from_var: None,
-    };
+    let mut tool = Tool::new(OsString::from(default));
     if let Some((value, var)) = host_var(name, host) {
         let mut words = value.split_whitespace();
         if let Some(program) = words.next() {
@@ -221,7 +273,7 @@ fn tool(name: &str, host: &Host, default: &str) -> Tool {
         for word in words {
             tool.leading.push(OsString::from(word));
         }
-        tool.from_var = Some(format!("{var}=\"{}\"", value.trim()));
+        tool.from_var = Some(concat(&[&var, "=\"", value.trim(), "\""]));
     }
     tool
 }
@@ -233,9 +285,15 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
     let mut cxx = tool("CXX", host, "cl.exe");
     let mut ar = tool("AR", host, "lib.exe");
     // Outside a developer prompt cl.exe is not on PATH: take the environment that the Visual
-    // Studio installation sets up for the host's architecture.
-    println!("cargo:rerun-if-env-changed=VCINSTALLDIR");
-    if (cxx.from_var.is_none() || ar.from_var.is_none()) && env::var_os("VCINSTALLDIR").is_none() {
+    // Studio installation sets up for the host's architecture. This script runs on the host, so
+    // the installation can only be there when the script itself is built for windows-msvc; in
+    // any other build of it (a Linux machine that plays an MSVC host in a check) the lookup is
+    // not even compiled in.
+    cargo("rerun-if-env-changed", "VCINSTALLDIR");
+    if cfg!(target_env = "msvc")
+        && (cxx.from_var.is_none() || ar.from_var.is_none())
+        && env::var_os("VCINSTALLDIR").is_none()
+    {
         if let Some(vars) = msvc_environment(out_dir) {
             let path = lookup(&vars, "PATH");
             if cxx.from_var.is_none() {
@@ -259,62 +317,74 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
 /// with the C++ tools, found by the installer's `vswhere.exe`; None when any step fails (the
 /// compile then tries cl.exe from PATH and reports what is missing).
 fn msvc_environment(out_dir: &Path) -> Option<Vec<(OsString, OsString)>> {
-    let arch = match string_var("CARGO_CFG_TARGET_ARCH").as_str() {
+    let (vcvars_arch, tools_arch) = match string_var("CARGO_CFG_TARGET_ARCH").as_str() {
         "x86_64" => ("x64", "x86.x64"),
         "x86" => ("x86", "x86.x64"),
         "aarch64" => ("arm64", "ARM64"),
         _ => return None,
     };
-    println!("cargo:rerun-if-env-changed=ProgramFiles(x86)");
-    let program_files = env::var_os("ProgramFiles(x86)")?;
-    let vswhere = Path::new(&program_files).join("Microsoft Visual Studio\\Installer\\vswhere.exe");
-    let found = Command::new(vswhere)
-        .args(["-latest", "-products", "*", "-requires"])
-        .arg(format!(
-            "Microsoft.VisualStudio.Component.VC.Tools.{}",
-            arch.1
-        ))
-        .args(["-property", "installationPath"])
-        .stdin(Stdio::null())
-        .stderr(Stdio::null())
-        .output()
-        .ok()?;
-    let text = String::from_utf8_lossy(&found.stdout);
-    let install = text.lines().next()?.trim();
+    cargo("rerun-if-env-changed", "ProgramFiles(x86)");
+    let program_files = PathBuf::from(env::var_os("ProgramFiles(x86)")?);
+    let vswhere = file_in(
+        &program_files,
+        "Microsoft Visual Studio\\Installer\\vswhere.exe",
+    );
+    let mut cmd = Tool::new(vswhere.into_os_string()).command();
+    for arg in &["-latest", "-products", "*", "-requires"] {
+        cmd.arg(arg);
+    }
+    cmd.arg(concat(&[
+        "Microsoft.VisualStudio.Component.VC.Tools.",
+        tools_arch,
+    ]));
+    for arg in &["-property", "installationPath"] {
+        cmd.arg(arg);
+    }
+    let found = output(cmd, false)?;
+    let install = found.lines().next()?.trim();
     if install.is_empty() {
         return None;
     }
-    let vcvars = Path::new(install).join("VC\\Auxiliary\\Build\\vcvarsall.bat");
+    let vcvars = file_in(Path::new(install), "VC\\Auxiliary\\Build\\vcvarsall.bat");
     if !vcvars.is_file() {
         return None;
     }
     // A batch file of our own: cmd's quoting of a command line is its own, and a file needs none.
-    let script = out_dir.join("msvc-env.bat");
-    let text = format!(
-        "@call \"{}\" {} >nul 2>&1\r\n@if errorlevel 1 exit /b 1\r\n@set\r\n",
-        vcvars.display(),
-        arch.0
-    );
+    let script = file_in(out_dir, "msvc-env.bat");
+    let text = concat(&[
+        "@call \"",
+        &vcvars.to_string_lossy(),
+        "\" ",
+        vcvars_arch,
+        " >nul 2>&1\r\n@if errorlevel 1 exit /b 1\r\n@set\r\n",
+    ]);
     fs::write(&script, text).ok()?;
-    let dumped = Command::new(&script)
-        .stdin(Stdio::null())
-        .stderr(Stdio::null())
-        .output()
-        .ok()?;
-    if !dumped.status.success() {
-        return None;
-    }
+    let dumped = output(Tool::new(script.into_os_string()).command(), true)?;
     let mut vars = Vec::new();
-    for line in String::from_utf8_lossy(&dumped.stdout).lines() {
+    for line in dumped.lines() {
         if let Some((key, value)) = line.split_once('=') {
-            for wanted in ["PATH", "INCLUDE", "LIB", "LIBPATH"] {
-                if key.eq_ignore_ascii_case(wanted) {
+            for wanted in &["PATH", "INCLUDE", "LIB", "LIBPATH"] {
+                if key.to_ascii_uppercase() == *wanted {
                     vars.push((OsString::from(wanted), OsString::from(value)));
                 }
             }
         }
     }
     Some(vars)
+}
+
+/// What a command prints on stdout, with no input and its stderr dropped; None when it cannot
+/// be run, or when it fails and `must_succeed`.
+fn output(mut cmd: Command, must_succeed: bool) -> Option<String> {
+    let out = cmd
+        .stdin(Stdio::null())
+        .stderr(Stdio::null())
+        .output()
+        .ok()?;
+    if must_succeed && !out.status.success() {
+        return None;
+    }
+    Some(String::from_utf8_lossy(&out.stdout).into_owned())
 }
 
 fn lookup<'a>(vars: &'a [(OsString, OsString)], key: &str) -> Option<&'a OsStr> {
@@ -328,12 +398,17 @@ fn lookup<'a>(vars: &'a [(OsString, OsString)], key: &str) -> Option<&'a OsStr> 
 
 fn find_in_path(path: Option<&OsStr>, program: &str) -> Option<PathBuf> {
     for dir in env::split_paths(path?) {
-        let candidate = dir.join(program);
+        let candidate = file_in(&dir, program);
         if candidate.is_file() {
             return Some(candidate);
         }
     }
     None
+}
+
+/// `dir/name`.
+fn file_in(dir: &Path, name: &str) -> PathBuf {
+    dir.join(name)
 }
 
 /// Compiles each unit to an object in OUT_DIR; the first failure stops the build with the
@@ -366,7 +441,7 @@ fn compile_all(
                 crt = "/MT";
             }
         }
-        for flag in ["/nologo", "/EHsc", "/utf-8", MSVC_OPT_LEVEL, crt] {
+        for flag in &["/nologo", "/EHsc", "/utf-8", MSVC_OPT_LEVEL, crt] {
             flags.push(OsString::from(flag));
         }
     } else {
@@ -385,7 +460,7 @@ fn compile_all(
     }
     flags.push(OsString::from(std));
     if test_hooks() {
-        flags.push(OsString::from(format!("{define}FAULTMARK_TEST_HOOKS")));
+        flags.push(OsString::from(concat(&[define, "FAULTMARK_TEST_HOOKS"])));
     }
     let mut include = OsString::from(include_flag);
     include.push(core);
@@ -399,22 +474,20 @@ fn compile_all(
     for (i, unit) in units.iter().enumerate() {
         let mut cmd = cxx.command();
         cmd.args(&flags).arg(unit);
-        let object = if host.msvc {
-            let object = out_dir.join(format!("part-{i}.obj"));
+        let extension = if host.msvc { ".obj" } else { ".o" };
+        let object = file_in(out_dir, &concat(&["part-", &i.to_string(), extension]));
+        if host.msvc {
             let mut out = OsString::from("/Fo");
             out.push(&object);
             cmd.arg(out);
-            object
         } else {
-            let object = out_dir.join(format!("part-{i}.o"));
             cmd.arg("-o").arg(&object);
-            object
-        };
+        }
         match cmd.spawn() {
             Ok(child) => children.push(child),
             Err(e) => {
                 // The same for every unit: stop the others and say it once.
-                for mut child in children {
+                for child in &mut children {
                     let _ = child.kill();
                     let _ = child.wait();
                 }
@@ -424,16 +497,20 @@ fn compile_all(
         objects.push(object);
     }
     let mut failures = String::new();
-    for (unit, mut child) in units.iter().zip(children) {
-        let problem = match child.wait() {
+    for i in 0..children.len() {
+        let unit = units[i].to_string_lossy();
+        let problem = match children[i].wait() {
             Ok(status) if status.success() => continue,
-            Ok(status) => format!("failed to compile {} ({status})", unit.display()),
-            Err(e) => format!("lost the compiler compiling {}: {e}", unit.display()),
+            Ok(status) => concat(&["failed to compile ", &unit, " (", &status.to_string(), ")"]),
+            Err(e) => concat(&["lost the compiler compiling ", &unit, ": ", &e.to_string()]),
         };
-        failures.push_str(&format!("{}: {problem}\n", cxx.name()));
+        if !failures.is_empty() {
+            failures.push('\n');
+        }
+        failures.push_str(&concat(&[&cxx.name(), ": ", &problem]));
     }
     if !failures.is_empty() {
-        fail(failures.trim_end());
+        fail(&failures);
     }
     objects
 }
@@ -441,25 +518,46 @@ fn compile_all(
 /// Whether the GCC-style driver is clang: by the names of the program and its leading words
 /// (`clang++-14`, `ccache g++`), else (`c++`) by its `--version`, asked once.
 fn is_clang(cxx: &Tool) -> bool {
-    let mut words = vec![cxx.program.clone()];
-    words.extend_from_slice(&cxx.leading);
-    for word in &words {
-        let word = word.to_string_lossy();
-        if word.contains("clang") {
-            return true;
-        }
-        if word.contains("g++") || word.contains("gcc") {
-            return false;
+    if let Some(clang) = names_clang(&cxx.program) {
+        return clang;
+    }
+    for word in &cxx.leading {
+        if let Some(clang) = names_clang(word) {
+            return clang;
         }
     }
     let mut cmd = cxx.command();
-    cmd.arg("--version")
-        .stdin(Stdio::null())
-        .stderr(Stdio::null());
-    match cmd.output() {
-        Ok(out) => String::from_utf8_lossy(&out.stdout).contains("clang"),
-        Err(_) => false,
+    cmd.arg("--version");
+    match output(cmd, false) {
+        Some(version) => contains(&version, "clang"),
+        None => false,
     }
+}
+
+/// Whether a word of the compiler's command line names clang (Some(true)), or GCC.
+fn names_clang(word: &OsStr) -> Option<bool> {
+    let word = word.to_string_lossy();
+    if contains(&word, "clang") {
+        Some(true)
+    } else if contains(&word, "g++") || contains(&word, "gcc") {
+        Some(false)
+    } else {
+        None
+    }
+}
+
+/// Whether `text` contains `part`, by a plain loop: the library's substring search is a large
+/// generic for the few short words it is asked here.
+fn contains(text: &str, part: &str) -> bool {
+    let (text, part) = (text.as_bytes(), part.as_bytes());
+    let mut at = 0;
+    while at + part.len() <= text.len() {
+        if &text[at..at + part.len()] == part {
+            return true;
+        }
+        at += 1;
+    }
+    false
 }
 
 /// The one message for a tool that cannot be started: what is missing, what to install, and
@@ -470,12 +568,13 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
     } else {
         "archiver"
     };
+    let name = tool.name();
     let named = match &tool.from_var {
-        Some(from) => format!("`{}` (from {from})", tool.name()),
-        None => format!("`{}`", tool.name()),
+        Some(from) => concat(&["`", &name, "` (from ", from, ")"]),
+        None => concat(&["`", &name, "`"]),
     };
     if e.kind() != ErrorKind::NotFound {
-        fail(&format!("cannot run the {what} {named}: {e}"));
+        cannot(&concat(&["run the ", what, " ", &named]), e);
     }
     let install = if host.msvc {
         "the MSVC build tools (Visual Studio Build Tools, workload \"Desktop development with \
@@ -503,41 +602,37 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 /// source file. One unit per worker rather than one in all: measured on 2 cores, two units cost
 /// a tenth (g++) to a third (clang) more CPU than one, but finish in 60-70% of the wall time,
 /// and this compile is on the critical path of a cold build.
-fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
+fn unity_units(out_dir: &Path, sources: &[Source]) -> Vec<PathBuf> {
     let count = worker_count().clamp(1, MAX_UNITS).min(sources.len());
-    // Largest first, each to the lightest unit so far.
-    let mut sized = Vec::new();
-    for source in sources {
-        let size = match fs::metadata(source) {
-            Ok(meta) => meta.len(),
-            Err(_) => 0,
-        };
-        sized.push((size, source));
+    let mut weights: Vec<u64> = Vec::new();
+    let mut texts: Vec<String> = Vec::new();
+    for _ in 0..count {
+        weights.push(0);
+        texts.push(String::new());
     }
-    sized.sort_unstable();
-    let mut weights = vec![0u64; count];
-    let mut texts = vec![String::new(); count];
-    for (size, source) in sized.into_iter().rev() {
+    // Largest first (the order of the sources), each to the lightest unit so far.
+    for source in sources {
         let mut lightest = 0;
         for i in 1..count {
             if weights[i] < weights[lightest] {
                 lightest = i;
             }
         }
-        weights[lightest] += size;
-        texts[lightest].push_str(&format!("#include \"{}\"\n", source.display()));
+        weights[lightest] += source.size;
+        let include = concat(&["#include \"", &source.path.to_string_lossy(), "\"\n"]);
+        texts[lightest].push_str(&include);
     }
     let mut units = Vec::new();
-    for (i, text) in texts.into_iter().enumerate() {
-        let path = out_dir.join(format!("unity-{i}.cpp"));
+    for (i, text) in texts.iter().enumerate() {
+        let path = file_in(out_dir, &concat(&["unity-", &i.to_string(), ".cpp"]));
         // Rewrite only on change, so that an unchanged unit keeps its timestamp.
         let same = match fs::read_to_string(&path) {
-            Ok(old) => old == text,
+            Ok(old) => old == *text,
             Err(_) => false,
         };
         if !same {
             if let Err(e) = fs::write(&path, text) {
-                fail(&format!("cannot write {}: {e}", path.display()));
+                cannot(&concat(&["write ", &path.to_string_lossy()]), &e);
             }
         }
         units.push(path);
@@ -575,25 +670,16 @@ fn archive_objects(host: &Host, ar: &Tool, archive: &Path, objects: &[PathBuf]) 
     }
     let problem = match cmd.args(objects).status() {
         Ok(status) if status.success() => return,
-        Ok(status) => format!("failed to archive the C++ core ({status})"),
+        Ok(status) => concat(&["failed to archive the C++ core (", &status.to_string(), ")"]),
         Err(e) => cannot_run(host, ar, "AR", &e),
     };
-    fail(&format!("{}: {problem}", ar.name()));
+    fail(&concat(&[&ar.name(), ": ", &problem]));
 }
 
 /// The C++ runtime to link: `CXXSTDLIB` when set (blank means none), else the platform's usual
 /// one. cl.exe names its runtime in the objects, so MSVC needs none here.
 fn cxx_runtime(host: &Host) -> Option<String> {
-    let names = [
-        format!("CXXSTDLIB_{}", host.triple),
-        format!("CXXSTDLIB_{}", host.triple.replace('-', "_")),
-        "HOST_CXXSTDLIB".to_owned(),
-        "CXXSTDLIB".to_owned(),
-    ];
-    for var in &names {
-        println!("cargo:rerun-if-env-changed={var}");
-    }
-    for var in &names {
+    for var in &host_var_names("CXXSTDLIB", host) {
         if let Ok(lib) = env::var(var) {
             let lib = lib.trim();
             return if lib.is_empty() {
@@ -623,7 +709,7 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
         #[allow_internal_unstable(error_generic_member_access)]\n\
         #[macro_export]\n\
         macro_rules! probe { () => {} }\n";
-    let probe = out_dir.join("probe_provide.rs");
+    let probe = file_in(out_dir, "probe_provide.rs");
     if fs::write(&probe, PROBE).is_err() {
         return None;
     }
@@ -631,8 +717,8 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
         Some(v) if !v.is_empty() => v,
         _ => OsString::from("rustc"),
     };
-    let mut cmd = Command::new(rustc);
-    cmd.args([
+    let mut cmd = Tool::new(rustc).command();
+    for arg in &[
         "--edition",
         "2021",
         "--crate-type",
@@ -641,13 +727,15 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
         "metadata",
         "--crate-name",
         "probe_provide",
-    ])
-    .arg("-o")
-    .arg(out_dir.join("libprobe_provide.rmeta"))
-    .arg(&probe)
-    .stdin(Stdio::null())
-    .stdout(Stdio::null())
-    .stderr(Stdio::null());
+        "-o",
+    ] {
+        cmd.arg(arg);
+    }
+    cmd.arg(file_in(out_dir, "libprobe_provide.rmeta"))
+        .arg(&probe)
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null());
     // Flags such as `-Zallow-features` change the answer, so the probe sees what the build sees.
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
         for flag in flags.split('\x1f') {
@@ -667,8 +755,22 @@ fn string_var(var: &str) -> String {
 fn required_var(var: &str) -> OsString {
     match env::var_os(var) {
         Some(v) => v,
-        None => fail(&format!("cargo did not set {var}")),
+        None => fail(&concat(&["cargo did not set ", var])),
     }
+}
+
+/// The parts one after the other.
+fn concat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// Stops with "cannot WHAT: ERROR".
+fn cannot(what: &str, e: &std::io::Error) -> ! {
+    fail(&concat(&["cannot ", what, ": ", &e.to_string()]));
 }
 
 fn fail(message: &str) -> ! {
