@@ -1,7 +1,8 @@
 // The arena's blocks.
 //
-// Blocks double in size, so allocating n bytes costs O(n) and O(log n) block allocations; a
-// request larger than the next block gets a block of its own size. The thread's fallback arena
+// Regular blocks double in size up to a megabyte, so small allocations cost few block
+// allocations; a request of a quarter of a block or more gets a block of its own size, so an
+// array that grows geometrically leaves behind no more than it holds. The thread's fallback arena
 // is made only when something is allocated outside any scope, so the derive entry, which always
 // opens a scope, never registers a thread-exit destructor inside the compiler's threads.
 #include "arena.hpp"
@@ -15,6 +16,8 @@ namespace faultmark {
 namespace {
 
 constexpr std::size_t first_block = 4096;
+// Regular blocks double up to this size; larger requests have blocks of their own anyway.
+constexpr std::size_t largest_block = std::size_t{1} << 20;
 // Every allocation starts at a multiple of this, enough for any object the core makes.
 constexpr std::size_t alignment = alignof(std::max_align_t);
 
@@ -33,11 +36,12 @@ struct alignas(alignof(std::max_align_t)) Arena::Block {
 
 Arena::Arena(Arena&& other) noexcept
     : blocks_(other.blocks_), free_(other.free_), left_(other.left_),
-      next_size_(other.next_size_) {
+      next_size_(other.next_size_), reserved_(other.reserved_) {
   other.blocks_ = nullptr;
   other.free_ = nullptr;
   other.left_ = 0;
   other.next_size_ = 0;
+  other.reserved_ = 0;
 }
 
 Arena::~Arena() {
@@ -48,16 +52,24 @@ Arena::~Arena() {
   }
 }
 
-void Arena::grow(std::size_t bytes) {
-  std::size_t size = next_size_ == 0 ? first_block : next_size_;
-  if (size < bytes) size = bytes;
-  if (size > static_cast<std::size_t>(-1) - sizeof(Block)) throw std::bad_alloc();
-  Block* block = static_cast<Block*>(::operator new(sizeof(Block) + size));
+char* Arena::new_block(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(-1) - sizeof(Block)) throw std::bad_alloc();
+  Block* block = static_cast<Block*>(::operator new(sizeof(Block) + bytes));
   block->next = blocks_;
   blocks_ = block;
-  free_ = reinterpret_cast<char*>(block + 1);
-  left_ = size;
-  next_size_ = 2 * size;
+  reserved_ += bytes;
+  return reinterpret_cast<char*>(block + 1);
+}
+
+char* Arena::room(std::size_t bytes) {
+  const std::size_t regular = next_size_ == 0 ? first_block : next_size_;
+  // A large request (an array's new room, mostly) gets a block of its own size, and the current
+  // block keeps its free room for the small ones: so the arena holds about what was asked for.
+  if (bytes >= regular / 4) return new_block(bytes);
+  free_ = new_block(regular);
+  left_ = regular;
+  if (regular < largest_block) next_size_ = 2 * regular;
+  return free_;
 }
 
 void* Arena::allocate(std::size_t bytes) {
@@ -65,7 +77,8 @@ void* Arena::allocate(std::size_t bytes) {
   const std::size_t misalign = reinterpret_cast<std::uintptr_t>(free_) & (alignment - 1);
   const std::size_t pad = misalign == 0 ? 0 : alignment - misalign;
   if (left_ < pad || left_ - pad < bytes) {
-    grow(bytes);  // a fresh block starts aligned
+    char* at = room(bytes);  // a block starts aligned
+    if (at != free_) return at;
   } else {
     free_ += pad;
     left_ -= pad;
@@ -78,11 +91,13 @@ void* Arena::allocate(std::size_t bytes) {
 
 StrView Arena::keep(StrView text) {
   if (text.empty()) return {};
-  if (text.size() > left_) grow(text.size());
   char* at = free_;
+  if (text.size() > left_) at = room(text.size());
   std::memcpy(at, text.data(), text.size());
-  free_ += text.size();
-  left_ -= text.size();
+  if (at == free_) {
+    free_ += text.size();
+    left_ -= text.size();
+  }
   return {at, text.size()};
 }
 

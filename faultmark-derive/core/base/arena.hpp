@@ -21,7 +21,7 @@
 
 namespace faultmark {
 
-// A few geometrically growing blocks; what is allocated never moves.
+// Blocks of memory handed out front to back; what is allocated never moves.
 class Arena {
  public:
   Arena() = default;
@@ -36,16 +36,22 @@ class Arena {
   void* allocate(std::size_t bytes);
   // A copy of `text` that lives as long as the arena; empty texts take no space.
   StrView keep(StrView text);
+  // Bytes of all its blocks: what the arena holds from the system.
+  std::size_t reserved() const { return reserved_; }
 
  private:
   struct Block;
-  // Room for `bytes` more in a new block.
-  void grow(std::size_t bytes);
+  // The payload of a new block of `bytes` bytes, linked in.
+  char* new_block(std::size_t bytes);
+  // Room for `bytes` bytes that the current block lacks: a block of their own (returned), or a
+  // new current block (returned, and then `free_`).
+  char* room(std::size_t bytes);
 
   Block* blocks_ = nullptr;
   char* free_ = nullptr;
   std::size_t left_ = 0;
   std::size_t next_size_ = 0;
+  std::size_t reserved_ = 0;
 };
 
 // While alive, allocations on this thread go to `arena`. Scopes nest; the innermost wins.

@@ -1,0 +1,118 @@
+// The call's arena and the containers that live in it: room is aligned and never moves, growing
+// an array or a text one element at a time holds memory linear in the result (nothing is freed
+// on its own, so a growth path that asked for exact room each time would hold a quadratic
+// amount), copies are deep, and a template built during a call keeps nothing in the call's
+// arena. The sanitizer build turns any use of a dead arena's room into a failure here.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/arena.hpp"
+#include "base/str.hpp"
+#include "base/vec.hpp"
+#include "quote/quote.hpp"
+#include "support/fixture.hpp"
+
+namespace fm = faultmark;
+
+namespace {
+
+TEST(Arena, RoomIsAlignedDisjointAndSurvivesAMove) {
+  fm::Arena arena;
+  struct Piece {
+    unsigned char* at;
+    std::size_t size;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t n : {1u, 3u, 16u, 4095u, 5000u, 1u, 70000u, 8u, 0u, 200000u, 24u}) {
+    auto* at = static_cast<unsigned char*>(arena.allocate(n));
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % alignof(std::max_align_t), 0u) << n;
+    std::memset(at, static_cast<int>(pieces.size()), n);
+    pieces.push_back({at, n});
+    arena.keep("an unaligned text in between");
+  }
+  fm::Arena moved(std::move(arena));
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (std::size_t k = 0; k < pieces[i].size; ++k) ASSERT_EQ(pieces[i].at[k], i) << i;
+  }
+  EXPECT_EQ(arena.reserved(), 0u);
+  EXPECT_NE(arena.allocate(8), nullptr);  // a moved-from arena is empty, not broken
+}
+
+// Each way of growing by one, 20,000 times: the arena may hold a small multiple of the final
+// size (the geometric growth leaves its old room behind), never the sum of all sizes.
+TEST(Arena, GrowingOneAtATimeHoldsMemoryLinearInTheResult) {
+  constexpr std::size_t n = 20000;
+  const auto bounded = [](const fm::Arena& arena, std::size_t final_bytes) {
+    return arena.reserved() <= 8 * final_bytes + 65536;
+  };
+  {
+    fm::Arena arena;
+    fm::ArenaScope scope(arena);
+    fm::Vec<std::uint16_t> v;
+    for (std::size_t i = 0; i < n; ++i) v.resize(i + 1, 0);
+    EXPECT_TRUE(bounded(arena, n * sizeof(std::uint16_t))) << arena.reserved();
+  }
+  {
+    fm::Arena arena;
+    fm::ArenaScope scope(arena);
+    fm::Vec<fm::Str> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back("");
+    EXPECT_TRUE(bounded(arena, n * sizeof(fm::Str))) << arena.reserved();
+  }
+  {
+    fm::Arena arena;
+    fm::ArenaScope scope(arena);
+    fm::Str s;
+    for (std::size_t i = 0; i < n; ++i) s.push_back('x');
+    for (std::size_t i = 0; i < n; ++i) s.append("y", 1);
+    EXPECT_TRUE(bounded(arena, 2 * n)) << arena.reserved();
+  }
+  {
+    fm::Arena arena;
+    fm::ArenaScope scope(arena);
+    fm::tok::TokenStream stream;
+    for (std::size_t i = 0; i < n; ++i) stream.push_punct(',', fm::tok::Spacing::Alone, 0);
+    EXPECT_TRUE(bounded(arena, n * sizeof(fm::tok::Token))) << arena.reserved();
+  }
+}
+
+TEST(Arena, CopiesAreDeepAndMovesEmptyTheSource) {
+  fm::Arena arena;
+  fm::ArenaScope scope(arena);
+  fm::Vec<fm::Str> a{"one", "two"};
+  fm::Vec<fm::Str> b = a;
+  b[0] += "!";
+  b.push_back("three");
+  EXPECT_EQ(a[0], "one");
+  EXPECT_EQ(a.size(), 2u);
+  fm::Vec<fm::Str> c = std::move(b);
+  EXPECT_TRUE(b.empty());
+  b.push_back("fresh");  // the moved-from array gets room of its own
+  EXPECT_EQ(c[0], "one!");
+  EXPECT_EQ(c.size(), 3u);
+  EXPECT_EQ(b[0], "fresh");
+}
+
+// A template is a static made on first use, which is inside some call; what it is made of must
+// outlive that call's arena.
+TEST(Arena, ATemplateBuiltDuringACallOutlivesTheCall) {
+  const fm::quote::Template* made = nullptr;
+  {
+    fm::Arena call;
+    fm::ArenaScope scope(call);
+    static const fm::quote::Template tmpl("impl $trait for $ty { fn name() -> &'static str { x } }");
+    made = &tmpl;
+  }
+  const Fixture trait = lex_fixture("Display");
+  const Fixture ty = lex_fixture("S<T>");
+  fm::tok::TokenStream out;
+  made->emit(out, fm::tok::call_site, {{"trait", trait.tokens}, {"ty", ty.tokens}});
+  EXPECT_EQ(fm::tok::to_text(out), "impl Display for S < T > { fn name ( ) -> & 'static str { x } }");
+}
+
+}  // namespace
