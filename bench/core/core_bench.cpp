@@ -61,9 +61,9 @@ void run_derive(benchmark::State& state, const std::string& source) {
   const Input& in = lexed(source);
   std::size_t out_tokens = 0;
   for (auto _ : state) {
-    // A store per derive, as the C entry opens per call.
-    faultmark::Arena texts;
-    faultmark::ArenaScope scope(texts);
+    // An arena per derive, as the C entry opens per call.
+    faultmark::Arena arena;
+    faultmark::ArenaScope scope(arena);
     TokenStream out = faultmark::derive_error(in.tokens);
     out_tokens = out.size();
     benchmark::DoNotOptimize(out.tokens.data());
@@ -292,15 +292,18 @@ void register_workload(const std::string& path) {
   }
   static const std::vector<TokenStream> items = derive_inputs(*lexed_file);
   benchmark::RegisterBenchmark("workload/all_types", [](benchmark::State& state) {
+    std::size_t largest_arena = 0;  // bytes the largest call held, its answer included
     for (auto _ : state) {
       for (const TokenStream& item : items) {
-        faultmark::Arena texts;
-        faultmark::ArenaScope scope(texts);
+        faultmark::Arena arena;
+        faultmark::ArenaScope scope(arena);
         TokenStream out = faultmark::derive_error(item);
         benchmark::DoNotOptimize(out.tokens.data());
+        if (arena.reserved() > largest_arena) largest_arena = arena.reserved();
       }
     }
     state.counters["types"] = static_cast<double>(items.size());
+    state.counters["arena_kb_max"] = static_cast<double>(largest_arena) / 1024;
     state.counters["per_type_ns"] = benchmark::Counter(
         static_cast<double>(items.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   })->Unit(benchmark::kMillisecond);
