@@ -1,10 +1,10 @@
 #include "base/vec.hpp"
 
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "base/arena.hpp"
+#include "base/error.hpp"
 
 namespace faultmark::detail {
 
@@ -34,16 +34,7 @@ void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size
   if (count > 0) std::memcpy(to, data, count * size);
 }
 
-namespace {
-
-// What `at` throws; the C boundary reports it as an internal error. Not `std::out_of_range`,
-// whose header brings the standard string into every unit that holds this file.
-struct OutOfRange : std::exception {
-  const char* what() const noexcept override { return "Vec::at: position past the end"; }
-};
-
-}  // namespace
-
-void vec_out_of_range() { throw OutOfRange(); }
+// A broken invariant of ours, which the C boundary reports as an internal error.
+void vec_out_of_range() { throw InternalError{"Vec::at: position past the end"}; }
 
 }  // namespace faultmark::detail

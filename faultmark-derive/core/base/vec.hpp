@@ -32,7 +32,7 @@ void* vec_reallocate(const void* data, std::size_t count, std::size_t capacity, 
 void* vec_copy(const void* data, std::size_t count, std::size_t size);
 // Copies `count` elements bytewise to `to`, uninitialised room that does not overlap `data`.
 void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size);
-// Throws std::out_of_range.
+// Throws the InternalError of a position past the end.
 [[noreturn]] void vec_out_of_range();
 
 }  // namespace detail
