@@ -448,11 +448,15 @@ struct Trees<'a, 's> {
 
 impl Trees<'_, '_> {
     /// The stream, in one call to the compiler.
-    fn stream(self) -> TokenStream {
-        if self.left == 0 {
-            TokenStream::new()
-        } else {
-            TokenStream::from_iter(self)
+    fn stream(mut self) -> TokenStream {
+        match self.left {
+            0 => TokenStream::new(),
+            // Many groups hold one tree (`#[automatically_derived]`, `(self)`).
+            1 => match self.tree() {
+                Some(tree) => TokenStream::from(tree),
+                None => TokenStream::new(),
+            },
+            _ => TokenStream::from_iter(self),
         }
     }
 
