@@ -339,7 +339,10 @@ impl Flat {
                 if open + link as usize != i || records[open].link != link {
                     return Err(format!("unmatched group at output token {open}"));
                 }
-                let delimiter = delimiter(records[open].flag)?;
+                let flag = records[open].flag as usize;
+                if flag >= DELIMITERS.len() {
+                    return Err(format!("unknown delimiter {flag}"));
+                }
                 let stream = Trees {
                     literals: &self.literals,
                     spans: &self.spans,
@@ -356,8 +359,13 @@ impl Flat {
                     return Err(error);
                 }
                 done.truncate(first);
-                let mut group = Group::new(delimiter, stream);
-                group.set_span(spans.at(records[open].span));
+                let mut group = Group::new(DELIMITERS[flag], stream);
+                let location = records[open].span as usize;
+                group.set_span(if location < self.spans.len() {
+                    self.spans[location]
+                } else {
+                    spans.at(records[open].span)
+                });
                 done.push(Some(group));
                 count = outer_count + 1;
             } else {
@@ -577,15 +585,13 @@ fn delimiter_flag(delimiter: Delimiter) -> u8 {
     }
 }
 
-fn delimiter(flag: u8) -> Result<Delimiter, String> {
-    Ok(match flag {
-        0 => Delimiter::Parenthesis,
-        1 => Delimiter::Brace,
-        2 => Delimiter::Bracket,
-        3 => Delimiter::None,
-        other => return Err(format!("unknown delimiter {other}")),
-    })
-}
+/// The delimiters by their flag.
+const DELIMITERS: [Delimiter; 4] = [
+    Delimiter::Parenthesis,
+    Delimiter::Brace,
+    Delimiter::Bracket,
+    Delimiter::None,
+];
 
 /// `::core::compile_error! { "internal error in derive(Error): …" }` at the call site.
 fn internal_error(message: &str) -> TokenStream {
@@ -612,4 +618,21 @@ fn internal_error(message: &str) -> TokenStream {
         punct('!', Spacing::Alone),
         TokenTree::Group(body),
     ])
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    // The flag a delimiter is sent with must bring the same delimiter back.
+    #[test]
+    fn delimiter_flags_name_their_delimiters() {
+        for (flag, delimiter) in DELIMITERS.iter().enumerate() {
+            assert_eq!(
+                usize::from(delimiter_flag(*delimiter)),
+                flag,
+                "{delimiter:?}"
+            );
+        }
+    }
 }
