@@ -460,16 +460,13 @@ impl Trees<'_, '_> {
         match self.left {
             0 => TokenStream::new(),
             // Many groups hold one tree (`#[automatically_derived]`, `(self)`).
-            1 => match self.tree() {
-                Some(tree) => TokenStream::from(tree),
-                None => TokenStream::new(),
-            },
+            1 => TokenStream::from(self.tree()),
             _ => TokenStream::from_iter(self),
         }
     }
 
     /// The next tree; `left` must be above zero.
-    fn tree(&mut self) -> Option<TokenTree> {
+    fn tree(&mut self) -> TokenTree {
         let i = self.next;
         let record = &self.records[i];
         self.left -= 1;
@@ -481,7 +478,7 @@ impl Trees<'_, '_> {
             let group = self.groups[self.group].take();
             self.group += 1;
             return match group {
-                Some(group) => Some(TokenTree::Group(group)),
+                Some(group) => TokenTree::Group(group),
                 None => self.fail(format!("group {i} of the output is used twice")),
             };
         }
@@ -506,15 +503,15 @@ impl Trees<'_, '_> {
             // SAFETY: as above.
             let mut punct = Punct::new(char::from(unsafe { *record.text }), spacing);
             punct.set_span(span);
-            return Some(TokenTree::Punct(punct));
+            return TokenTree::Punct(punct);
         }
         if kind == KIND_IDENT {
             let name = text_of(record);
-            return Some(TokenTree::Ident(if record.flag != 0 {
+            return TokenTree::Ident(if record.flag != 0 {
                 Ident::new_raw(name, span)
             } else {
                 Ident::new(name, span)
-            }));
+            });
         }
         if kind != KIND_LITERAL {
             return self.fail(format!("output token {i} has unknown kind {kind}"));
@@ -532,13 +529,15 @@ impl Trees<'_, '_> {
             other => return self.fail(format!("literal token {i} has unknown origin {other}")),
         };
         literal.set_span(span);
-        Some(TokenTree::Literal(literal))
+        TokenTree::Literal(literal)
     }
 
-    fn fail(&mut self, message: String) -> Option<TokenTree> {
+    /// Reports the first record that does not make sense and ends the stream; the tree in its
+    /// place is never seen, since the error replaces the whole answer.
+    fn fail(&mut self, message: String) -> TokenTree {
         *self.error = Some(message);
         self.left = 0;
-        None
+        TokenTree::Punct(Punct::new('!', Spacing::Alone))
     }
 }
 
@@ -549,7 +548,7 @@ impl Iterator for Trees<'_, '_> {
         if self.left == 0 {
             return None;
         }
-        self.tree()
+        Some(self.tree())
     }
 
     fn size_hint(&self) -> (usize, Option<usize>) {
@@ -559,10 +558,7 @@ impl Iterator for Trees<'_, '_> {
     // What the compiler's stream builder calls: one loop, no adapters.
     fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
         while self.left > 0 {
-            match self.tree() {
-                Some(tree) => f(tree),
-                None => return,
-            }
+            f(self.tree());
         }
     }
 }
