@@ -40,12 +40,20 @@ fm_token to_record(const tok::Token& token) {
 }
 
 Vec<fm_token> to_records(const tok::TokenStream& stream) {
-  Vec<fm_token> records;
-  records.reserve(stream.tokens.size());
+  Vec<fm_token> records(stream.tokens.size(), fm_token{});
+  fm_token* record = records.data();
   for (const tok::Token& t : stream.tokens) {
-    // The bridge makes Rust strings of these texts without looking again.
-    if (!valid_utf8(t.text)) throw InternalError{"output text is not UTF-8"};
-    records.push_back(to_record(t));
+    // The bridge makes Rust strings of these texts without looking again. Nearly every text is
+    // plain ASCII, which needs no decoding.
+    const char* text = t.text.data();
+    const std::size_t len = t.text.size();
+    std::size_t ascii = 0;
+    while (ascii < len && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii < len && !valid_utf8(t.text.substr(ascii))) {
+      throw InternalError{"output text is not UTF-8"};
+    }
+    *record++ = fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open, t.link,
+                         text, len};
   }
   return records;
 }

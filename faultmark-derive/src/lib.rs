@@ -18,6 +18,7 @@
 extern crate proc_macro;
 
 use std::ffi::c_void;
+use std::fmt::Write;
 use std::panic::{self, AssertUnwindSafe};
 use std::ptr;
 
@@ -148,247 +149,416 @@ fn expand(input: TokenStream) -> Result<TokenStream, String> {
 /// The input flattened into records, with the tables that the records index.
 struct Flat {
     records: Vec<FmToken>,
-    /// Every text, back to back. While the input is walked the records hold offsets into it (the
-    /// buffer moves as it grows); once it is complete they are turned into pointers.
-    text: String,
+    /// Every text, back to back, after the 128 ASCII characters (the texts of punctuation).
+    /// While the input is walked the records hold offsets into it (the buffer moves as it grows);
+    /// once it is complete they are turned into pointers, so that it is read only through them.
+    _text: String,
     spans: Vec<Span>,
     literals: Vec<Literal>,
 }
 
+/// The 128 ASCII characters in order, so that a punctuation record points at its character.
+const ASCII: &str = "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\
+    \x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f \
+    !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7f";
+
+const _: () = {
+    let bytes = ASCII.as_bytes();
+    assert!(bytes.len() == 128);
+    let mut i = 0;
+    while i < 128 {
+        assert!(bytes[i] as usize == i);
+        i += 1;
+    }
+};
+
 impl Flat {
+    // This code and `rebuild` run unoptimised in a user's debug build, once per token: plain
+    // loops, slices indexed directly, and no helper calls or adapters per token keep them cheap
+    // there.
     fn from_stream(input: TokenStream) -> Flat {
-        let mut flat = Flat {
-            records: Vec::new(),
-            text: String::new(),
-            spans: vec![Span::call_site()],
-            literals: Vec::new(),
-        };
+        let mut records: Vec<FmToken> = Vec::new();
+        let mut text = String::with_capacity(1024);
+        text.push_str(ASCII);
+        let mut spans = vec![Span::call_site()];
+        let mut literals: Vec<Literal> = Vec::new();
         // Each level holds the iterator of the enclosing stream, its Open record and the span of
         // the closing delimiter.
-        let mut stack: Vec<(proc_macro::token_stream::IntoIter, usize, u32)> = Vec::new();
+        let mut stack: Vec<(proc_macro::token_stream::IntoIter, usize, Span)> = Vec::new();
         let mut iter = input.into_iter();
         loop {
             let Some(tree) = iter.next() else {
                 let Some((outer, open, close_span)) = stack.pop() else {
                     break;
                 };
-                let close = flat.records.len();
-                let link = to_u32(close - open);
-                flat.records[open].link = link;
-                let flag = flat.records[open].flag;
-                flat.push(KIND_CLOSE, flag, close_span, 0, link, 0..0);
+                let close = records.len();
+                let link = (close - open) as u32;
+                records[open].link = link;
+                let flag = records[open].flag;
+                records.push(FmToken {
+                    kind: KIND_CLOSE,
+                    flag,
+                    span: spans.len() as u32,
+                    span_open: 0,
+                    link,
+                    text: ptr::null(),
+                    len: 0,
+                });
+                spans.push(close_span);
                 iter = outer;
                 continue;
             };
-            match tree {
+            let record = match tree {
                 TokenTree::Group(group) => {
-                    let span = flat.span(group.span());
-                    let span_open = flat.span(group.span_open());
-                    let close_span = flat.span(group.span_close());
-                    let open = flat.records.len();
-                    flat.push(
-                        KIND_OPEN,
-                        delimiter_flag(group.delimiter()),
-                        span,
-                        span_open,
-                        0,
-                        0..0,
-                    );
+                    let span = spans.len() as u32;
+                    spans.push(group.span());
+                    spans.push(group.span_open());
                     stack.push((
                         std::mem::replace(&mut iter, group.stream().into_iter()),
-                        open,
-                        close_span,
+                        records.len(),
+                        group.span_close(),
                     ));
+                    FmToken {
+                        kind: KIND_OPEN,
+                        flag: delimiter_flag(group.delimiter()),
+                        span,
+                        span_open: span + 1,
+                        link: 0,
+                        text: ptr::null(),
+                        len: 0,
+                    }
                 }
                 TokenTree::Ident(ident) => {
-                    let span = flat.span(ident.span());
-                    let mut text = flat.add_display(&ident);
-                    let raw = flat.text.as_bytes()[text.clone()].starts_with(b"r#");
-                    if raw {
-                        text.start += 2;
+                    let start = text.len();
+                    // Writing into a String cannot fail.
+                    let _ = write!(text, "{ident}");
+                    let raw = text.as_bytes()[start..].starts_with(b"r#");
+                    let begin = if raw { start + 2 } else { start };
+                    let span = spans.len() as u32;
+                    spans.push(ident.span());
+                    FmToken {
+                        kind: KIND_IDENT,
+                        flag: u8::from(raw),
+                        span,
+                        span_open: 0,
+                        link: 0,
+                        text: ptr::null::<u8>().wrapping_add(begin),
+                        len: text.len() - begin,
                     }
-                    flat.push(KIND_IDENT, u8::from(raw), span, 0, 0, text);
                 }
                 TokenTree::Punct(punct) => {
-                    let span = flat.span(punct.span());
-                    let spacing = u8::from(punct.spacing() == Spacing::Joint);
-                    let mut buf = [0; 4];
-                    let text = flat.add_text(punct.as_char().encode_utf8(&mut buf));
-                    flat.push(KIND_PUNCT, spacing, span, 0, 0, text);
+                    let c = punct.as_char();
+                    let start = if c.is_ascii() {
+                        c as usize
+                    } else {
+                        let start = text.len();
+                        text.push(c);
+                        start
+                    };
+                    let span = spans.len() as u32;
+                    spans.push(punct.span());
+                    FmToken {
+                        kind: KIND_PUNCT,
+                        flag: u8::from(punct.spacing() == Spacing::Joint),
+                        span,
+                        span_open: 0,
+                        link: 0,
+                        text: ptr::null::<u8>().wrapping_add(start),
+                        len: c.len_utf8(),
+                    }
                 }
                 TokenTree::Literal(literal) => {
-                    let span = flat.span(literal.span());
-                    let text = flat.add_display(&literal);
-                    let handle = to_u32(flat.literals.len());
-                    flat.literals.push(literal);
-                    flat.push(KIND_LITERAL, ORIGIN_INPUT, span, 0, handle, text);
+                    let start = text.len();
+                    let _ = write!(text, "{literal}");
+                    let span = spans.len() as u32;
+                    spans.push(literal.span());
+                    let handle = literals.len() as u32;
+                    literals.push(literal);
+                    FmToken {
+                        kind: KIND_LITERAL,
+                        flag: ORIGIN_INPUT,
+                        span,
+                        span_open: 0,
+                        link: handle,
+                        text: ptr::null::<u8>().wrapping_add(start),
+                        len: text.len() - start,
+                    }
                 }
-            }
+            };
+            records.push(record);
         }
-        let base = flat.text.as_ptr();
-        for record in &mut flat.records {
-            record.text = base.wrapping_add(record.text as usize);
-        }
-        flat
-    }
-
-    fn span(&mut self, span: Span) -> u32 {
-        self.spans.push(span);
-        let index = to_u32(self.spans.len() - 1);
-        // The bits above the location say how a generated token resolves.
+        // Checked once here rather than per token: every index above is below these counts. The
+        // bits above a span's location say how a generated token resolves.
         assert!(
-            index <= SPAN_LOCATION_MASK,
+            records.len() <= u32::MAX as usize && spans.len() <= SPAN_LOCATION_MASK as usize,
             "token stream too large for the core"
         );
-        index
-    }
-
-    /// Writes the token's text straight into the buffer: no string of its own per token.
-    fn add_display(&mut self, token: &dyn std::fmt::Display) -> std::ops::Range<usize> {
-        use std::fmt::Write;
-        let start = self.text.len();
-        // Writing into a String cannot fail.
-        let _ = write!(self.text, "{token}");
-        start..self.text.len()
-    }
-
-    fn add_text(&mut self, text: &str) -> std::ops::Range<usize> {
-        let start = self.text.len();
-        self.text.push_str(text);
-        start..self.text.len()
-    }
-
-    fn push(
-        &mut self,
-        kind: u8,
-        flag: u8,
-        span: u32,
-        span_open: u32,
-        link: u32,
-        text: std::ops::Range<usize>,
-    ) {
-        self.records.push(FmToken {
-            kind,
-            flag,
-            span,
-            span_open,
-            link,
-            text: ptr::null::<u8>().wrapping_add(text.start),
-            len: text.end - text.start,
-        });
+        let base = text.as_ptr();
+        for record in &mut records {
+            record.text = base.wrapping_add(record.text as usize);
+        }
+        Flat {
+            records,
+            _text: text,
+            spans,
+            literals,
+        }
     }
 
     /// Turns the core's records back into compiler tokens. Any record that does not make sense is
     /// reported rather than trusted.
+    ///
+    /// Groups are built innermost first, in the order of their Close records, each group's
+    /// stream in one call from trees made on the fly out of its records (`Trees`); the groups
+    /// built and not yet taken by their parent wait in `done`, in order.
     fn rebuild(&self, records: &[FmToken]) -> Result<TokenStream, String> {
-        // Each level holds the trees of the enclosing stream and the index of the Open record.
-        let mut stack: Vec<(Vec<TokenTree>, usize)> = Vec::new();
-        let mut trees: Vec<TokenTree> = Vec::new();
-        // This code runs unoptimised in a user's debug build, once per output token: plain
-        // indexing and no adapters keep it cheap there.
-        for i in 0..records.len() {
-            let record = &records[i];
-            let tree = match record.kind {
-                KIND_OPEN => {
-                    let close = i
-                        .checked_add(record.link as usize)
-                        .filter(|&c| c < records.len() && c > i);
-                    let close_ok = close.is_some_and(|c| {
-                        records[c].kind == KIND_CLOSE && records[c].link == record.link
-                    });
-                    if !close_ok {
-                        return Err(format!("unmatched group at output token {i}"));
-                    }
-                    stack.push((std::mem::take(&mut trees), i));
-                    continue;
+        let mut spans = SpanTable {
+            spans: &self.spans,
+            call_site: Span::call_site(),
+            resolved: Vec::new(),
+        };
+        let mut error: Option<String> = None;
+        // Each level: its Open record, where its groups start in `done`, and the parent's count
+        // of trees so far.
+        let mut stack: Vec<(usize, usize, usize)> = Vec::new();
+        let mut done: Vec<Option<Group>> = Vec::new();
+        // Trees of the innermost open stream so far.
+        let mut count = 0;
+        let mut i = 0;
+        let n = records.len();
+        while i < n {
+            let kind = records[i].kind;
+            if kind == KIND_OPEN {
+                stack.push((i, done.len(), count));
+                count = 0;
+            } else if kind == KIND_CLOSE {
+                let Some((open, first, outer_count)) = stack.pop() else {
+                    return Err(format!("unmatched group close at output token {i}"));
+                };
+                let link = records[i].link;
+                if open + link as usize != i || records[open].link != link {
+                    return Err(format!("unmatched group at output token {open}"));
                 }
-                KIND_CLOSE => {
-                    let Some((outer, open)) = stack.pop() else {
-                        return Err(format!("unmatched group close at output token {i}"));
-                    };
-                    if open + record.link as usize != i {
-                        return Err(format!("unmatched group close at output token {i}"));
-                    }
-                    let open = &records[open];
-                    let inner = std::mem::replace(&mut trees, outer);
-                    let mut group =
-                        Group::new(delimiter(open.flag)?, TokenStream::from_iter(inner));
-                    group.set_span(self.span_at(open.span));
-                    TokenTree::Group(group)
+                let flag = records[open].flag as usize;
+                if flag >= DELIMITERS.len() {
+                    return Err(format!("unknown delimiter {flag}"));
                 }
-                KIND_IDENT => {
-                    let name = text_of(record);
-                    let span = self.span_at(record.span);
-                    let ident = if record.flag != 0 {
-                        Ident::new_raw(name, span)
-                    } else {
-                        Ident::new(name, span)
-                    };
-                    TokenTree::Ident(ident)
+                let stream = Trees {
+                    literals: &self.literals,
+                    spans: &self.spans,
+                    table: &mut spans,
+                    records,
+                    next: open + 1,
+                    left: count,
+                    groups: &mut done[first..],
+                    group: 0,
+                    error: &mut error,
                 }
-                KIND_PUNCT => {
-                    let text = text_of(record);
-                    let c = match text.as_bytes() {
-                        &[b] if b.is_ascii() => char::from(b),
-                        _ => return Err(format!("punctuation token {i} is not one character")),
-                    };
-                    let spacing = if record.flag != 0 {
-                        Spacing::Joint
-                    } else {
-                        Spacing::Alone
-                    };
-                    let mut punct = Punct::new(c, spacing);
-                    punct.set_span(self.span_at(record.span));
-                    TokenTree::Punct(punct)
+                .stream();
+                if let Some(error) = error {
+                    return Err(error);
                 }
-                KIND_LITERAL => {
-                    let mut literal = match record.flag {
-                        ORIGIN_INPUT => match self.literals.get(record.link as usize) {
-                            Some(literal) => literal.clone(),
-                            None => {
-                                return Err(format!("literal token {i} names no input literal"))
-                            }
-                        },
-                        ORIGIN_STRING => Literal::string(text_of(record)),
-                        ORIGIN_INTEGER => match text_of(record).parse::<u128>() {
-                            Ok(value) => Literal::u128_unsuffixed(value),
-                            Err(_) => {
-                                return Err(format!("integer token {i} is not a decimal number"))
-                            }
-                        },
-                        other => {
-                            return Err(format!("literal token {i} has unknown origin {other}"))
-                        }
-                    };
-                    literal.set_span(self.span_at(record.span));
-                    TokenTree::Literal(literal)
-                }
-                other => return Err(format!("output token {i} has unknown kind {other}")),
-            };
-            trees.push(tree);
+                done.truncate(first);
+                let mut group = Group::new(DELIMITERS[flag], stream);
+                let location = records[open].span as usize;
+                group.set_span(if location < self.spans.len() {
+                    self.spans[location]
+                } else {
+                    spans.at(records[open].span)
+                });
+                done.push(Some(group));
+                count = outer_count + 1;
+            } else {
+                count += 1;
+            }
+            i += 1;
         }
         if !stack.is_empty() {
             return Err("unclosed group in the output".to_owned());
         }
-        Ok(TokenStream::from_iter(trees))
+        let stream = Trees {
+            literals: &self.literals,
+            spans: &self.spans,
+            table: &mut spans,
+            records,
+            next: 0,
+            left: count,
+            groups: &mut done,
+            group: 0,
+            error: &mut error,
+        }
+        .stream();
+        match error {
+            Some(error) => Err(error),
+            None => Ok(stream),
+        }
     }
+}
 
+/// The spans that the core's records name by index.
+struct SpanTable<'a> {
+    spans: &'a [Span],
+    call_site: Span,
+    /// The spans shown at a location and resolved elsewhere, by their index, once asked for:
+    /// a derive names only a few.
+    resolved: Vec<(u32, Span)>,
+}
+
+impl SpanTable<'_> {
     /// A span the core named: the table's span, or a token shown there but resolved at the call
     /// site or the mixed site. One out of range (a bug in the core) falls back to the call site so
     /// that the message still reaches the user.
-    fn span_at(&self, index: u32) -> Span {
+    fn at(&mut self, index: u32) -> Span {
         let location = (index & SPAN_LOCATION_MASK) as usize;
         let shown = if location < self.spans.len() {
             self.spans[location]
         } else {
-            Span::call_site()
+            self.call_site
         };
-        if index & SPAN_RESOLVE_AT_CALL_SITE != 0 {
-            Span::call_site().located_at(shown)
-        } else if index & SPAN_RESOLVE_AT_MIXED_SITE != 0 {
-            Span::mixed_site().located_at(shown)
+        if index == location as u32 {
+            return shown;
+        }
+        // Each distinct one is asked of the compiler once per derive.
+        let resolved: &[(u32, Span)] = &self.resolved;
+        let mut k = 0;
+        while k < resolved.len() {
+            if resolved[k].0 == index {
+                return resolved[k].1;
+            }
+            k += 1;
+        }
+        let site = if index & SPAN_RESOLVE_AT_CALL_SITE != 0 {
+            self.call_site
         } else {
-            shown
+            Span::mixed_site()
+        };
+        let span = site.located_at(shown);
+        self.resolved.push((index, span));
+        span
+    }
+}
+
+/// The trees of one stream of the answer, made from its records as the compiler takes them: the
+/// records from `next` on, `left` trees of them. Nested groups are built already and come from
+/// `groups`, in order. The first record that does not make sense stops the stream and is
+/// reported in `error`.
+struct Trees<'a, 's> {
+    literals: &'a [Literal],
+    spans: &'a [Span],
+    table: &'a mut SpanTable<'s>,
+    records: &'a [FmToken],
+    next: usize,
+    left: usize,
+    groups: &'a mut [Option<Group>],
+    group: usize,
+    error: &'a mut Option<String>,
+}
+
+impl Trees<'_, '_> {
+    /// The stream, in one call to the compiler.
+    fn stream(mut self) -> TokenStream {
+        match self.left {
+            0 => TokenStream::new(),
+            // Many groups hold one tree (`#[automatically_derived]`, `(self)`).
+            1 => TokenStream::from(self.tree()),
+            _ => TokenStream::from_iter(self),
+        }
+    }
+
+    /// The next tree; `left` must be above zero.
+    fn tree(&mut self) -> TokenTree {
+        let i = self.next;
+        let record = &self.records[i];
+        self.left -= 1;
+        self.next = i + 1;
+        let kind = record.kind;
+        if kind == KIND_OPEN {
+            // Built already: the next group of this stream.
+            self.next = i + record.link as usize + 1;
+            let group = self.groups[self.group].take();
+            self.group += 1;
+            return match group {
+                Some(group) => TokenTree::Group(group),
+                None => self.fail(format!("group {i} of the output is used twice")),
+            };
+        }
+        // Most tokens are shown and resolved at one span of the table; the others take the
+        // slower road.
+        let location = record.span as usize;
+        let span = if location < self.spans.len() {
+            self.spans[location]
+        } else {
+            self.table.at(record.span)
+        };
+        if kind == KIND_PUNCT {
+            // SAFETY: a punctuation record's text is one byte, checked before it is read.
+            if record.len != 1 || unsafe { *record.text } >= 0x80 {
+                return self.fail(format!("punctuation token {i} is not one character"));
+            }
+            let spacing = if record.flag != 0 {
+                Spacing::Joint
+            } else {
+                Spacing::Alone
+            };
+            // SAFETY: as above.
+            let mut punct = Punct::new(char::from(unsafe { *record.text }), spacing);
+            punct.set_span(span);
+            return TokenTree::Punct(punct);
+        }
+        if kind == KIND_IDENT {
+            let name = text_of(record);
+            return TokenTree::Ident(if record.flag != 0 {
+                Ident::new_raw(name, span)
+            } else {
+                Ident::new(name, span)
+            });
+        }
+        if kind != KIND_LITERAL {
+            return self.fail(format!("output token {i} has unknown kind {kind}"));
+        }
+        let mut literal = match record.flag {
+            ORIGIN_INPUT if (record.link as usize) < self.literals.len() => {
+                self.literals[record.link as usize].clone()
+            }
+            ORIGIN_INPUT => return self.fail(format!("literal token {i} names no input literal")),
+            ORIGIN_STRING => Literal::string(text_of(record)),
+            ORIGIN_INTEGER => match text_of(record).parse::<u128>() {
+                Ok(value) => Literal::u128_unsuffixed(value),
+                Err(_) => return self.fail(format!("integer token {i} is not a decimal number")),
+            },
+            other => return self.fail(format!("literal token {i} has unknown origin {other}")),
+        };
+        literal.set_span(span);
+        TokenTree::Literal(literal)
+    }
+
+    /// Reports the first record that does not make sense and ends the stream; the tree in its
+    /// place is never seen, since the error replaces the whole answer.
+    fn fail(&mut self, message: String) -> TokenTree {
+        *self.error = Some(message);
+        self.left = 0;
+        TokenTree::Punct(Punct::new('!', Spacing::Alone))
+    }
+}
+
+impl Iterator for Trees<'_, '_> {
+    type Item = TokenTree;
+
+    fn next(&mut self) -> Option<TokenTree> {
+        if self.left == 0 {
+            return None;
+        }
+        Some(self.tree())
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        (self.left, Some(self.left))
+    }
+
+    // What the compiler's stream builder calls: one loop, no adapters.
+    fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
+        while self.left > 0 {
+            f(self.tree());
         }
     }
 }
@@ -411,20 +581,13 @@ fn delimiter_flag(delimiter: Delimiter) -> u8 {
     }
 }
 
-fn delimiter(flag: u8) -> Result<Delimiter, String> {
-    Ok(match flag {
-        0 => Delimiter::Parenthesis,
-        1 => Delimiter::Brace,
-        2 => Delimiter::Bracket,
-        3 => Delimiter::None,
-        other => return Err(format!("unknown delimiter {other}")),
-    })
-}
-
-/// Indices beyond 32 bits cannot be expressed to the core; no compiler hands over such an input.
-fn to_u32(n: usize) -> u32 {
-    u32::try_from(n).expect("token stream too large for the core")
-}
+/// The delimiters by their flag.
+const DELIMITERS: [Delimiter; 4] = [
+    Delimiter::Parenthesis,
+    Delimiter::Brace,
+    Delimiter::Bracket,
+    Delimiter::None,
+];
 
 /// `::core::compile_error! { "internal error in derive(Error): …" }` at the call site.
 fn internal_error(message: &str) -> TokenStream {
@@ -451,4 +614,21 @@ fn internal_error(message: &str) -> TokenStream {
         punct('!', Spacing::Alone),
         TokenTree::Group(body),
     ])
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    // The flag a delimiter is sent with must bring the same delimiter back.
+    #[test]
+    fn delimiter_flags_name_their_delimiters() {
+        for (flag, delimiter) in DELIMITERS.iter().enumerate() {
+            assert_eq!(
+                usize::from(delimiter_flag(*delimiter)),
+                flag,
+                "{delimiter:?}"
+            );
+        }
+    }
 }
