@@ -182,12 +182,18 @@ Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cur
 
 namespace attr {
 
-Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
-  Attrs attrs;
+Status read(Attrs& attrs, const Vec<syn::Attribute>& attributes) {
   for (const syn::Attribute& attribute : attributes) {
     Status status = read_attribute(attrs, attribute);
-    if (!status) return status.error();
+    if (!status) return status;
   }
+  return ok();
+}
+
+Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
+  Attrs attrs;
+  Status status = read(attrs, attributes);
+  if (!status) return status.error();
   return attrs;
 }
 
