@@ -33,6 +33,16 @@ bool is_string_literal(const tok::Token& t) {
 // The span at which a token is reported: a delimited group at its opening delimiter.
 tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : t.span; }
 
+// `::core::$a::$b` (`::core::$a` without `b`), call-site span.
+void push_core_path(tok::TokenStream& out, const char* a, const char* b = nullptr) {
+  const char* segments[] = {"core", a, b};
+  for (const char* segment : segments) {
+    if (segment == nullptr) break;
+    out.push_op("::", tok::call_site);
+    out.push_ident(segment, tok::call_site);
+  }
+}
+
 }  // namespace
 
 Str tuple_binding(std::uint32_t index) {
@@ -43,14 +53,7 @@ Str tuple_binding(std::uint32_t index) {
 
 const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
 
-void trait_to_tokens(Trait t, tok::TokenStream& out) {
-  out.push_op("::", tok::call_site);
-  out.push_ident("core", tok::call_site);
-  out.push_op("::", tok::call_site);
-  out.push_ident("fmt", tok::call_site);
-  out.push_op("::", tok::call_site);
-  out.push_ident(trait_name(t), tok::call_site);
-}
+void trait_to_tokens(Trait t, tok::TokenStream& out) { push_core_path(out, "fmt", trait_name(t)); }
 
 void ImpliedBounds::insert(std::size_t field, Trait t) {
   if (field >= masks_.size()) masks_.resize(field + 1, 0);
@@ -67,10 +70,7 @@ bool ImpliedBounds::empty() const { return masks_.empty(); }
 void Display::to_tokens(tok::TokenStream& out) const {
   const tok::Span cs = tok::call_site;
   if (requires_fmt_machinery) {
-    out.push_op("::", cs);
-    out.push_ident("core", cs);
-    out.push_op("::", cs);
-    out.push_ident("write", cs);
+    push_core_path(out, "write");
     out.push_punct('!', tok::Spacing::Alone, cs);
     std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
     out.push_ident("__formatter", tok::mixed_site);
@@ -96,22 +96,30 @@ Optional<tok::Span> Attrs::span() const {
 
 namespace {
 
-// `#[source]` and `#[backtrace]` take no arguments at all.
-Status require_bare_path(const syn::Attribute& attribute) {
-  static constexpr const char* message = "unexpected token in attribute";
-  switch (attribute.style) {
-    case syn::AttrStyle::Path:
-      return syn::ok();
-    case syn::AttrStyle::List:
-      return syn::error_at(attribute.args->span_open, message);
-    case syn::AttrStyle::NameValue:
-      return syn::error_at(attribute.eq->span, message);
-  }
-  return syn::ok();
-}
+// The helper attributes other than `#[error]`: each may appear once in a list and takes no
+// arguments. `#[from(...)]` and `#[from = ...]` belong to some other tool, so `from` with
+// arguments is not ours; `source` or `backtrace` with them is malformed.
+struct Marker {
+  const char* name;
+  const syn::Attribute* Attrs::*slot;
+  bool others_take_arguments;
+  const char* duplicate;
+};
 
-Status set_once(const syn::Attribute*& slot, const syn::Attribute& attribute, const char* duplicate) {
-  if (slot != nullptr) return syn::error_spanned(attribute.tokens, duplicate);
+constexpr Marker markers[] = {
+    {"source", &Attrs::source, false, "duplicate #[source] attribute"},
+    {"backtrace", &Attrs::backtrace, false, "duplicate #[backtrace] attribute"},
+    {"from", &Attrs::from, true, "duplicate #[from] attribute"},
+};
+
+Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& marker) {
+  if (attribute.style != syn::AttrStyle::Path) {
+    if (marker.others_take_arguments) return syn::ok();
+    const tok::Span at = attribute.style == syn::AttrStyle::List ? attribute.args->span_open : attribute.eq->span;
+    return syn::error_at(at, "unexpected token in attribute");
+  }
+  const syn::Attribute*& slot = attrs.*marker.slot;
+  if (slot != nullptr) return syn::error_spanned(attribute.tokens, marker.duplicate);
   slot = &attribute;
   return syn::ok();
 }
@@ -120,20 +128,8 @@ Status read_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   const tok::Token* name = attribute.ident();
   if (name == nullptr) return syn::ok();
   if (name->is_ident("error")) return parse_error_attribute(attrs, attribute);
-  if (name->is_ident("source")) {
-    Status shape = require_bare_path(attribute);
-    if (!shape) return shape;
-    return set_once(attrs.source, attribute, "duplicate #[source] attribute");
-  }
-  if (name->is_ident("backtrace")) {
-    Status shape = require_bare_path(attribute);
-    if (!shape) return shape;
-    return set_once(attrs.backtrace, attribute, "duplicate #[backtrace] attribute");
-  }
-  if (name->is_ident("from")) {
-    // `#[from(...)]` and `#[from = ...]` belong to some other tool.
-    if (attribute.style != syn::AttrStyle::Path) return syn::ok();
-    return set_once(attrs.from, attribute, "duplicate #[from] attribute");
+  for (const Marker& marker : markers) {
+    if (name->is_ident(marker.name)) return read_marker(attrs, attribute, marker);
   }
   return syn::ok();
 }
@@ -407,17 +403,14 @@ class Rewriter {
 
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
   Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
+    const syn::LitKind kind = next.is_literal() ? syn::lit_kind(next) : syn::LitKind::Unknown;
+    std::uint32_t index = 0;
+    std::uint32_t second = 0;
     if (next.is_ident()) {
       // A field's name: `.try` names a field of 2015 code.
       if (!syn::passes_declared_name_test(next)) return syn::ok();
       out_.push_binding(next.text, next.span, next.is_raw());
-      finish_shorthand(in, rewritten);
-      return syn::ok();
-    }
-    if (!next.is_literal()) return syn::ok();
-    syn::LitKind kind = syn::lit_kind(next);
-    if (kind == syn::LitKind::Int) {
-      std::uint32_t index = 0;
+    } else if (kind == syn::LitKind::Int) {
       switch (read_index(next.text, index)) {
         case IndexError::None:
           break;
@@ -428,26 +421,18 @@ class Rewriter {
           return syn::error_at(next.span, "expected unsuffixed integer");
       }
       out_.push_binding(tuple_binding(index), next.span);
-      finish_shorthand(in, rewritten);
-      return syn::ok();
-    }
-    if (kind == syn::LitKind::Float) {
-      std::uint32_t first = 0;
-      std::uint32_t second = 0;
-      if (!split_float_index(next, first, second)) return syn::ok();
-      out_.push_binding(tuple_binding(first), next.span);
+    } else if (kind == syn::LitKind::Float && split_float_index(next, index, second)) {
+      out_.push_binding(tuple_binding(index), next.span);
       out_.push_punct('.', tok::Spacing::Alone, next.span);
       out_.push_integer(second, next.span);
-      finish_shorthand(in, rewritten);
+    } else {
+      return syn::ok();
     }
-    return syn::ok();
-  }
-
-  void finish_shorthand(syn::Cursor& in, bool& rewritten) {
     in.bump();  // `.`
-    passed(in.bump());  // the literal
+    passed(in.bump());  // the name or index
     begin_expr_ = false;
     rewritten = true;
+    return syn::ok();
   }
 
   syn::Cursor& top_;
