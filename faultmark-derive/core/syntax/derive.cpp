@@ -90,11 +90,9 @@ Status parse_field(Cursor& input, FieldsStyle style, Field& field) {
     if (!detail::peek_single_colon(input)) return input.error("expected `:`");
     input.punct(':');
   }
-  Result<Type> ty = parse_type(input);
-  if (!ty) return ty.error();
-  field.ty = std::move(*ty);
+  Status ty = detail::parse_type(input, 0, field.ty);
   field.tokens = start.until(input);
-  return ok();
+  return ty;
 }
 
 // `{ a: A, b: B, }` or `(A, B,)`: the group at the cursor, fields separated by commas.
