@@ -31,9 +31,9 @@ bool is_string_literal(const tok::Token& t) {
 }
 
 // One message at `at`, as a failed status.
-Status fail(tok::Span at, const char* message) { return syn::error_at(at, message); }
+Status attr_error(tok::Span at, const char* message) { return syn::error_at(at, message); }
 // One message on the tokens of `range`, as a failed status.
-Status fail_spanned(tok::Range range, const char* message) { return syn::error_spanned(range, message); }
+Status attr_error_spanned(tok::Range range, const char* message) { return syn::error_spanned(range, message); }
 
 // The span at which a token is reported: a delimited group at its opening delimiter.
 tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : t.span; }
@@ -121,10 +121,10 @@ Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& 
   if (attribute.style != syn::AttrStyle::Path) {
     if (marker.others_take_arguments) return syn::ok();
     const tok::Span at = attribute.style == syn::AttrStyle::List ? attribute.args->span_open : attribute.eq->span;
-    return fail(at, "unexpected token in attribute");
+    return attr_error(at, "unexpected token in attribute");
   }
   const syn::Attribute*& slot = attrs.*marker.slot;
-  if (slot != nullptr) return fail_spanned(attribute.tokens, marker.duplicate);
+  if (slot != nullptr) return attr_error_spanned(attribute.tokens, marker.duplicate);
   slot = &attribute;
   return syn::ok();
 }
@@ -151,7 +151,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   Result<syn::StrLit> value = syn::parse_str(*literal);
   if (!value) return value.error();
   // The formatting macro would refuse it too, but only after the derive dropped the suffix.
-  if (!value->suffix.empty()) return fail(literal->span, "expected unsuffixed string literal");
+  if (!value->suffix.empty()) return attr_error(literal->span, "expected unsuffixed string literal");
 
   Display display;
   display.original = &attribute;
@@ -167,14 +167,14 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   display.requires_fmt_machinery = !display.args.empty();
 
   // An error inside the arguments outranks the duplicate: it is checked only now.
-  if (attrs.display) return fail_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
   attrs.display = std::move(display);
   return syn::ok();
 }
 
 Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
   const tok::Token* keyword = input.bump();
-  if (attrs.transparent) return fail_spanned(attribute.tokens, "duplicate #[error(transparent)] attribute");
+  if (attrs.transparent) return attr_error_spanned(attribute.tokens, "duplicate #[error(transparent)] attribute");
   attrs.transparent = Transparent{&attribute, keyword->span};
   return syn::ok();
 }
@@ -202,16 +202,16 @@ Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
 
 Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   if (attribute.style == syn::AttrStyle::Path) {
-    return fail_spanned(attribute.path, "expected attribute arguments in parentheses: #[error(...)]");
+    return attr_error_spanned(attribute.path, "expected attribute arguments in parentheses: #[error(...)]");
   }
   if (attribute.style == syn::AttrStyle::NameValue) {
-    return fail(attribute.eq->span, "expected parentheses: #[error(...)]");
+    return attr_error(attribute.eq->span, "expected parentheses: #[error(...)]");
   }
 
   syn::Cursor input = attribute.args_cursor();
   const tok::Token* first = input.token();
   if (first == nullptr) {
-    return fail(input.end_span(), "unexpected end of input, expected string literal or `transparent`");
+    return attr_error(input.end_span(), "unexpected end of input, expected string literal or `transparent`");
   }
   Status status = syn::ok();
   if (is_string_literal(*first)) {
@@ -219,10 +219,10 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   } else if (first->is_ident("transparent")) {
     status = parse_transparent(attrs, attribute, input);
   } else {
-    return fail(report_span(*first), "expected string literal or `transparent`");
+    return attr_error(report_span(*first), "expected string literal or `transparent`");
   }
   if (!status) return status;
-  if (const tok::Token* leftover = input.token()) return fail(leftover->span, "unexpected token");
+  if (const tok::Token* leftover = input.token()) return attr_error(leftover->span, "unexpected token");
   return syn::ok();
 }
 
@@ -420,10 +420,10 @@ class Rewriter {
         case IndexError::None:
           break;
         case IndexError::TooLarge:
-          return fail(next.span, "number too large to fit in target type");
+          return attr_error(next.span, "number too large to fit in target type");
         case IndexError::NotInteger:
         case IndexError::Suffixed:
-          return fail(next.span, "expected unsuffixed integer");
+          return attr_error(next.span, "expected unsuffixed integer");
       }
       out_.push_binding(tuple_binding(index), next.span);
     } else if (kind == syn::LitKind::Float && split_float_index(next, index, second)) {

@@ -16,6 +16,9 @@ namespace faultmark::syn {
 
 namespace {
 
+// `input.error(expected)` as a failed status.
+Status syntax_error(const Cursor& input, const char* expected) { return input.error(expected); }
+
 bool is_restriction_word(const tok::Token& t) {
   return t.is_ident("crate") || t.is_ident("self") || t.is_ident("super");
 }
@@ -33,9 +36,9 @@ Status parse_restriction(const Cursor& input, bool& restricted) {
     inside.bump();
     inside.op("::");
     do {
-      if (inside.any_ident() == nullptr) return inside.error("expected identifier");
+      if (inside.any_ident() == nullptr) return syntax_error(inside, "expected identifier");
     } while (inside.op("::"));
-    if (!inside.eof()) return inside.error("unexpected token");
+    if (!inside.eof()) return syntax_error(inside, "unexpected token");
   }
   restricted = true;
   return ok();
@@ -60,7 +63,7 @@ Status parse_visibility(Cursor& input, tok::Range& vis) {
 
 Status parse_name(Cursor& input, const tok::Token*& name) {
   const tok::Token* t = input.token();
-  if (t == nullptr || !passes_declared_name_test(*t)) return input.error("expected identifier");
+  if (t == nullptr || !passes_declared_name_test(*t)) return syntax_error(input, "expected identifier");
   name = input.bump();
   return ok();
 }
@@ -76,7 +79,7 @@ Status parse_attrs_and_vis(Cursor& input, Vec<Attribute>& attrs, tok::Range& vis
 // allowed).
 Status parse_separator(Cursor& inside) {
   if (inside.eof() || inside.punct(',')) return ok();
-  return inside.error("expected `,`");
+  return syntax_error(inside, "expected `,`");
 }
 
 // `name: Type` in braces, `Type` in parentheses, after the field's attributes and visibility.
@@ -87,7 +90,7 @@ Status parse_field(Cursor& input, FieldsStyle style, Field& field) {
   if (style == FieldsStyle::Named) {
     Status name = parse_name(input, field.ident);
     if (!name) return name;
-    if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+    if (!detail::peek_single_colon(input)) return syntax_error(input, "expected `:`");
     input.punct(':');
   }
   Status ty = detail::parse_type(input, 0, field.ty);
@@ -126,7 +129,7 @@ Status parse_discriminant(Cursor& input, tok::Range& out) {
     input.bump();
   }
   out = start.until(input);
-  if (out.empty()) return input.error("expected expression");
+  if (out.empty()) return syntax_error(input, "expected expression");
   return ok();
 }
 
@@ -154,7 +157,7 @@ Status parse_variant(Cursor& input, Variant& variant) {
 
 Status parse_variants(Cursor& input, Vec<Variant>& variants) {
   Cursor inside;
-  if (!input.group(tok::Delimiter::Brace, &inside)) return input.error("expected curly braces");
+  if (!input.group(tok::Delimiter::Brace, &inside)) return syntax_error(input, "expected curly braces");
   while (!inside.eof()) {
     Status variant = parse_variant(inside, variants.emplace_back());
     if (!variant) return variant;
@@ -180,22 +183,22 @@ Status parse_struct_body(Cursor& input, DeriveInput& item) {
   if (!item.generics.where_clause.present() && peek_group(input, tok::Delimiter::Parenthesis)) {
     Status status = parse_fields(input, FieldsStyle::Unnamed, item.fields);
     if (status) status = parse_item_where_clause(input, item);
-    if (status && !input.punct(';')) return input.error("expected `;`");
+    if (status && !input.punct(';')) return syntax_error(input, "expected `;`");
     return status;
   }
   if (input.punct(';')) {
     item.fields.style = FieldsStyle::Unit;
     return ok();
   }
-  if (item.generics.where_clause.present()) return input.error("expected curly braces or `;`");
-  return input.error("expected `where`, parentheses, curly braces or `;`");
+  if (item.generics.where_clause.present()) return syntax_error(input, "expected curly braces or `;`");
+  return syntax_error(input, "expected `where`, parentheses, curly braces or `;`");
 }
 
 Status parse_braced_body(Cursor& input, DeriveInput& item) {
   Status clause = parse_item_where_clause(input, item);
   if (!clause) return clause;
   if (item.kind == DataKind::Enum) return parse_variants(input, item.variants);
-  if (!peek_group(input, tok::Delimiter::Brace)) return input.error("expected curly braces");
+  if (!peek_group(input, tok::Delimiter::Brace)) return syntax_error(input, "expected curly braces");
   return parse_fields(input, FieldsStyle::Named, item.fields);
 }
 
@@ -216,7 +219,7 @@ Status parse_item_keyword(Cursor& input, DeriveInput& item) {
     item.kind = DataKind::Union;
     return ok();
   }
-  return input.error("expected `struct`, `enum` or `union`");
+  return syntax_error(input, "expected `struct`, `enum` or `union`");
 }
 
 Status parse_item(Cursor& input, DeriveInput& item) {
@@ -228,7 +231,7 @@ Status parse_item(Cursor& input, DeriveInput& item) {
   if (!generics) return generics.error();
   item.generics = std::move(*generics);
   status = item.kind == DataKind::Struct ? parse_struct_body(input, item) : parse_braced_body(input, item);
-  if (status && !input.eof()) return input.error("unexpected token");
+  if (status && !input.eof()) return syntax_error(input, "unexpected token");
   return status;
 }
 
