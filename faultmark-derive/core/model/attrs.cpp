@@ -231,19 +231,15 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
 
 namespace {
 
+// A one-character punctuation token whose character is one of `chars`.
+bool punct_in(const tok::Token& t, StrView chars) {
+  return t.is_punct() && t.text.size() == 1 && chars.find(t.text[0]) != StrView::npos;
+}
+
 // Whether an operand may begin right after this token (a `.` there is a field shorthand, not a
 // field access on something before it). Operators arrive one character at a time.
 bool begins_operand_after(const tok::Token& t) {
-  if (t.is_punct()) {
-    if (t.text.size() != 1) return false;
-    switch (t.text[0]) {
-      case '+': case '&': case '!': case '^': case ',': case '/': case '=':
-      case '>': case '<': case '|': case '%': case ';': case '*': case '-': case ':':
-        return true;
-      default:
-        return false;
-    }
-  }
+  if (t.is_punct()) return punct_in(t, "+&!^,/=><|%;*-:");
   if (t.is_ident() && !t.is_raw()) {
     static constexpr StrView keywords[] = {
         "break", "continue", "if", "in", "match", "mut", "return", "while",
@@ -284,11 +280,9 @@ bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uin
 // an assignment's or named argument's `=`, the `=>` of an arm, a field's `:`. Not after an
 // operator (`==` and the other comparisons included) or `::`.
 bool alone_after(const tok::Token* prev, const tok::Token* prev2) {
-  if (prev == nullptr || prev->is_ident() || prev->is_punct(',') || prev->is_punct(';')) return true;
+  if (prev == nullptr || prev->is_ident() || punct_in(*prev, ",;")) return true;
   const bool joined = prev2 != nullptr && prev2->joint();
-  if (prev->is_punct('=')) {
-    return !(joined && (prev2->is_punct('=') || prev2->is_punct('!') || prev2->is_punct('<') || prev2->is_punct('>')));
-  }
+  if (prev->is_punct('=')) return !(joined && punct_in(*prev2, "=!<>"));
   if (prev->is_punct('>')) return joined && prev2->is_punct('=');
   if (prev->is_punct(':')) return !(joined && prev2->is_punct(':'));
   return false;
@@ -298,10 +292,8 @@ bool alone_after(const tok::Token* prev, const tok::Token* prev2) {
 // `,`, `;`, `=>`, an `=` that is not `==` (after a pattern or a place), a block, or `!`.
 bool alone_before(const syn::Cursor& after) {
   const tok::Token* next = after.token();
-  if (next == nullptr || next->is_punct(',') || next->is_punct(';') || next->is_open(tok::Delimiter::Brace)) {
-    return true;
-  }
-  if (next->is_punct('=') || next->is_punct('!')) {
+  if (next == nullptr || punct_in(*next, ",;") || next->is_open(tok::Delimiter::Brace)) return true;
+  if (punct_in(*next, "=!")) {
     if (!next->joint()) return true;
     const tok::Token* second = after.peek_tree(1);
     return next->is_punct('=') && second != nullptr && second->is_punct('>');
