@@ -117,19 +117,16 @@ Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Enum&
 
 }  // namespace
 
-Result<Input> Input::from_syntax(const syn::DeriveInput& node) {
+Status Input::from_syntax(const syn::DeriveInput& node, Input& input) {
   if (node.kind == syn::DataKind::Union) {
     return syn::error_spanned(node.tokens, "union as errors are not supported");
   }
-  Input input;
   const bool is_enum = node.kind == syn::DataKind::Enum;
   input.kind = is_enum ? Kind::Enum : Kind::Struct;
   Status status = attr::read(is_enum ? input.enum_.attrs : input.struct_.attrs, node.attrs);
-  if (!status) return status.error();
+  if (!status) return status;
   ParamsInScope scope(node.generics);
-  status = is_enum ? read_enum(node, scope, input.enum_) : read_struct(node, scope, input.struct_);
-  if (!status) return status.error();
-  return input;
+  return is_enum ? read_enum(node, scope, input.enum_) : read_struct(node, scope, input.struct_);
 }
 
 }  // namespace faultmark

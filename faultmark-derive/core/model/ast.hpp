@@ -74,8 +74,9 @@ struct Input {
   Enum enum_;      // Kind::Enum
   MoveOnly not_copyable;  // points into the syntax tree
 
-  // A union fails with "union as errors are not supported" on the whole derive input.
-  static Result<Input> from_syntax(const syn::DeriveInput& node);
+  // Builds the model of `node` in place in `input`, a fresh one. A union fails with "union as
+  // errors are not supported" on the whole derive input.
+  static Status from_syntax(const syn::DeriveInput& node, Input& input);
 };
 
 }  // namespace faultmark
