@@ -191,13 +191,6 @@ Status read(Attrs& attrs, const Vec<syn::Attribute>& attributes) {
   return ok();
 }
 
-Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
-  Attrs attrs;
-  Status status = read(attrs, attributes);
-  if (!status) return status.error();
-  return attrs;
-}
-
 }  // namespace attr
 
 Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
@@ -318,9 +311,10 @@ class Rewriter {
       syn::Cursor& in = current();
       if (in.eof()) {
         if (groups_.empty()) break;
-        out_.close(groups_.back().out_index, groups_.back().close_span);
-        prev_ = groups_.back().prev;
-        prev2_ = groups_.back().prev2;
+        const OpenGroup& group = groups_.back();
+        out_.close(group.out_index, group.close_span);
+        prev_ = group.prev;
+        prev2_ = group.prev2;
         groups_.pop_back();
         begin_expr_ = false;
         continue;
