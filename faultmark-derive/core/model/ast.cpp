@@ -6,9 +6,8 @@
 // code that names `_0` then points the user at the attribute that made it exist. An enum's
 // message is copied into each variant that lacks one, and each copy is expanded against that
 // variant's own fields, because placeholders such as `{0}` mean a different field per variant.
+// Each part is built in place in the model that holds it, by steps that return a status.
 #include "ast.hpp"
-
-#include <utility>
 
 #include "../fmt/fmt.hpp"
 

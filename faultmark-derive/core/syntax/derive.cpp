@@ -1,10 +1,11 @@
 // The derive input: attributes, visibility, the item keyword, name, generics and body.
 //
-// The lists of the body (fields, variants) are read by one comma-separated loop with no
-// lookahead beyond a token or two, so an item with 100,000 variants costs one pass. An enum
-// discriminant is an expression the rest of the system never reads: it is kept as the tokens up
-// to the comma that ends it, where a comma inside turbofish arguments (`f::<A, B>()`) or a
-// leading qualified path (`<T as Tr<A, B>>::C`) does not count.
+// The lists of the body (fields, variants) are each read by one comma-separated loop with no
+// lookahead beyond a token or two, so an item with 100,000 variants costs one pass; every
+// element is parsed in place, at the end of its list. An enum discriminant is an expression the
+// rest of the system never reads: it is kept as the tokens up to the comma that ends it, where a
+// comma inside turbofish arguments (`f::<A, B>()`) or a leading qualified path
+// (`<T as Tr<A, B>>::C`) does not count.
 #include "derive.hpp"
 
 #include <utility>
