@@ -102,12 +102,12 @@ Optional<tok::Span> Attrs::span() const {
 namespace {
 
 // The helper attributes other than `#[error]`: each may appear once in a list and takes no
-// arguments. `#[from(...)]` and `#[from = ...]` belong to some other tool, so `from` with
-// arguments is not ours; `source` or `backtrace` with them is malformed.
+// arguments. `#[from(...)]` and `#[from = ...]` belong to some other tool; `#[source(...)]` and
+// `#[backtrace = ...]` are malformed.
 struct Marker {
   const char* name;
   const syn::Attribute* Attrs::*slot;
-  bool others_take_arguments;
+  bool foreign_with_arguments;
   const char* duplicate;
 };
 
@@ -119,9 +119,9 @@ constexpr Marker markers[] = {
 
 Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& marker) {
   if (attribute.style != syn::AttrStyle::Path) {
-    if (marker.others_take_arguments) return syn::ok();
-    const tok::Span at = attribute.style == syn::AttrStyle::List ? attribute.args->span_open : attribute.eq->span;
-    return attr_error(at, "unexpected token in attribute");
+    if (marker.foreign_with_arguments) return syn::ok();
+    const bool list = attribute.style == syn::AttrStyle::List;
+    return attr_error(list ? attribute.args->span_open : attribute.eq->span, "unexpected token in attribute");
   }
   const syn::Attribute*& slot = attrs.*marker.slot;
   if (slot != nullptr) return attr_error_spanned(attribute.tokens, marker.duplicate);

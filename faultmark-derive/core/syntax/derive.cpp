@@ -32,15 +32,17 @@ Status parse_restriction(const Cursor& input, bool& restricted) {
   Cursor inside = input.inside();
   const tok::Token* first = inside.token();
   if (first == nullptr) return ok();
-  if (!(is_restriction_word(*first) && inside.peek_tree(1) == nullptr)) {
-    if (!first->is_ident("in")) return ok();
-    inside.bump();
-    inside.op("::");
-    do {
-      if (inside.any_ident() == nullptr) return syntax_error(inside, "expected identifier");
-    } while (inside.op("::"));
-    if (!inside.eof()) return syntax_error(inside, "unexpected token");
+  if (is_restriction_word(*first) && inside.peek_tree(1) == nullptr) {
+    restricted = true;
+    return ok();
   }
+  if (!first->is_ident("in")) return ok();
+  inside.bump();
+  inside.op("::");
+  do {
+    if (inside.any_ident() == nullptr) return syntax_error(inside, "expected identifier");
+  } while (inside.op("::"));
+  if (!inside.eof()) return syntax_error(inside, "unexpected token");
   restricted = true;
   return ok();
 }
