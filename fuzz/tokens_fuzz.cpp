@@ -271,8 +271,8 @@ void read_attributes(const tok::TokenStream& trees) {
     fm::syn::Cursor c = fm::syn::Cursor::over(attr);
     fm::Result<faultmark::Vec<fm::syn::Attribute>> parsed = fm::syn::parse_outer(c);
     if (!parsed) continue;
-    fm::Result<fm::Attrs> attrs = fm::attr::get(*parsed);
-    (void)attrs;
+    fm::Attrs attrs;
+    (void)fm::attr::read(attrs, *parsed);
   }
 }
 

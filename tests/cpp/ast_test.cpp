@@ -313,9 +313,10 @@ class BuildError : public ::testing::TestWithParam<BuildErrorCase> {};
 TEST_P(BuildError, FirstErrorInSourceOrder) {
   const BuildErrorCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
-  auto input = fm::Input::from_syntax(p.input);
-  ASSERT_FALSE(input.ok()) << c.source;
-  EXPECT_EQ(p.error(input.error()), c.expected) << c.source;
+  fm::Input input;
+  fm::Status built = fm::Input::from_syntax(p.input, input);
+  ASSERT_FALSE(built.ok()) << c.source;
+  EXPECT_EQ(p.error(built.error()), c.expected) << c.source;
 }
 
 INSTANTIATE_TEST_SUITE_P(

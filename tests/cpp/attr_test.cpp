@@ -16,8 +16,16 @@ namespace tok = faultmark::tok;
 
 namespace {
 
+// One attribute list read into a fresh record, or the first error.
+fm::Result<fm::Attrs> read_attrs(const fm::Vec<syn::Attribute>& attributes) {
+  fm::Attrs attrs;
+  fm::Status status = fm::attr::read(attrs, attributes);
+  if (!status) return status.error();
+  return attrs;
+}
+
 // The struct's own attributes read; the fixture is kept alive by the caller.
-fm::Result<fm::Attrs> read_struct_attrs(const ParsedFixture& p) { return fm::attr::get(p.input.attrs); }
+fm::Result<fm::Attrs> read_struct_attrs(const ParsedFixture& p) { return read_attrs(p.input.attrs); }
 
 // ---------------------------------------------------------------------------------------------
 // Failures: every row of the reader's failure table, one attribute list per case.
@@ -120,10 +128,10 @@ TEST(AttrGet, OnlyPlainSingleIdentifierPathsMatch) {
 
 TEST(AttrGet, FromWithArgumentsBelongsToAnotherTool) {
   ParsedFixture p = parse_fixture("struct S { #[from(x)] #[from = 1] a: A, #[from(x)] #[from] b: B }");
-  auto a = fm::attr::get(p.input.fields.fields[0].attrs);
+  auto a = read_attrs(p.input.fields.fields[0].attrs);
   ASSERT_TRUE(a.ok()) << p.error(a.error());
   EXPECT_EQ(a->from, nullptr);
-  auto b = fm::attr::get(p.input.fields.fields[1].attrs);
+  auto b = read_attrs(p.input.fields.fields[1].attrs);
   ASSERT_TRUE(b.ok()) << p.error(b.error());
   EXPECT_EQ(b->from, &p.input.fields.fields[1].attrs[1]);
 }

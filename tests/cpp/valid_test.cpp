@@ -75,12 +75,13 @@ Outcome run(std::string_view source) {
     ADD_FAILURE() << "fixture does not parse: " << parsed.error().messages.front().text;
     return {};
   }
-  Result<Input> input = Input::from_syntax(*parsed);
-  if (!input) {
-    ADD_FAILURE() << "model building failed: " << input.error().messages.front().text;
+  Input input;
+  Status built = Input::from_syntax(*parsed, input);
+  if (!built) {
+    ADD_FAILURE() << "model building failed: " << built.error().messages.front().text;
     return {};
   }
-  Status status = validate(*input);
+  Status status = validate(input);
   if (status) return {true, "", "", ""};
   const Error& error = status.error();
   EXPECT_EQ(error.messages.size(), 1u);

@@ -37,12 +37,13 @@ tok::TokenStream derive(const syn::DeriveInput& input, const Options& options) {
 }
 
 Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options& options) {
-  Result<Input> model = Input::from_syntax(input);
-  if (!model) return std::move(model.error());
-  Status valid = validate(*model);
+  Input model;
+  Status built = Input::from_syntax(input, model);
+  if (!built) return std::move(built.error());
+  Status valid = validate(model);
   if (!valid) return std::move(valid.error());
-  if (model->kind == Input::Kind::Struct) return impl_struct(std::move(model->struct_), options);
-  return impl_enum(std::move(model->enum_), options);
+  if (model.kind == Input::Kind::Struct) return impl_struct(std::move(model.struct_), options);
+  return impl_enum(std::move(model.enum_), options);
 }
 
 tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {

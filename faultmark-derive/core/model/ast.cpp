@@ -6,9 +6,8 @@
 // code that names `_0` then points the user at the attribute that made it exist. An enum's
 // message is copied into each variant that lacks one, and each copy is expanded against that
 // variant's own fields, because placeholders such as `{0}` mean a different field per variant.
+// Each part is built in place in the model that holds it, by steps that return a status.
 #include "ast.hpp"
-
-#include <utility>
 
 #include "../fmt/fmt.hpp"
 
@@ -28,57 +27,44 @@ bool Member::operator==(const Member& other) const {
   return index == other.index;
 }
 
-Result<Field> Field::from_syntax(std::size_t i, const syn::Field& node, const ParamsInScope& scope,
-                                 tok::Span span) {
-  Result<Attrs> attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.error();
-  Field field;
-  field.original = &node;
-  field.attrs = std::move(*attrs);
-  if (node.ident != nullptr) {
-    field.member.named = true;
-    field.member.ident = *node.ident;
-    field.member.span = node.ident->span;
-  } else {
-    field.member.index = static_cast<std::uint32_t>(i);
-    field.member.span = span;
+namespace {
+
+// The fields in order, each member taking `span` when it is a tuple index.
+Status read_fields(const syn::Fields& nodes, const ParamsInScope& scope, tok::Span span, Vec<Field>& out) {
+  out.reserve(nodes.fields.size());
+  for (std::size_t i = 0; i < nodes.fields.size(); ++i) {
+    const syn::Field& node = nodes.fields[i];
+    Field& field = out.emplace_back();
+    Status attrs = attr::read(field.attrs, node.attrs);
+    if (!attrs) return attrs;
+    field.original = &node;
+    if (node.ident != nullptr) {
+      field.member.named = true;
+      field.member.ident = *node.ident;
+      field.member.span = node.ident->span;
+    } else {
+      field.member.index = static_cast<std::uint32_t>(i);
+      field.member.span = span;
+    }
+    field.ty = &node.ty;
+    field.contains_generic = scope.intersects(node.ty);
   }
-  field.ty = &node.ty;
-  field.contains_generic = scope.intersects(node.ty);
-  return field;
+  return ok();
 }
 
-Result<Vec<Field>> Field::multiple_from_syntax(const syn::Fields& fields, const ParamsInScope& scope,
-                                               tok::Span span) {
-  Vec<Field> out;
-  out.reserve(fields.fields.size());
-  for (std::size_t i = 0; i < fields.fields.size(); ++i) {
-    Result<Field> field = from_syntax(i, fields.fields[i], scope, span);
-    if (!field) return field.error();
-    out.push_back(std::move(*field));
-  }
-  return out;
-}
-
-Result<Variant> Variant::from_syntax(const syn::Variant& node, const ParamsInScope& scope, tok::Span span) {
-  Result<Attrs> attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.error();
+Status read_variant(const syn::Variant& node, const ParamsInScope& scope, tok::Span span, Variant& variant) {
+  Status attrs = attr::read(variant.attrs, node.attrs);
+  if (!attrs) return attrs;
   // The variant's own attributes decide its members' span, before any inheritance from the enum.
-  tok::Span own_span = attrs->span().value_or(span);
-  Result<Vec<Field>> fields = Field::multiple_from_syntax(node.fields, scope, own_span);
-  if (!fields) return fields.error();
-  Variant variant;
+  Status fields = read_fields(node.fields, scope, variant.attrs.span().value_or(span), variant.fields);
+  if (!fields) return fields;
   variant.original = &node;
-  variant.attrs = std::move(*attrs);
   variant.ident = *node.ident;
-  variant.fields = std::move(*fields);
   for (const syn::Attribute& attr : node.attrs) {
     if (attr.path_is("cfg")) variant.cfgs.append(attr.tokens);
   }
-  return variant;
+  return ok();
 }
-
-namespace {
 
 // `#[repr(packed)]`, `#[repr(C, packed(2))]`, ...
 bool is_packed(const Vec<syn::Attribute>& attrs) {
@@ -91,28 +77,6 @@ bool is_packed(const Vec<syn::Attribute>& attrs) {
   return false;
 }
 
-}  // namespace
-
-Result<Struct> Struct::from_syntax(const syn::DeriveInput& node, const syn::Fields& data) {
-  Result<Attrs> attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.error();
-  ParamsInScope scope(node.generics);
-  tok::Span span = attrs->span().value_or(tok::call_site);
-  Result<Vec<Field>> fields = Field::multiple_from_syntax(data, scope, span);
-  if (!fields) return fields.error();
-
-  Struct out;
-  out.attrs = std::move(*attrs);
-  out.fields = std::move(*fields);
-  if (out.attrs.display) expand_shorthand(*out.attrs.display, out.fields);
-  out.ident = *node.ident;
-  out.generics = &node.generics;
-  out.packed = is_packed(node.attrs);
-  return out;
-}
-
-namespace {
-
 // What a variant takes from its enum, only when it has neither a message nor a `transparent` of
 // its own (either one decides how the variant displays): the enum's message, else the enum's
 // `transparent`.
@@ -124,49 +88,44 @@ void inherit(Variant& variant, const Attrs& from_enum) {
   if (variant.attrs.display) expand_shorthand(*variant.attrs.display, variant.fields);
 }
 
-}  // namespace
-
-Result<Enum> Enum::from_syntax(const syn::DeriveInput& node, const Vec<syn::Variant>& data) {
-  Result<Attrs> attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.error();
-  ParamsInScope scope(node.generics);
-  tok::Span span = attrs->span().value_or(tok::call_site);
-
-  Enum out;
-  out.variants.reserve(data.size());
-  for (const syn::Variant& v : data) {
-    Result<Variant> variant = Variant::from_syntax(v, scope, span);
-    if (!variant) return variant.error();
-    inherit(*variant, *attrs);
-    out.variants.push_back(std::move(*variant));
-  }
-  out.attrs = std::move(*attrs);
+// The struct's fields, after its own attributes were read into `out.attrs`.
+Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, Struct& out) {
+  Status fields = read_fields(node.fields, scope, out.attrs.span().value_or(tok::call_site), out.fields);
+  if (!fields) return fields;
+  if (out.attrs.display) expand_shorthand(*out.attrs.display, out.fields);
   out.ident = *node.ident;
   out.generics = &node.generics;
-  return out;
+  out.packed = is_packed(node.attrs);
+  return ok();
 }
 
-Result<Input> Input::from_syntax(const syn::DeriveInput& node) {
-  Input input;
-  switch (node.kind) {
-    case syn::DataKind::Struct: {
-      Result<Struct> s = Struct::from_syntax(node, node.fields);
-      if (!s) return s.error();
-      input.kind = Kind::Struct;
-      input.struct_ = std::move(*s);
-      return input;
-    }
-    case syn::DataKind::Enum: {
-      Result<Enum> e = Enum::from_syntax(node, node.variants);
-      if (!e) return e.error();
-      input.kind = Kind::Enum;
-      input.enum_ = std::move(*e);
-      return input;
-    }
-    case syn::DataKind::Union:
-      break;
+// The enum's variants, after its own attributes were read into `out.attrs`.
+Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Enum& out) {
+  tok::Span span = out.attrs.span().value_or(tok::call_site);
+  out.variants.reserve(node.variants.size());
+  for (const syn::Variant& v : node.variants) {
+    Variant& variant = out.variants.emplace_back();
+    Status status = read_variant(v, scope, span, variant);
+    if (!status) return status;
+    inherit(variant, out.attrs);
   }
-  return syn::error_spanned(node.tokens, "union as errors are not supported");
+  out.ident = *node.ident;
+  out.generics = &node.generics;
+  return ok();
+}
+
+}  // namespace
+
+Status Input::from_syntax(const syn::DeriveInput& node, Input& input) {
+  if (node.kind == syn::DataKind::Union) {
+    return syn::error_spanned(node.tokens, "union as errors are not supported");
+  }
+  const bool is_enum = node.kind == syn::DataKind::Enum;
+  input.kind = is_enum ? Kind::Enum : Kind::Struct;
+  Status status = attr::read(is_enum ? input.enum_.attrs : input.struct_.attrs, node.attrs);
+  if (!status) return status;
+  ParamsInScope scope(node.generics);
+  return is_enum ? read_enum(node, scope, input.enum_) : read_struct(node, scope, input.struct_);
 }
 
 }  // namespace faultmark

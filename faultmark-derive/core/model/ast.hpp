@@ -35,11 +35,6 @@ struct Field {
   const syn::Type* ty = nullptr;
   bool contains_generic = false;
   MoveOnly not_copyable;  // points into the syntax tree
-
-  static Result<Field> from_syntax(std::size_t i, const syn::Field& node, const ParamsInScope& scope,
-                                   tok::Span span);
-  static Result<Vec<Field>> multiple_from_syntax(const syn::Fields& fields,
-                                                 const ParamsInScope& scope, tok::Span span);
 };
 
 struct Variant {
@@ -52,8 +47,6 @@ struct Variant {
   // source (faultmark-expand) bring any here.
   tok::TokenStream cfgs;
   MoveOnly not_copyable;  // points into the syntax tree
-
-  static Result<Variant> from_syntax(const syn::Variant& node, const ParamsInScope& scope, tok::Span span);
 };
 
 struct Struct {
@@ -64,8 +57,6 @@ struct Struct {
   // `#[repr(packed)]` in any form: its fields may be unaligned, so no reference to one may be taken.
   bool packed = false;
   MoveOnly not_copyable;  // points into the syntax tree
-
-  static Result<Struct> from_syntax(const syn::DeriveInput& node, const syn::Fields& data);
 };
 
 struct Enum {
@@ -74,8 +65,6 @@ struct Enum {
   const syn::Generics* generics = nullptr;
   Vec<Variant> variants;
   MoveOnly not_copyable;  // points into the syntax tree
-
-  static Result<Enum> from_syntax(const syn::DeriveInput& node, const Vec<syn::Variant>& data);
 };
 
 struct Input {
@@ -85,8 +74,9 @@ struct Input {
   Enum enum_;      // Kind::Enum
   MoveOnly not_copyable;  // points into the syntax tree
 
-  // A union fails with "union as errors are not supported" on the whole derive input.
-  static Result<Input> from_syntax(const syn::DeriveInput& node);
+  // Builds the model of `node` in place in `input`, a fresh one. A union fails with "union as
+  // errors are not supported" on the whole derive input.
+  static Status from_syntax(const syn::DeriveInput& node, Input& input);
 };
 
 }  // namespace faultmark

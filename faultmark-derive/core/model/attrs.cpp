@@ -30,8 +30,23 @@ bool is_string_literal(const tok::Token& t) {
   return t.is_literal() && syn::lit_kind(t) == syn::LitKind::Str;
 }
 
+// One message at `at`, as a failed status.
+Status attr_error(tok::Span at, const char* message) { return syn::error_at(at, message); }
+// One message on the tokens of `range`, as a failed status.
+Status attr_error_spanned(tok::Range range, const char* message) { return syn::error_spanned(range, message); }
+
 // The span at which a token is reported: a delimited group at its opening delimiter.
 tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : t.span; }
+
+// `::core::$a::$b` (`::core::$a` without `b`), call-site span.
+void push_core_path(tok::TokenStream& out, const char* a, const char* b = nullptr) {
+  const char* segments[] = {"core", a, b};
+  for (const char* segment : segments) {
+    if (segment == nullptr) break;
+    out.push_op("::", tok::call_site);
+    out.push_ident(segment, tok::call_site);
+  }
+}
 
 }  // namespace
 
@@ -43,14 +58,7 @@ Str tuple_binding(std::uint32_t index) {
 
 const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
 
-void trait_to_tokens(Trait t, tok::TokenStream& out) {
-  out.push_op("::", tok::call_site);
-  out.push_ident("core", tok::call_site);
-  out.push_op("::", tok::call_site);
-  out.push_ident("fmt", tok::call_site);
-  out.push_op("::", tok::call_site);
-  out.push_ident(trait_name(t), tok::call_site);
-}
+void trait_to_tokens(Trait t, tok::TokenStream& out) { push_core_path(out, "fmt", trait_name(t)); }
 
 void ImpliedBounds::insert(std::size_t field, Trait t) {
   if (field >= masks_.size()) masks_.resize(field + 1, 0);
@@ -67,10 +75,7 @@ bool ImpliedBounds::empty() const { return masks_.empty(); }
 void Display::to_tokens(tok::TokenStream& out) const {
   const tok::Span cs = tok::call_site;
   if (requires_fmt_machinery) {
-    out.push_op("::", cs);
-    out.push_ident("core", cs);
-    out.push_op("::", cs);
-    out.push_ident("write", cs);
+    push_core_path(out, "write");
     out.push_punct('!', tok::Spacing::Alone, cs);
     std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
     out.push_ident("__formatter", tok::mixed_site);
@@ -96,22 +101,30 @@ Optional<tok::Span> Attrs::span() const {
 
 namespace {
 
-// `#[source]` and `#[backtrace]` take no arguments at all.
-Status require_bare_path(const syn::Attribute& attribute) {
-  static constexpr const char* message = "unexpected token in attribute";
-  switch (attribute.style) {
-    case syn::AttrStyle::Path:
-      return syn::ok();
-    case syn::AttrStyle::List:
-      return syn::error_at(attribute.args->span_open, message);
-    case syn::AttrStyle::NameValue:
-      return syn::error_at(attribute.eq->span, message);
-  }
-  return syn::ok();
-}
+// The helper attributes other than `#[error]`: each may appear once in a list and takes no
+// arguments. `#[from(...)]` and `#[from = ...]` belong to some other tool; `#[source(...)]` and
+// `#[backtrace = ...]` are malformed.
+struct Marker {
+  const char* name;
+  const syn::Attribute* Attrs::*slot;
+  bool foreign_with_arguments;
+  const char* duplicate;
+};
 
-Status set_once(const syn::Attribute*& slot, const syn::Attribute& attribute, const char* duplicate) {
-  if (slot != nullptr) return syn::error_spanned(attribute.tokens, duplicate);
+constexpr Marker markers[] = {
+    {"source", &Attrs::source, false, "duplicate #[source] attribute"},
+    {"backtrace", &Attrs::backtrace, false, "duplicate #[backtrace] attribute"},
+    {"from", &Attrs::from, true, "duplicate #[from] attribute"},
+};
+
+Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& marker) {
+  if (attribute.style != syn::AttrStyle::Path) {
+    if (marker.foreign_with_arguments) return syn::ok();
+    const bool list = attribute.style == syn::AttrStyle::List;
+    return attr_error(list ? attribute.args->span_open : attribute.eq->span, "unexpected token in attribute");
+  }
+  const syn::Attribute*& slot = attrs.*marker.slot;
+  if (slot != nullptr) return attr_error_spanned(attribute.tokens, marker.duplicate);
   slot = &attribute;
   return syn::ok();
 }
@@ -120,20 +133,8 @@ Status read_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   const tok::Token* name = attribute.ident();
   if (name == nullptr) return syn::ok();
   if (name->is_ident("error")) return parse_error_attribute(attrs, attribute);
-  if (name->is_ident("source")) {
-    Status shape = require_bare_path(attribute);
-    if (!shape) return shape;
-    return set_once(attrs.source, attribute, "duplicate #[source] attribute");
-  }
-  if (name->is_ident("backtrace")) {
-    Status shape = require_bare_path(attribute);
-    if (!shape) return shape;
-    return set_once(attrs.backtrace, attribute, "duplicate #[backtrace] attribute");
-  }
-  if (name->is_ident("from")) {
-    // `#[from(...)]` and `#[from = ...]` belong to some other tool.
-    if (attribute.style != syn::AttrStyle::Path) return syn::ok();
-    return set_once(attrs.from, attribute, "duplicate #[from] attribute");
+  for (const Marker& marker : markers) {
+    if (name->is_ident(marker.name)) return read_marker(attrs, attribute, marker);
   }
   return syn::ok();
 }
@@ -150,7 +151,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   Result<syn::StrLit> value = syn::parse_str(*literal);
   if (!value) return value.error();
   // The formatting macro would refuse it too, but only after the derive dropped the suffix.
-  if (!value->suffix.empty()) return syn::error_at(literal->span, "expected unsuffixed string literal");
+  if (!value->suffix.empty()) return attr_error(literal->span, "expected unsuffixed string literal");
 
   Display display;
   display.original = &attribute;
@@ -166,14 +167,14 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   display.requires_fmt_machinery = !display.args.empty();
 
   // An error inside the arguments outranks the duplicate: it is checked only now.
-  if (attrs.display) return syn::error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
   attrs.display = std::move(display);
   return syn::ok();
 }
 
 Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
   const tok::Token* keyword = input.bump();
-  if (attrs.transparent) return syn::error_spanned(attribute.tokens, "duplicate #[error(transparent)] attribute");
+  if (attrs.transparent) return attr_error_spanned(attribute.tokens, "duplicate #[error(transparent)] attribute");
   attrs.transparent = Transparent{&attribute, keyword->span};
   return syn::ok();
 }
@@ -182,29 +183,28 @@ Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cur
 
 namespace attr {
 
-Result<Attrs> get(const Vec<syn::Attribute>& attributes) {
-  Attrs attrs;
+Status read(Attrs& attrs, const Vec<syn::Attribute>& attributes) {
   for (const syn::Attribute& attribute : attributes) {
     Status status = read_attribute(attrs, attribute);
-    if (!status) return status.error();
+    if (!status) return status;
   }
-  return attrs;
+  return ok();
 }
 
 }  // namespace attr
 
 Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   if (attribute.style == syn::AttrStyle::Path) {
-    return syn::error_spanned(attribute.path, "expected attribute arguments in parentheses: #[error(...)]");
+    return attr_error_spanned(attribute.path, "expected attribute arguments in parentheses: #[error(...)]");
   }
   if (attribute.style == syn::AttrStyle::NameValue) {
-    return syn::error_at(attribute.eq->span, "expected parentheses: #[error(...)]");
+    return attr_error(attribute.eq->span, "expected parentheses: #[error(...)]");
   }
 
   syn::Cursor input = attribute.args_cursor();
   const tok::Token* first = input.token();
   if (first == nullptr) {
-    return syn::error_at(input.end_span(), "unexpected end of input, expected string literal or `transparent`");
+    return attr_error(input.end_span(), "unexpected end of input, expected string literal or `transparent`");
   }
   Status status = syn::ok();
   if (is_string_literal(*first)) {
@@ -212,10 +212,10 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   } else if (first->is_ident("transparent")) {
     status = parse_transparent(attrs, attribute, input);
   } else {
-    return syn::error_at(report_span(*first), "expected string literal or `transparent`");
+    return attr_error(report_span(*first), "expected string literal or `transparent`");
   }
   if (!status) return status;
-  if (const tok::Token* leftover = input.token()) return syn::error_at(leftover->span, "unexpected token");
+  if (const tok::Token* leftover = input.token()) return attr_error(leftover->span, "unexpected token");
   return syn::ok();
 }
 
@@ -224,19 +224,15 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
 
 namespace {
 
+// A one-character punctuation token whose character is one of `chars`.
+bool punct_in(const tok::Token& t, StrView chars) {
+  return t.is_punct() && t.text.size() == 1 && chars.find(t.text[0]) != StrView::npos;
+}
+
 // Whether an operand may begin right after this token (a `.` there is a field shorthand, not a
 // field access on something before it). Operators arrive one character at a time.
 bool begins_operand_after(const tok::Token& t) {
-  if (t.is_punct()) {
-    if (t.text.size() != 1) return false;
-    switch (t.text[0]) {
-      case '+': case '&': case '!': case '^': case ',': case '/': case '=':
-      case '>': case '<': case '|': case '%': case ';': case '*': case '-': case ':':
-        return true;
-      default:
-        return false;
-    }
-  }
+  if (t.is_punct()) return punct_in(t, "+&!^,/=><|%;*-:");
   if (t.is_ident() && !t.is_raw()) {
     static constexpr StrView keywords[] = {
         "break", "continue", "if", "in", "match", "mut", "return", "while",
@@ -277,11 +273,9 @@ bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uin
 // an assignment's or named argument's `=`, the `=>` of an arm, a field's `:`. Not after an
 // operator (`==` and the other comparisons included) or `::`.
 bool alone_after(const tok::Token* prev, const tok::Token* prev2) {
-  if (prev == nullptr || prev->is_ident() || prev->is_punct(',') || prev->is_punct(';')) return true;
+  if (prev == nullptr || prev->is_ident() || punct_in(*prev, ",;")) return true;
   const bool joined = prev2 != nullptr && prev2->joint();
-  if (prev->is_punct('=')) {
-    return !(joined && (prev2->is_punct('=') || prev2->is_punct('!') || prev2->is_punct('<') || prev2->is_punct('>')));
-  }
+  if (prev->is_punct('=')) return !(joined && punct_in(*prev2, "=!<>"));
   if (prev->is_punct('>')) return joined && prev2->is_punct('=');
   if (prev->is_punct(':')) return !(joined && prev2->is_punct(':'));
   return false;
@@ -291,10 +285,8 @@ bool alone_after(const tok::Token* prev, const tok::Token* prev2) {
 // `,`, `;`, `=>`, an `=` that is not `==` (after a pattern or a place), a block, or `!`.
 bool alone_before(const syn::Cursor& after) {
   const tok::Token* next = after.token();
-  if (next == nullptr || next->is_punct(',') || next->is_punct(';') || next->is_open(tok::Delimiter::Brace)) {
-    return true;
-  }
-  if (next->is_punct('=') || next->is_punct('!')) {
+  if (next == nullptr || punct_in(*next, ",;") || next->is_open(tok::Delimiter::Brace)) return true;
+  if (punct_in(*next, "=!")) {
     if (!next->joint()) return true;
     const tok::Token* second = after.peek_tree(1);
     return next->is_punct('=') && second != nullptr && second->is_punct('>');
@@ -319,9 +311,10 @@ class Rewriter {
       syn::Cursor& in = current();
       if (in.eof()) {
         if (groups_.empty()) break;
-        out_.close(groups_.back().out_index, groups_.back().close_span);
-        prev_ = groups_.back().prev;
-        prev2_ = groups_.back().prev2;
+        const OpenGroup& group = groups_.back();
+        out_.close(group.out_index, group.close_span);
+        prev_ = group.prev;
+        prev2_ = group.prev2;
         groups_.pop_back();
         begin_expr_ = false;
         continue;
@@ -401,47 +394,36 @@ class Rewriter {
 
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
   Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
+    const syn::LitKind kind = next.is_literal() ? syn::lit_kind(next) : syn::LitKind::Unknown;
+    std::uint32_t index = 0;
+    std::uint32_t second = 0;
     if (next.is_ident()) {
       // A field's name: `.try` names a field of 2015 code.
       if (!syn::passes_declared_name_test(next)) return syn::ok();
       out_.push_binding(next.text, next.span, next.is_raw());
-      finish_shorthand(in, rewritten);
-      return syn::ok();
-    }
-    if (!next.is_literal()) return syn::ok();
-    syn::LitKind kind = syn::lit_kind(next);
-    if (kind == syn::LitKind::Int) {
-      std::uint32_t index = 0;
+    } else if (kind == syn::LitKind::Int) {
       switch (read_index(next.text, index)) {
         case IndexError::None:
           break;
         case IndexError::TooLarge:
-          return syn::error_at(next.span, "number too large to fit in target type");
+          return attr_error(next.span, "number too large to fit in target type");
         case IndexError::NotInteger:
         case IndexError::Suffixed:
-          return syn::error_at(next.span, "expected unsuffixed integer");
+          return attr_error(next.span, "expected unsuffixed integer");
       }
       out_.push_binding(tuple_binding(index), next.span);
-      finish_shorthand(in, rewritten);
-      return syn::ok();
-    }
-    if (kind == syn::LitKind::Float) {
-      std::uint32_t first = 0;
-      std::uint32_t second = 0;
-      if (!split_float_index(next, first, second)) return syn::ok();
-      out_.push_binding(tuple_binding(first), next.span);
+    } else if (kind == syn::LitKind::Float && split_float_index(next, index, second)) {
+      out_.push_binding(tuple_binding(index), next.span);
       out_.push_punct('.', tok::Spacing::Alone, next.span);
       out_.push_integer(second, next.span);
-      finish_shorthand(in, rewritten);
+    } else {
+      return syn::ok();
     }
-    return syn::ok();
-  }
-
-  void finish_shorthand(syn::Cursor& in, bool& rewritten) {
     in.bump();  // `.`
-    passed(in.bump());  // the literal
+    passed(in.bump());  // the name or index
     begin_expr_ = false;
     rewritten = true;
+    return syn::ok();
   }
 
   syn::Cursor& top_;

@@ -76,8 +76,8 @@ struct Attrs {
 Str tuple_binding(std::uint32_t index);
 
 namespace attr {
-// Reads one attribute list, in order; the first error ends the reading.
-Result<Attrs> get(const Vec<syn::Attribute>& attributes);
+// Reads one attribute list into `attrs`, in order; the first error ends the reading.
+Status read(Attrs& attrs, const Vec<syn::Attribute>& attributes);
 }  // namespace attr
 
 // Reads one `#[error(...)]` attribute into `attrs.display` or `attrs.transparent`.

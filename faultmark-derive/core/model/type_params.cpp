@@ -31,7 +31,8 @@ bool ParamsInScope::intersects(const syn::Type& ty) const {
 }
 
 void crawl(const ParamsInScope& in_scope, const syn::Type& ty, bool& found) {
-  Vec<const syn::Type*> work{&ty};
+  Vec<const syn::Type*> work;
+  work.push_back(&ty);
   while (!work.empty() && !found) {
     const syn::Type* t = work.back();
     work.pop_back();

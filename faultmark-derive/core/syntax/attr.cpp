@@ -53,16 +53,14 @@ Status parse_meta(Cursor& meta, Attribute& attr) {
   return meta.error("expected `=`, parentheses, brackets or braces");
 }
 
-Result<Attribute> parse_one(Cursor& input) {
+Status parse_one(Cursor& input, Attribute& attr) {
   Cursor start = input;
   input.punct('#');
   Cursor meta;
   input.group(tok::Delimiter::Bracket, &meta);
-  Attribute attr;
   Status status = parse_meta(meta, attr);
-  if (!status) return status.error();
   attr.tokens = start.until(input);
-  return attr;
+  return status;
 }
 
 }  // namespace
@@ -85,15 +83,20 @@ Cursor Attribute::args_cursor() const {
   return Cursor(tokens.end, tokens.end, close);
 }
 
-Result<Vec<Attribute>> parse_outer(Cursor& input) {
+Status parse_outer(Cursor& input, Vec<Attribute>& attrs) {
   Cursor c = input;
-  Vec<Attribute> attrs;
   while (peek_outer_attribute(c)) {
-    Result<Attribute> attr = parse_one(c);
-    if (!attr) return attr.error();
-    attrs.push_back(std::move(*attr));
+    Status attr = parse_one(c, attrs.emplace_back());
+    if (!attr) return attr;
   }
   input = c;
+  return ok();
+}
+
+Result<Vec<Attribute>> parse_outer(Cursor& input) {
+  Vec<Attribute> attrs;
+  Status status = parse_outer(input, attrs);
+  if (!status) return status.error();
   return attrs;
 }
 

@@ -26,7 +26,9 @@ struct Attribute {
   Cursor args_cursor() const;
 };
 
-// Zero or more outer attributes (`#[...]`, not `#![...]`).
+// Zero or more outer attributes (`#[...]`, not `#![...]`), appended to `attrs`.
+Status parse_outer(Cursor& input, Vec<Attribute>& attrs);
+// The same into a fresh array.
 Result<Vec<Attribute>> parse_outer(Cursor& input);
 
 }  // namespace faultmark::syn

@@ -35,9 +35,10 @@ ParsedFixture parse_fixture(std::string_view source) {
 }
 
 faultmark::Input build_model(const ParsedFixture& parsed) {
-  faultmark::Result<faultmark::Input> input = faultmark::Input::from_syntax(parsed.input);
-  EXPECT_TRUE(input.ok()) << parsed.error(input.error());
-  return input.ok() ? std::move(*input) : faultmark::Input{};
+  faultmark::Input input;
+  faultmark::Status built = faultmark::Input::from_syntax(parsed.input, input);
+  EXPECT_TRUE(built.ok()) << parsed.error(built.error());
+  return built.ok() ? std::move(input) : faultmark::Input{};
 }
 
 std::string ParseAttempt::outcome() const { return input.ok() ? "parsed" : fixture.first_message(input.error()); }
