@@ -29,6 +29,10 @@ bool is_path_segment_ident(const tok::Token& token);
 // An error at the current token (at its opening delimiter for a group) or at the end span,
 // with the text as given: for conditions that are not about input running out.
 Error error_here(const Cursor& input, StrView text);
+// `input.error(expected)` as a failed step: one call where a parse step gives up.
+Status fail(const Cursor& input, StrView expected);
+// Outer attributes, checked and not kept.
+Status skip_outer_attributes(Cursor& input);
 
 Status check_depth(const Cursor& input, unsigned depth);
 

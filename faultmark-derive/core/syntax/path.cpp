@@ -47,6 +47,8 @@ Error error_here(const Cursor& input, StrView text) {
   return error_at(at, Str(text));
 }
 
+Status fail(const Cursor& input, StrView expected) { return input.error(expected); }
+
 namespace {
 constexpr StrView too_deep = "type nesting is too deep";
 bool is_too_deep(const Error& error) { return error.messages.front().text == too_deep; }
@@ -158,7 +160,7 @@ Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
     Status read = parse_type(inside, depth + 1, ty);
     if (!read) return read;
     if (inside.eof()) break;
-    if (!inside.punct(',')) return inside.error("expected `,`");
+    if (!inside.punct(',')) return fail(inside, "expected `,`");
   }
   if (input.op("->")) {
     Type output;
@@ -176,13 +178,13 @@ Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out) 
   Cursor start = input;
   out.kind = ArgsKind::AngleBracketed;
   input.op("::");
-  if (!input.punct('<')) return input.error("expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`");
   while (!peek_punct(input, '>')) {
     out.args.emplace_back();
     Status arg = parse_generic_argument(input, depth, out.args.back());
     if (!arg) return arg;
     if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
+    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`");
   }
   // Only the one character: the `>` of a `>>` or `>=` leaves the rest to the enclosing grammar.
   input.punct('>');
@@ -193,7 +195,7 @@ Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out) 
 Status parse_path_segments(Cursor& input, unsigned depth, Path& path) {
   for (;;) {
     const tok::Token* t = input.token();
-    if (t == nullptr || !is_path_segment_ident(*t)) return input.error("expected identifier");
+    if (t == nullptr || !is_path_segment_ident(*t)) return fail(input, "expected identifier");
     path.segments.emplace_back();
     PathSegment& segment = path.segments.back();
     segment.ident = input.bump();
@@ -219,15 +221,15 @@ Status parse_type_path(Cursor& input, unsigned depth, Path& out) {
 }
 
 Status parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path) {
-  if (!input.punct('<')) return input.error("expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`");
   Status ty = parse_type(input, depth + 1, self_ty);
   if (!ty) return ty;
   if (input.keyword("as")) {
     Status path = parse_type_path(input, depth, trait_path);
     if (!path) return path;
   }
-  if (!input.punct('>')) return input.error("expected `>`");
-  if (!input.op("::")) return input.error("expected `::`");
+  if (!input.punct('>')) return fail(input, "expected `>`");
+  if (!input.op("::")) return fail(input, "expected `::`");
   return ok();
 }
 
@@ -250,7 +252,7 @@ Status parse_expr_path(Cursor& input) {
   }
   for (;;) {
     const tok::Token* t = c.token();
-    if (t == nullptr || !detail::is_path_segment_ident(*t)) return c.error("expected identifier");
+    if (t == nullptr || !detail::is_path_segment_ident(*t)) return detail::fail(c, "expected identifier");
     c.bump();
     if (detail::peek_turbofish(c)) {
       PathArguments args;
@@ -268,7 +270,7 @@ Status parse_turbofish(Cursor& input) {
   Cursor c = input;
   if (!detail::peek_turbofish(c)) {
     c.op("::");
-    return c.error("expected `<`");
+    return detail::fail(c, "expected `<`");
   }
   PathArguments args;
   Status read = detail::parse_angle_bracketed(c, 0, args);

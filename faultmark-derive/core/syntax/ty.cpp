@@ -48,10 +48,19 @@ FAULTMARK_SYN_STEP Status skip_nested(Cursor& input, unsigned depth, Plus plus) 
   return parse_any_type(input, depth + 1, plus, scratch);
 }
 
-bool peek_keyword(const Cursor& input, StrView word) {
-  const tok::Token* t = input.token();
-  return t != nullptr && t->is_ident(word);
+// Whether `t` is a non-raw identifier spelled as one of the space-separated `words`.
+bool is_one_of(const tok::Token* t, StrView words) {
+  if (t == nullptr || !t->is_ident() || t->is_raw()) return false;
+  for (;;) {
+    std::size_t space = words.find(' ');
+    if (words.substr(0, space) == t->text) return true;
+    if (space == StrView::npos) return false;
+    words.remove_prefix(space + 1);
+  }
 }
+
+// The keywords a function pointer type can start with (after any `for<...>`).
+bool starts_bare_fn(const tok::Token* t) { return is_one_of(t, "fn unsafe extern"); }
 
 bool can_begin_bound(const Cursor& input) {
   const tok::Token* t = input.token();
@@ -59,7 +68,7 @@ bool can_begin_bound(const Cursor& input) {
   if (peek_lifetime(input) || input.peek_op("::")) return true;
   if (t->is_open(tok::Delimiter::Parenthesis)) return true;
   if (t->is_punct('?') || t->is_punct('~')) return true;
-  if (t->is_ident("for") || t->is_ident("const") || t->is_ident("async") || t->is_ident("use")) return true;
+  if (is_one_of(t, "for const async use")) return true;
   return is_path_segment_ident(*t);
 }
 
@@ -68,7 +77,7 @@ FAULTMARK_SYN_STEP Status parse_trait_bound(Cursor& input, unsigned depth) {
   Status binder = parse_bound_lifetimes(input);
   if (!binder) return binder;
   if (input.punct('~')) {
-    if (!input.keyword("const")) return input.error("expected `const`");
+    if (!input.keyword("const")) return fail(input, "expected `const`");
   } else {
     input.keyword("const");
   }
@@ -81,13 +90,13 @@ FAULTMARK_SYN_STEP Status parse_trait_bound(Cursor& input, unsigned depth) {
 // `use<'a, T>`: the parameters an opaque type captures.
 Status parse_precise_capture(Cursor& input) {
   input.keyword("use");
-  if (!input.punct('<')) return input.error("expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`");
   while (!peek_punct(input, '>')) {
     if (parse_lifetime(input) == nullptr && input.any_ident() == nullptr) {
-      return input.error("expected lifetime or identifier");
+      return fail(input, "expected lifetime or identifier");
     }
     if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
+    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`");
   }
   input.punct('>');
   return ok();
@@ -98,7 +107,7 @@ Status parse_bound(Cursor& input, unsigned depth, bool& names_trait) {
   names_trait = false;
   if (parse_lifetime(input) != nullptr) return ok();
   const tok::Token* t = input.token();
-  if (t == nullptr) return input.error("expected trait bound");
+  if (t == nullptr) return fail(input, "expected trait bound");
   if (t->is_ident("use")) {
     const tok::Token* next = input.peek_tree(1);
     if (next != nullptr && next->is_punct('<')) return parse_precise_capture(input);
@@ -109,7 +118,7 @@ Status parse_bound(Cursor& input, unsigned depth, bool& names_trait) {
     input.group(tok::Delimiter::Parenthesis, &inside);
     Status bound = parse_trait_bound(inside, depth);
     if (!bound) return bound;
-    if (!inside.eof()) return inside.error("expected `)`");
+    if (!inside.eof()) return fail(inside, "expected `)`");
     return ok();
   }
   return parse_trait_bound(input, depth);
@@ -122,7 +131,7 @@ Status parse_object_bounds(Cursor& input, unsigned depth, Plus plus, bool& names
   bool first = true;
   for (;;) {
     if (!can_begin_bound(input)) {
-      if (first) return input.error("expected trait bound");
+      if (first) return fail(input, "expected trait bound");
       return ok();
     }
     bool is_trait = false;
@@ -151,8 +160,8 @@ FAULTMARK_SYN_STEP Status parse_bounds_type(Cursor& input, const Cursor& start, 
 // The parameters of a function pointer: `(a: A, _: B, ...)`.
 FAULTMARK_SYN_STEP Status parse_fn_params(Cursor& inside, unsigned depth) {
   while (!inside.eof()) {
-    Result<Vec<Attribute>> attrs = parse_outer(inside);
-    if (!attrs) return attrs.error();
+    Status attrs = skip_outer_attributes(inside);
+    if (!attrs) return attrs;
     Cursor after_name = inside;
     if (after_name.any_ident() != nullptr && peek_single_colon(after_name)) {
       after_name.punct(':');
@@ -160,13 +169,13 @@ FAULTMARK_SYN_STEP Status parse_fn_params(Cursor& inside, unsigned depth) {
     }
     if (inside.op("...")) {
       inside.punct(',');
-      if (!inside.eof()) return inside.error("expected `)`: the variadic parameter comes last");
+      if (!inside.eof()) return fail(inside, "expected `)`: the variadic parameter comes last");
       return ok();
     }
     Status ty = skip_nested(inside, depth, Plus::Allowed);
     if (!ty) return ty;
     if (inside.eof()) return ok();
-    if (!inside.punct(',')) return inside.error("expected `,`");
+    if (!inside.punct(',')) return fail(inside, "expected `,`");
   }
   return ok();
 }
@@ -178,9 +187,9 @@ FAULTMARK_SYN_STEP Status parse_bare_fn(Cursor& input, unsigned depth, Type& out
   if (!binder) return binder;
   input.keyword("unsafe");
   if (input.keyword("extern")) input.literal();
-  if (!input.keyword("fn")) return input.error("expected `fn`");
+  if (!input.keyword("fn")) return fail(input, "expected `fn`");
   Cursor inside;
-  if (!input.group(tok::Delimiter::Parenthesis, &inside)) return input.error("expected parentheses");
+  if (!input.group(tok::Delimiter::Parenthesis, &inside)) return fail(input, "expected parentheses");
   Status params = parse_fn_params(inside, depth);
   if (!params) return params;
   if (input.op("->")) {
@@ -195,9 +204,7 @@ Status parse_for(Cursor& input, unsigned depth, Plus plus, Type& out) {
   Cursor after = input;
   Status binder = parse_bound_lifetimes(after);
   if (!binder) return binder;
-  if (peek_keyword(after, "fn") || peek_keyword(after, "unsafe") || peek_keyword(after, "extern")) {
-    return parse_bare_fn(input, depth, out);
-  }
+  if (starts_bare_fn(after.token())) return parse_bare_fn(input, depth, out);
   Cursor start = input;
   return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out);
 }
@@ -216,7 +223,7 @@ FAULTMARK_SYN_STEP Status parse_ptr(Cursor& input, unsigned depth, Type& out) {
   Cursor start = input;
   input.punct('*');
   if (input.keyword("const") == nullptr && input.keyword("mut") == nullptr) {
-    return input.error("expected `mut` or `const` keyword in raw pointer type");
+    return fail(input, "expected `mut` or `const` keyword in raw pointer type");
   }
   Status elem = parse_elem(input, depth, Plus::Excluded, out);
   if (!elem) return elem;
@@ -231,8 +238,8 @@ FAULTMARK_SYN_STEP Status parse_slice_or_array(Cursor& input, unsigned depth, Ty
   Status elem = parse_elem(inside, depth, Plus::Allowed, out);
   if (!elem) return elem;
   if (inside.eof()) return finish(out, TypeKind::Slice, start, input);
-  if (!inside.punct(';')) return inside.error("expected `;`");
-  if (inside.eof()) return inside.error("expected array length");
+  if (!inside.punct(';')) return fail(inside, "expected `;`");
+  if (inside.eof()) return fail(inside, "expected array length");
   return finish(out, TypeKind::Array, start, input);
 }
 
@@ -257,7 +264,7 @@ FAULTMARK_SYN_STEP Status parse_paren_or_tuple(Cursor& input, unsigned depth, Pl
     return finish(out, TypeKind::Paren, start, input);
   }
   while (!inside.eof()) {
-    if (!inside.punct(',')) return inside.error("expected `,`");
+    if (!inside.punct(',')) return fail(inside, "expected `,`");
     if (inside.eof()) break;
     Status elem = parse_elem(inside, depth, Plus::Allowed, out);
     if (!elem) return elem;
@@ -319,7 +326,7 @@ FAULTMARK_SYN_STEP Status parse_punct_type(Cursor& input, unsigned depth, Plus p
   Cursor start = input;
   if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out);
   if (input.punct('!')) return finish(out, TypeKind::Never, start, input);
-  return input.error("expected type");
+  return fail(input, "expected type");
 }
 
 FAULTMARK_SYN_STEP Status parse_ident_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
@@ -329,22 +336,22 @@ FAULTMARK_SYN_STEP Status parse_ident_type(Cursor& input, unsigned depth, Plus p
     input.bump();
     return finish(out, TypeKind::Infer, start, input);
   }
-  if (t.is_ident("dyn") || t.is_ident("impl")) {
+  if (is_one_of(&t, "dyn impl")) {
     input.bump();
     TypeKind kind = t.is_ident("dyn") ? TypeKind::TraitObject : TypeKind::ImplTrait;
     return parse_bounds_type(input, start, depth, plus, kind, out);
   }
-  if (t.is_ident("fn") || t.is_ident("unsafe") || t.is_ident("extern")) return parse_bare_fn(input, depth, out);
+  if (starts_bare_fn(&t)) return parse_bare_fn(input, depth, out);
   if (t.is_ident("for")) return parse_for(input, depth, plus, out);
   if (is_path_segment_ident(t)) return parse_path_type(input, depth, plus, out);
-  return input.error("expected type");
+  return fail(input, "expected type");
 }
 
 Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
   Status deep = check_depth(input, depth);
   if (!deep) return deep;
   const tok::Token* t = input.token();
-  if (t == nullptr) return input.error("expected type");
+  if (t == nullptr) return fail(input, "expected type");
   switch (t->kind) {
     case tok::Kind::Open:
       switch (t->delimiter()) {
@@ -359,10 +366,16 @@ Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
     case tok::Kind::Literal:
     case tok::Kind::Close: break;
   }
-  return input.error("expected type");
+  return fail(input, "expected type");
 }
 
 }  // namespace
+
+Status skip_outer_attributes(Cursor& input) {
+  Result<Vec<Attribute>> attrs = parse_outer(input);
+  if (!attrs) return std::move(attrs.error());
+  return ok();
+}
 
 Status parse_type(Cursor& input, unsigned depth, Type& out) { return parse_any_type(input, depth, Plus::Allowed, out); }
 
@@ -372,18 +385,18 @@ Status parse_type_without_plus(Cursor& input, unsigned depth, Type& out) {
 
 FAULTMARK_SYN_STEP Status parse_bound_lifetimes(Cursor& input) {
   if (!input.keyword("for")) return ok();
-  if (!input.punct('<')) return input.error("expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`");
   while (!peek_punct(input, '>')) {
-    Result<Vec<Attribute>> attrs = parse_outer(input);
-    if (!attrs) return attrs.error();
-    if (parse_lifetime(input) == nullptr) return input.error("expected lifetime");
+    Status attrs = skip_outer_attributes(input);
+    if (!attrs) return attrs;
+    if (parse_lifetime(input) == nullptr) return fail(input, "expected lifetime");
     if (peek_single_colon(input)) {
       input.punct(':');
       Status bounds = parse_lifetime_bounds(input);
       if (!bounds) return bounds;
     }
     if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
+    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`");
   }
   input.punct('>');
   return ok();
@@ -417,7 +430,7 @@ Result<Type> read_type(Cursor& input, Reader reader) {
   Cursor c = input;
   Type ty;
   Status read = reader(c, 0, ty);
-  if (!read) return read.error();
+  if (!read) return std::move(read.error());
   input = c;
   return ty;
 }
