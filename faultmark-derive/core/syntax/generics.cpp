@@ -9,7 +9,6 @@
 
 #include <utility>
 
-#include "attr.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"
 
@@ -27,7 +26,7 @@ Status parse_const_default(Cursor& input) {
   if (t != nullptr && t->is_punct('-')) {
     Cursor after = input;
     after.punct('-');
-    if (after.literal() == nullptr) return after.error("expected literal");
+    if (after.literal() == nullptr) return detail::fail(after, "expected literal");
     input = after;
     return ok();
   }
@@ -35,11 +34,11 @@ Status parse_const_default(Cursor& input) {
     Path path;
     return detail::parse_type_path(input, 0, path);
   }
-  return input.error("expected const argument");
+  return detail::fail(input, "expected const argument");
 }
 
-Result<GenericParam> parse_lifetime_param(Cursor& input, const Cursor& start) {
-  GenericParam param;
+// The parameter forms fill `param`, whose tokens begin at `start` (its attributes).
+Status parse_lifetime_param(Cursor& input, const Cursor& start, GenericParam& param) {
   param.kind = ParamKind::Lifetime;
   Cursor name = input;
   param.ident = detail::parse_lifetime(input);
@@ -47,39 +46,38 @@ Result<GenericParam> parse_lifetime_param(Cursor& input, const Cursor& start) {
   if (detail::peek_single_colon(input)) {
     input.punct(':');
     Status bounds = detail::parse_lifetime_bounds(input);
-    if (!bounds) return bounds.error();
+    if (!bounds) return bounds;
   }
   param.head = start.until(input);
   param.tokens = param.head;
-  return param;
+  return ok();
 }
 
-Result<GenericParam> parse_const_param(Cursor& input, const Cursor& start) {
-  GenericParam param;
+Status parse_const_param(Cursor& input, const Cursor& start, GenericParam& param) {
   param.kind = ParamKind::Const;
   input.keyword("const");
   Cursor name = input;
   const tok::Token* ident = input.token();
-  if (ident == nullptr || !passes_ident_test(*ident)) return input.error("expected identifier");
+  if (ident == nullptr || !passes_ident_test(*ident)) return detail::fail(input, "expected identifier");
   param.ident = input.bump();
   param.name = name.until(input);
-  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`");
   input.punct(':');
-  Result<Type> ty = parse_type(input);
-  if (!ty) return ty.error();
+  Type ty;
+  Status read = detail::parse_type(input, 0, ty);
+  if (!read) return read;
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
     Status def = parse_const_default(input);
-    if (!def) return def.error();
+    if (!def) return def;
     param.default_value = value.until(input);
   }
   param.tokens = start.until(input);
-  return param;
+  return ok();
 }
 
-Result<GenericParam> parse_type_param(Cursor& input, const Cursor& start) {
-  GenericParam param;
+Status parse_type_param(Cursor& input, const Cursor& start, GenericParam& param) {
   param.kind = ParamKind::Type;
   Cursor name = input;
   param.ident = input.bump();
@@ -87,42 +85,44 @@ Result<GenericParam> parse_type_param(Cursor& input, const Cursor& start) {
   if (detail::peek_single_colon(input)) {
     input.punct(':');
     Status bounds = detail::parse_param_bounds(input, 0);
-    if (!bounds) return bounds.error();
+    if (!bounds) return bounds;
   }
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
-    Result<Type> ty = parse_type(input);
-    if (!ty) return ty.error();
+    Type ty;
+    Status read = detail::parse_type(input, 0, ty);
+    if (!read) return read;
     param.default_value = value.until(input);
   }
   param.tokens = start.until(input);
-  return param;
+  return ok();
 }
 
-Result<GenericParam> parse_param(Cursor& input) {
+Status parse_param(Cursor& input, GenericParam& param) {
   Cursor start = input;
-  Result<Vec<Attribute>> attrs = parse_outer(input);
-  if (!attrs) return attrs.error();
-  if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start);
+  Status attrs = detail::skip_outer_attributes(input);
+  if (!attrs) return attrs;
+  if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start, param);
   const tok::Token* t = input.token();
-  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start);
-  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start);
-  return input.error("expected lifetime, identifier or `const`");
+  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start, param);
+  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start, param);
+  return detail::fail(input, "expected lifetime, identifier or `const`");
 }
 
 // `where 'a: 'b + 'c` or `where [for<...>] Type: Bounds`.
 Status parse_predicate(Cursor& input) {
   if (detail::parse_lifetime(input) != nullptr) {
-    if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+    if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`");
     input.punct(':');
     return detail::parse_lifetime_bounds(input);
   }
   Status binder = detail::parse_bound_lifetimes(input);
   if (!binder) return binder;
-  Result<Type> ty = parse_type(input);
-  if (!ty) return ty.error();
-  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+  Type ty;
+  Status read = detail::parse_type(input, 0, ty);
+  if (!read) return read;
+  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`");
   input.punct(':');
   return detail::parse_param_bounds(input, 0);
 }
@@ -181,9 +181,9 @@ Result<Generics> parse_generics(Cursor& input) {
   Cursor c = input;
   c.punct('<');
   while (!detail::peek_punct(c, '>')) {
-    Result<GenericParam> param = parse_param(c);
-    if (!param) return param.error();
-    generics.params.push_back(std::move(*param));
+    generics.params.emplace_back();
+    Status param = parse_param(c, generics.params.back());
+    if (!param) return std::move(param.error());
     if (c.punct(',')) continue;
     if (!detail::peek_punct(c, '>')) return c.error("expected `,` or `>`");
   }
@@ -201,7 +201,7 @@ Result<WhereClause> parse_where_clause(Cursor& input) {
   while (!at_where_end(c)) {
     Cursor start = c;
     Status predicate = parse_predicate(c);
-    if (!predicate) return predicate.error();
+    if (!predicate) return std::move(predicate.error());
     clause.predicates.push_back(start.until(c));
     clause.trailing_comma = c.punct(',') != nullptr;
     if (!clause.trailing_comma) break;
