@@ -21,6 +21,8 @@ bool peek_punct(const Cursor& input, char c);
 bool peek_single_colon(const Cursor& input);
 // `'` (Joint) followed by an identifier.
 bool peek_lifetime(const Cursor& input);
+// Whether `t` is a non-raw identifier spelled as one of the space-separated `words`.
+bool is_one_of(const tok::Token* t, StrView words);
 // Reads a lifetime; returns the identifier after the quote, or nullptr (nothing read).
 const tok::Token* parse_lifetime(Cursor& input);
 // An identifier that can be a path segment: one passing the identifier test, or one of
@@ -48,6 +50,8 @@ Status parse_type_path(Cursor& input, unsigned depth, Path& out);
 Status parse_path_segments(Cursor& input, unsigned depth, Path& path);
 // `<...>` or `::<...>` at the cursor.
 Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out);
+// The same at depth 0, checked and not kept: turbofish arguments in an expression.
+Status skip_angle_bracketed(Cursor& input);
 
 // `<Type>::` or `<Type as Trait>::`, the qualified-self prefix of a path: the type goes to
 // `self_ty`, the trait's segments (none for `<Type>::`) to `trait_path`.

@@ -35,10 +35,19 @@ const tok::Token* parse_lifetime(Cursor& input) {
   return input.bump();
 }
 
+bool is_one_of(const tok::Token* t, StrView words) {
+  if (t == nullptr || !t->is_ident() || t->is_raw()) return false;
+  for (;;) {
+    std::size_t space = words.find(' ');
+    if (words.substr(0, space) == t->text) return true;
+    if (space == StrView::npos) return false;
+    words.remove_prefix(space + 1);
+  }
+}
+
 bool is_path_segment_ident(const tok::Token& token) {
   if (!token.is_ident()) return false;
-  return passes_ident_test(token) || token.is_ident("self") || token.is_ident("Self") ||
-         token.is_ident("super") || token.is_ident("crate");
+  return passes_ident_test(token) || is_one_of(&token, "self Self super crate");
 }
 
 Error error_here(const Cursor& input, StrView text) {
@@ -172,7 +181,20 @@ Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
   return ok();
 }
 
+// A segment's `<...>`, `::<...>` or `(...) -> R`, when one follows.
+Status parse_segment_arguments(Cursor& input, unsigned depth, PathArguments& out) {
+  if (peek_turbofish(input) || peek_punct(input, '<')) return parse_angle_bracketed(input, depth, out);
+  const tok::Token* next = input.token();
+  if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) return parse_parenthesized(input, depth, out);
+  return ok();
+}
+
 }  // namespace
+
+Status skip_angle_bracketed(Cursor& input) {
+  PathArguments args;
+  return parse_angle_bracketed(input, 0, args);
+}
 
 Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out) {
   Cursor start = input;
@@ -199,13 +221,7 @@ Status parse_path_segments(Cursor& input, unsigned depth, Path& path) {
     path.segments.emplace_back();
     PathSegment& segment = path.segments.back();
     segment.ident = input.bump();
-    const tok::Token* next = input.token();
-    Status args = ok();
-    if (peek_turbofish(input) || (next != nullptr && next->is_punct('<'))) {
-      args = parse_angle_bracketed(input, depth, segment.arguments);
-    } else if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) {
-      args = parse_parenthesized(input, depth, segment.arguments);
-    }
+    Status args = parse_segment_arguments(input, depth, segment.arguments);
     if (!args) return args;
     if (!input.op("::")) return ok();
   }
@@ -255,8 +271,7 @@ Status parse_expr_path(Cursor& input) {
     if (t == nullptr || !detail::is_path_segment_ident(*t)) return detail::fail(c, "expected identifier");
     c.bump();
     if (detail::peek_turbofish(c)) {
-      PathArguments args;
-      Status read = detail::parse_angle_bracketed(c, 0, args);
+      Status read = detail::skip_angle_bracketed(c);
       if (!read) return read;
     }
     if (!c.op("::")) break;
@@ -272,8 +287,7 @@ Status parse_turbofish(Cursor& input) {
     c.op("::");
     return detail::fail(c, "expected `<`");
   }
-  PathArguments args;
-  Status read = detail::parse_angle_bracketed(c, 0, args);
+  Status read = detail::skip_angle_bracketed(c);
   if (!read) return read;
   input = c;
   return ok();

@@ -48,17 +48,6 @@ FAULTMARK_SYN_STEP Status skip_nested(Cursor& input, unsigned depth, Plus plus) 
   return parse_any_type(input, depth + 1, plus, scratch);
 }
 
-// Whether `t` is a non-raw identifier spelled as one of the space-separated `words`.
-bool is_one_of(const tok::Token* t, StrView words) {
-  if (t == nullptr || !t->is_ident() || t->is_raw()) return false;
-  for (;;) {
-    std::size_t space = words.find(' ');
-    if (words.substr(0, space) == t->text) return true;
-    if (space == StrView::npos) return false;
-    words.remove_prefix(space + 1);
-  }
-}
-
 // The keywords a function pointer type can start with (after any `for<...>`).
 bool starts_bare_fn(const tok::Token* t) { return is_one_of(t, "fn unsafe extern"); }
 
