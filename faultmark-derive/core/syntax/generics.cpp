@@ -7,8 +7,6 @@
 // follows them: a copied Joint `>` (as in `S<T>;`) would otherwise glue to the next token.
 #include "generics.hpp"
 
-#include <utility>
-
 #include "grammar.hpp"
 #include "ident.hpp"
 
@@ -17,114 +15,107 @@ namespace faultmark::syn {
 namespace {
 
 // A const parameter's default: a literal, a negative literal, a block, `true`/`false`, or a path.
-Status parse_const_default(Cursor& input) {
+bool parse_const_default(Cursor& input, Error& error) {
   const tok::Token* t = input.token();
   if (t != nullptr && (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) == 1)) {
     input.bump();
-    return ok();
+    return true;
   }
   if (t != nullptr && t->is_punct('-')) {
     Cursor after = input;
     after.punct('-');
-    if (after.literal() == nullptr) return detail::fail(after, "expected literal");
+    if (after.literal() == nullptr) return detail::fail(after, "expected literal", error);
     input = after;
-    return ok();
+    return true;
   }
   if (t != nullptr && (input.peek_op("::") || detail::is_path_segment_ident(*t))) {
     Path path;
-    return detail::parse_type_path(input, 0, path);
+    return detail::parse_type_path(input, 0, path, error);
   }
-  return detail::fail(input, "expected const argument");
+  return detail::fail(input, "expected const argument", error);
 }
 
 // The parameter forms fill `param`, whose tokens begin at `start` (its attributes).
-Status parse_lifetime_param(Cursor& input, const Cursor& start, GenericParam& param) {
+bool parse_lifetime_param(Cursor& input, const Cursor& start, GenericParam& param) {
   param.kind = ParamKind::Lifetime;
   Cursor name = input;
   param.ident = detail::parse_lifetime(input);
   param.name = name.until(input);
   if (detail::peek_single_colon(input)) {
     input.punct(':');
-    Status bounds = detail::parse_lifetime_bounds(input);
-    if (!bounds) return bounds;
+    detail::parse_lifetime_bounds(input);
   }
   param.head = start.until(input);
   param.tokens = param.head;
-  return ok();
+  return true;
 }
 
-Status parse_const_param(Cursor& input, const Cursor& start, GenericParam& param) {
+bool parse_const_param(Cursor& input, const Cursor& start, GenericParam& param, Error& error) {
   param.kind = ParamKind::Const;
   input.keyword("const");
   Cursor name = input;
   const tok::Token* ident = input.token();
-  if (ident == nullptr || !passes_ident_test(*ident)) return detail::fail(input, "expected identifier");
+  if (ident == nullptr || !passes_ident_test(*ident)) return detail::fail(input, "expected identifier", error);
   param.ident = input.bump();
   param.name = name.until(input);
-  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`");
+  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`", error);
   input.punct(':');
   Type ty;
-  Status read = detail::parse_type(input, 0, ty);
-  if (!read) return read;
+  if (!detail::parse_type(input, 0, ty, error)) return false;
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
-    Status def = parse_const_default(input);
-    if (!def) return def;
+    if (!parse_const_default(input, error)) return false;
     param.default_value = value.until(input);
   }
   param.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
-Status parse_type_param(Cursor& input, const Cursor& start, GenericParam& param) {
+bool parse_type_param(Cursor& input, const Cursor& start, GenericParam& param, Error& error) {
   param.kind = ParamKind::Type;
   Cursor name = input;
   param.ident = input.bump();
   param.name = name.until(input);
   if (detail::peek_single_colon(input)) {
     input.punct(':');
-    Status bounds = detail::parse_param_bounds(input, 0);
-    if (!bounds) return bounds;
+    if (!detail::parse_param_bounds(input, 0, error)) return false;
   }
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
     Type ty;
-    Status read = detail::parse_type(input, 0, ty);
-    if (!read) return read;
+    if (!detail::parse_type(input, 0, ty, error)) return false;
     param.default_value = value.until(input);
   }
   param.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
-Status parse_param(Cursor& input, GenericParam& param) {
+bool parse_param(Cursor& input, GenericParam& param, Error& error) {
   Cursor start = input;
-  Status attrs = detail::skip_outer_attributes(input);
-  if (!attrs) return attrs;
+  if (!detail::skip_outer_attributes(input, error)) return false;
   if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start, param);
   const tok::Token* t = input.token();
-  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start, param);
-  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start, param);
-  return detail::fail(input, "expected lifetime, identifier or `const`");
+  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start, param, error);
+  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start, param, error);
+  return detail::fail(input, "expected lifetime, identifier or `const`", error);
 }
 
 // `where 'a: 'b + 'c` or `where [for<...>] Type: Bounds`.
-Status parse_predicate(Cursor& input) {
+bool parse_predicate(Cursor& input, Error& error) {
   if (detail::parse_lifetime(input) != nullptr) {
-    if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`");
+    if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`", error);
     input.punct(':');
-    return detail::parse_lifetime_bounds(input);
+    detail::parse_lifetime_bounds(input);
+    return true;
   }
-  Status binder = detail::parse_bound_lifetimes(input);
-  if (!binder) return binder;
+  if (!detail::parse_bound_lifetimes(input, error)) return false;
   Type ty;
-  Status read = detail::parse_type(input, 0, ty);
-  if (!read) return read;
-  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`");
+  if (!detail::parse_type(input, 0, ty, error)) return false;
+  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`", error);
   input.punct(':');
-  return detail::parse_param_bounds(input, 0);
+  return detail::parse_param_bounds(input, 0, error);
 }
 
 bool at_where_end(const Cursor& input) {
@@ -180,10 +171,10 @@ Result<Generics> parse_generics(Cursor& input) {
   if (!detail::peek_punct(input, '<')) return generics;
   Cursor c = input;
   c.punct('<');
+  Error error;
   while (!detail::peek_punct(c, '>')) {
     generics.params.emplace_back();
-    Status param = parse_param(c, generics.params.back());
-    if (!param) return std::move(param.error());
+    if (!parse_param(c, generics.params.back(), error)) return error;
     if (c.punct(',')) continue;
     if (!detail::peek_punct(c, '>')) return c.error("expected `,` or `>`");
   }
@@ -198,10 +189,10 @@ Result<WhereClause> parse_where_clause(Cursor& input) {
   Cursor c = input;
   clause.where_token = c.keyword("where");
   if (clause.where_token == nullptr) return clause;
+  Error error;
   while (!at_where_end(c)) {
     Cursor start = c;
-    Status predicate = parse_predicate(c);
-    if (!predicate) return std::move(predicate.error());
+    if (!parse_predicate(c, error)) return error;
     clause.predicates.push_back(start.until(c));
     clause.trailing_comma = c.punct(',') != nullptr;
     if (!clause.trailing_comma) break;

@@ -56,16 +56,20 @@ Error error_here(const Cursor& input, StrView text) {
   return error_at(at, Str(text));
 }
 
-Status fail(const Cursor& input, StrView expected) { return input.error(expected); }
+bool fail(const Cursor& input, StrView expected, Error& error) {
+  error = input.error(expected);
+  return false;
+}
 
 namespace {
 constexpr StrView too_deep = "type nesting is too deep";
 bool is_too_deep(const Error& error) { return error.messages.front().text == too_deep; }
 }  // namespace
 
-Status check_depth(const Cursor& input, unsigned depth) {
-  if (depth < max_depth) return ok();
-  return error_here(input, too_deep);
+bool check_depth(const Cursor& input, unsigned depth, Error& error) {
+  if (depth < max_depth) return true;
+  error = error_here(input, too_deep);
+  return false;
 }
 
 namespace {
@@ -108,25 +112,25 @@ bool peek_single_eq(const Cursor& input) {
 }
 
 // After `Name =` or `Name:`: the value of an associated binding, or a constraint's bounds.
-Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
+bool parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg, Error& error) {
   arg.ident = arg.ty[0].path.segments[0].ident;
   arg.ty.clear();
   if (input.punct(':')) {
     arg.kind = ArgKind::Constraint;
-    return parse_param_bounds(input, depth + 1);
+    return parse_param_bounds(input, depth + 1, error);
   }
   input.punct('=');
   if (peek_const_value(input)) {
     skip_const_value(input);
     arg.kind = ArgKind::AssocConst;
-    return ok();
+    return true;
   }
   arg.kind = ArgKind::AssocType;
   arg.ty.emplace_back();
-  return parse_type(input, depth + 1, arg.ty.back());
+  return parse_type(input, depth + 1, arg.ty.back(), error);
 }
 
-[[gnu::noinline]] Status parse_generic_argument(Cursor& input, unsigned depth, GenericArgument& arg) {
+[[gnu::noinline]] bool parse_generic_argument(Cursor& input, unsigned depth, GenericArgument& arg, Error& error) {
   Cursor start = input;
   if (const tok::Token* lifetime = parse_lifetime(input)) {
     arg.kind = ArgKind::Lifetime;
@@ -138,115 +142,107 @@ Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
     arg.kind = ArgKind::Type;
     arg.ty.emplace_back();
     Cursor trial = input;
-    Status ty = parse_type(trial, depth + 1, arg.ty.back());
+    bool ty = parse_type(trial, depth + 1, arg.ty.back(), error);
     const tok::Token* t = input.tree();
-    if (!ty && t != nullptr && t->is_open(tok::Delimiter::None) && !is_too_deep(ty.error())) {
+    if (!ty && t != nullptr && t->is_open(tok::Delimiter::None) && !is_too_deep(error)) {
       // A macro's `$n:expr` forwarded as a const argument: one opaque tree.
       input.bump_tree();
       arg.kind = ArgKind::Const;
       arg.ty.clear();
       arg.tokens = start.until(input);
-      return ok();
+      return true;
     }
-    if (!ty) return ty;
+    if (!ty) return false;
     input = trial;
     if (assoc_segment(arg.ty[0]) != nullptr && (peek_single_eq(input) || peek_single_colon(input))) {
-      Status rest = parse_assoc_rest(input, depth, arg);
-      if (!rest) return rest;
+      if (!parse_assoc_rest(input, depth, arg, error)) return false;
     }
   }
   arg.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
 // `(A, B) -> R` after a segment such as `Fn`. The types are checked, not kept.
-[[gnu::noinline]] Status parse_parenthesized(Cursor& input, unsigned depth, PathArguments& out) {
+[[gnu::noinline]] bool parse_parenthesized(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Parenthesis, &inside);
   while (!inside.eof()) {
     Type ty;
-    Status read = parse_type(inside, depth + 1, ty);
-    if (!read) return read;
+    if (!parse_type(inside, depth + 1, ty, error)) return false;
     if (inside.eof()) break;
-    if (!inside.punct(',')) return fail(inside, "expected `,`");
+    if (!inside.punct(',')) return fail(inside, "expected `,`", error);
   }
   if (input.op("->")) {
     Type output;
-    Status read = parse_type_without_plus(input, depth + 1, output);
-    if (!read) return read;
+    if (!parse_type_without_plus(input, depth + 1, output, error)) return false;
   }
   out.kind = ArgsKind::Parenthesized;
   out.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
 // A segment's `<...>`, `::<...>` or `(...) -> R`, when one follows.
-Status parse_segment_arguments(Cursor& input, unsigned depth, PathArguments& out) {
-  if (peek_turbofish(input) || peek_punct(input, '<')) return parse_angle_bracketed(input, depth, out);
+bool parse_segment_arguments(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
+  if (peek_turbofish(input) || peek_punct(input, '<')) return parse_angle_bracketed(input, depth, out, error);
   const tok::Token* next = input.token();
-  if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) return parse_parenthesized(input, depth, out);
-  return ok();
+  if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) return parse_parenthesized(input, depth, out, error);
+  return true;
 }
 
 }  // namespace
 
-Status skip_angle_bracketed(Cursor& input) {
+bool skip_angle_bracketed(Cursor& input, Error& error) {
   PathArguments args;
-  return parse_angle_bracketed(input, 0, args);
+  return parse_angle_bracketed(input, 0, args, error);
 }
 
-Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out) {
+bool parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
   Cursor start = input;
   out.kind = ArgsKind::AngleBracketed;
   input.op("::");
-  if (!input.punct('<')) return fail(input, "expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`", error);
   while (!peek_punct(input, '>')) {
     out.args.emplace_back();
-    Status arg = parse_generic_argument(input, depth, out.args.back());
-    if (!arg) return arg;
+    if (!parse_generic_argument(input, depth, out.args.back(), error)) return false;
     if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`");
+    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`", error);
   }
   // Only the one character: the `>` of a `>>` or `>=` leaves the rest to the enclosing grammar.
   input.punct('>');
   out.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
-Status parse_path_segments(Cursor& input, unsigned depth, Path& path) {
+bool parse_path_segments(Cursor& input, unsigned depth, Path& path, Error& error) {
   for (;;) {
     const tok::Token* t = input.token();
-    if (t == nullptr || !is_path_segment_ident(*t)) return fail(input, "expected identifier");
+    if (t == nullptr || !is_path_segment_ident(*t)) return fail(input, "expected identifier", error);
     path.segments.emplace_back();
     PathSegment& segment = path.segments.back();
     segment.ident = input.bump();
-    Status args = parse_segment_arguments(input, depth, segment.arguments);
-    if (!args) return args;
-    if (!input.op("::")) return ok();
+    if (!parse_segment_arguments(input, depth, segment.arguments, error)) return false;
+    if (!input.op("::")) return true;
   }
 }
 
-Status parse_type_path(Cursor& input, unsigned depth, Path& out) {
+bool parse_type_path(Cursor& input, unsigned depth, Path& out, Error& error) {
   Cursor start = input;
   out.leading_colon = input.op("::");
-  Status segments = parse_path_segments(input, depth, out);
-  if (!segments) return segments;
+  if (!parse_path_segments(input, depth, out, error)) return false;
   out.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
-Status parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path) {
-  if (!input.punct('<')) return fail(input, "expected `<`");
-  Status ty = parse_type(input, depth + 1, self_ty);
-  if (!ty) return ty;
+bool parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path, Error& error) {
+  if (!input.punct('<')) return fail(input, "expected `<`", error);
+  if (!parse_type(input, depth + 1, self_ty, error)) return false;
   if (input.keyword("as")) {
-    Status path = parse_type_path(input, depth, trait_path);
-    if (!path) return path;
+    if (!parse_type_path(input, depth, trait_path, error)) return false;
   }
-  if (!input.punct('>')) return fail(input, "expected `>`");
-  if (!input.op("::")) return fail(input, "expected `::`");
-  return ok();
+  if (!input.punct('>')) return fail(input, "expected `>`", error);
+  if (!input.op("::")) return fail(input, "expected `::`", error);
+  return true;
 }
 
 }  // namespace detail
@@ -259,21 +255,18 @@ const tok::Token* Path::get_ident() const {
 
 Status parse_expr_path(Cursor& input) {
   Cursor c = input;
+  Error error;
   c.op("::");
   if (detail::peek_punct(c, '<')) {
     Type self_ty;
     Path trait_path;
-    Status qself = detail::parse_qself(c, 0, self_ty, trait_path);
-    if (!qself) return qself;
+    if (!detail::parse_qself(c, 0, self_ty, trait_path, error)) return error;
   }
   for (;;) {
     const tok::Token* t = c.token();
-    if (t == nullptr || !detail::is_path_segment_ident(*t)) return detail::fail(c, "expected identifier");
+    if (t == nullptr || !detail::is_path_segment_ident(*t)) return c.error("expected identifier");
     c.bump();
-    if (detail::peek_turbofish(c)) {
-      Status read = detail::skip_angle_bracketed(c);
-      if (!read) return read;
-    }
+    if (detail::peek_turbofish(c) && !detail::skip_angle_bracketed(c, error)) return error;
     if (!c.op("::")) break;
   }
   input = c;
@@ -285,10 +278,10 @@ Status parse_turbofish(Cursor& input) {
   Cursor c = input;
   if (!detail::peek_turbofish(c)) {
     c.op("::");
-    return detail::fail(c, "expected `<`");
+    return c.error("expected `<`");
   }
-  Status read = detail::skip_angle_bracketed(c);
-  if (!read) return read;
+  Error error;
+  if (!detail::skip_angle_bracketed(c, error)) return error;
   input = c;
   return ok();
 }
