@@ -174,9 +174,7 @@ Result<Generics> parse_generics(Cursor& input) {
   Error error;
   while (!detail::peek_punct(c, '>')) {
     generics.params.emplace_back();
-    if (!parse_param(c, generics.params.back(), error)) return error;
-    if (c.punct(',')) continue;
-    if (!detail::peek_punct(c, '>')) return c.error("expected `,` or `>`");
+    if (!parse_param(c, generics.params.back(), error) || !detail::parse_list_separator(c, error)) return error;
   }
   c.punct('>');
   generics.tokens = input.until(c);

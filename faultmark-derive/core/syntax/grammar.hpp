@@ -43,6 +43,9 @@ bool fail(const Cursor& input, StrView expected, Error& error);
 bool skip_outer_attributes(Cursor& input, Error& error);
 
 bool check_depth(const Cursor& input, unsigned depth, Error& error);
+// After an item of a `<...>` list: the `,` before the next item, or the `>` that ends the list
+// (left unread); anything else fails with "expected `,` or `>`".
+bool parse_list_separator(Cursor& input, Error& error);
 
 // The nested grammar fills nodes that the caller owns instead of returning them: a level of
 // nesting then costs a frame without a node in it, which keeps the stack used at the depth

@@ -61,6 +61,11 @@ bool fail(const Cursor& input, StrView expected, Error& error) {
   return false;
 }
 
+bool parse_list_separator(Cursor& input, Error& error) {
+  if (input.punct(',') || peek_punct(input, '>')) return true;
+  return fail(input, "expected `,` or `>`", error);
+}
+
 namespace {
 constexpr StrView too_deep = "type nesting is too deep";
 bool is_too_deep(const Error& error) { return error.messages.front().text == too_deep; }
@@ -205,8 +210,7 @@ bool parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out, Er
   while (!peek_punct(input, '>')) {
     out.args.emplace_back();
     if (!parse_generic_argument(input, depth, out.args.back(), error)) return false;
-    if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`", error);
+    if (!parse_list_separator(input, error)) return false;
   }
   // Only the one character: the `>` of a `>>` or `>=` leaves the rest to the enclosing grammar.
   input.punct('>');
@@ -253,37 +257,46 @@ const tok::Token* Path::get_ident() const {
   return segments[0].ident;
 }
 
-Status parse_expr_path(Cursor& input) {
-  Cursor c = input;
-  Error error;
-  c.op("::");
-  if (detail::peek_punct(c, '<')) {
+namespace {
+
+bool read_expr_path(Cursor& input, Error& error) {
+  input.op("::");
+  if (detail::peek_punct(input, '<')) {
     Type self_ty;
     Path trait_path;
-    if (!detail::parse_qself(c, 0, self_ty, trait_path, error)) return error;
+    if (!detail::parse_qself(input, 0, self_ty, trait_path, error)) return false;
   }
   for (;;) {
-    const tok::Token* t = c.token();
-    if (t == nullptr || !detail::is_path_segment_ident(*t)) return c.error("expected identifier");
-    c.bump();
-    if (detail::peek_turbofish(c) && !detail::skip_angle_bracketed(c, error)) return error;
-    if (!c.op("::")) break;
+    const tok::Token* t = input.token();
+    if (t == nullptr || !detail::is_path_segment_ident(*t)) return detail::fail(input, "expected identifier", error);
+    input.bump();
+    if (detail::peek_turbofish(input) && !detail::skip_angle_bracketed(input, error)) return false;
+    if (!input.op("::")) return true;
   }
+}
+
+bool read_turbofish(Cursor& input, Error& error) {
+  if (!input.peek_op("::")) return true;
+  if (!detail::peek_turbofish(input)) {
+    input.op("::");
+    return detail::fail(input, "expected `<`", error);
+  }
+  return detail::skip_angle_bracketed(input, error);
+}
+
+// Commits the cursor only when `read` succeeds.
+Status read_committed(Cursor& input, bool (*read)(Cursor&, Error&)) {
+  Cursor c = input;
+  Error error;
+  if (!read(c, error)) return error;
   input = c;
   return ok();
 }
 
-Status parse_turbofish(Cursor& input) {
-  if (!input.peek_op("::")) return ok();
-  Cursor c = input;
-  if (!detail::peek_turbofish(c)) {
-    c.op("::");
-    return c.error("expected `<`");
-  }
-  Error error;
-  if (!detail::skip_angle_bracketed(c, error)) return error;
-  input = c;
-  return ok();
-}
+}  // namespace
+
+Status parse_expr_path(Cursor& input) { return read_committed(input, read_expr_path); }
+
+Status parse_turbofish(Cursor& input) { return read_committed(input, read_turbofish); }
 
 }  // namespace faultmark::syn

@@ -83,8 +83,7 @@ bool parse_precise_capture(Cursor& input, Error& error) {
     if (parse_lifetime(input) == nullptr && input.any_ident() == nullptr) {
       return fail(input, "expected lifetime or identifier", error);
     }
-    if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`", error);
+    if (!parse_list_separator(input, error)) return false;
   }
   input.punct('>');
   return true;
@@ -365,8 +364,7 @@ FAULTMARK_SYN_STEP bool parse_bound_lifetimes(Cursor& input, Error& error) {
       input.punct(':');
       parse_lifetime_bounds(input);
     }
-    if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return fail(input, "expected `,` or `>`", error);
+    if (!parse_list_separator(input, error)) return false;
   }
   input.punct('>');
   return true;
