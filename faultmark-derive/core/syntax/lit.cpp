@@ -58,14 +58,15 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 const char* decode_escape(StrView text, std::size_t& i, Str& out) {
   if (i >= text.size()) return "unterminated string literal";
   char c = text[i++];
+  // The one-character escapes and the characters they stand for, position by position.
+  constexpr StrView simple = "nrt\\0'\"";
+  constexpr char meaning[] = {'\n', '\r', '\t', '\\', '\0', '\'', '"'};
+  std::size_t simple_at = simple.find(c);
+  if (simple_at != StrView::npos) {
+    out += meaning[simple_at];
+    return nullptr;
+  }
   switch (c) {
-    case 'n': out += '\n'; return nullptr;
-    case 'r': out += '\r'; return nullptr;
-    case 't': out += '\t'; return nullptr;
-    case '\\': out += '\\'; return nullptr;
-    case '0': out += '\0'; return nullptr;
-    case '\'': out += '\''; return nullptr;
-    case '"': out += '"'; return nullptr;
     case '\n':
     case '\r':
       // A line continuation: the newline and the whitespace that starts the next line vanish.
