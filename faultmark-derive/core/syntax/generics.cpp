@@ -17,18 +17,16 @@ namespace {
 // A const parameter's default: a literal, a negative literal, a block, `true`/`false`, or a path.
 bool parse_const_default(Cursor& input, Error& error) {
   const tok::Token* t = input.token();
-  if (t != nullptr && (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) == 1)) {
+  if (t == nullptr) return detail::fail(input, "expected const argument", error);
+  if (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) == 1) {
     input.bump();
     return true;
   }
-  if (t != nullptr && t->is_punct('-')) {
-    Cursor after = input;
-    after.punct('-');
-    if (after.literal() == nullptr) return detail::fail(after, "expected literal", error);
-    input = after;
+  if (input.punct('-')) {
+    if (input.literal() == nullptr) return detail::fail(input, "expected literal", error);
     return true;
   }
-  if (t != nullptr && (input.peek_op("::") || detail::is_path_segment_ident(*t))) {
+  if (input.peek_op("::") || detail::is_path_segment_ident(*t)) {
     Path path;
     return detail::parse_type_path(input, 0, path, error);
   }
