@@ -146,6 +146,17 @@ const char* decode_raw(StrView text, StrLit& lit) {
   return nullptr;
 }
 
+// Reads a string literal into `lit`; returns the message of what is wrong, or nullptr.
+const char* read_str(const tok::Token& literal, StrLit& lit) {
+  if (lit_kind(literal) != LitKind::Str) return "expected string literal";
+  StrView text = literal.text;
+  if (literal.origin() == tok::LitOrigin::String) {
+    lit.value.append(text);
+    return nullptr;
+  }
+  return text[0] == 'r' ? decode_raw(text, lit) : decode_plain(text, lit);
+}
+
 // Reads an integer literal's text into `lit`; returns the message of what is wrong, or nullptr.
 const char* read_int(StrView text, IntLit& lit) {
   // `_1` is an identifier: a literal starts with a digit.
@@ -206,12 +217,8 @@ LitKind lit_kind(const tok::Token& literal) {
 }
 
 Result<StrLit> parse_str(const tok::Token& literal) {
-  if (lit_kind(literal) != LitKind::Str) return error_at(literal.span, "expected string literal");
-  if (literal.origin() == tok::LitOrigin::String) return StrLit{Str(literal.text), Str()};
-  StrView text = literal.text;
   StrLit lit;
-  const char* message = text[0] == 'r' ? decode_raw(text, lit) : decode_plain(text, lit);
-  if (message != nullptr) return error_at(literal.span, message);
+  if (const char* message = read_str(literal, lit)) return error_at(literal.span, message);
   return lit;
 }
 
