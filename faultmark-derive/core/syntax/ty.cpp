@@ -287,14 +287,22 @@ FAULTMARK_SYN_STEP bool parse_qualified_path(Cursor& input, unsigned depth, Type
 }
 
 FAULTMARK_SYN_STEP bool parse_punct_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
-  const tok::Token& t = *input.token();
-  if (t.is_punct('&')) return parse_reference(input, depth, out, error);
-  if (t.is_punct('*')) return parse_ptr(input, depth, out, error);
-  if (t.is_punct('<')) return parse_qualified_path(input, depth, out, error);
-  if (input.peek_op("::")) return parse_path_type(input, depth, plus, out, error);
   Cursor start = input;
-  if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out, error);
-  if (input.punct('!')) return finish(out, TypeKind::Never, start, input);
+  switch (input.token()->text[0]) {  // a punctuation token is its one character
+    case '&': return parse_reference(input, depth, out, error);
+    case '*': return parse_ptr(input, depth, out, error);
+    case '<': return parse_qualified_path(input, depth, out, error);
+    case ':':
+      if (input.peek_op("::")) return parse_path_type(input, depth, plus, out, error);
+      break;
+    case '\'':
+      if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out, error);
+      break;
+    case '!':
+      input.bump();
+      return finish(out, TypeKind::Never, start, input);
+    default: break;
+  }
   return fail(input, "expected type", error);
 }
 
