@@ -201,18 +201,16 @@ LitKind lit_kind(const tok::Token& literal) {
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);  // a negative number built by a macro
   if (text.empty()) return LitKind::Unknown;
   char first = text[0];
-  StrView rest = text.substr(1);
-  if (first == '"') return LitKind::Str;
   if (first == '\'') return LitKind::Char;
-  if (first == 'r' && is_raw_start(rest)) return LitKind::Str;
-  if (first == 'b' || first == 'c') {
-    bool bytes = first == 'b';
-    if (!rest.empty() && rest[0] == '"') return bytes ? LitKind::ByteStr : LitKind::CStr;
-    if (bytes && !rest.empty() && rest[0] == '\'') return LitKind::Byte;
-    if (!rest.empty() && rest[0] == 'r' && is_raw_start(rest.substr(1))) return bytes ? LitKind::ByteStr : LitKind::CStr;
-    return LitKind::Unknown;
-  }
   if (ascii::is_digit(first)) return number_kind(text);
+  // A string: an optional `b` or `c` prefix, then `"` or a raw string's `r`.
+  LitKind kind = LitKind::Str;
+  if (first == 'b' || first == 'c') {
+    text.remove_prefix(1);
+    if (first == 'b' && starts_with(text, "'")) return LitKind::Byte;
+    kind = first == 'b' ? LitKind::ByteStr : LitKind::CStr;
+  }
+  if (starts_with(text, "\"") || (starts_with(text, "r") && is_raw_start(text.substr(1)))) return kind;
   return LitKind::Unknown;
 }
 
