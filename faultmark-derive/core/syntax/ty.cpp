@@ -57,8 +57,7 @@ bool can_begin_bound(const Cursor& input) {
   if (peek_lifetime(input) || input.peek_op("::")) return true;
   if (t->is_open(tok::Delimiter::Parenthesis)) return true;
   if (t->is_punct('?') || t->is_punct('~')) return true;
-  if (is_one_of(t, "for const async use")) return true;
-  return is_path_segment_ident(*t);
+  return is_path_segment_ident(*t) || is_one_of(t, "for const async use");
 }
 
 // `[for<...>] [const | ~const] [async] [?] Path`
@@ -308,6 +307,8 @@ FAULTMARK_SYN_STEP bool parse_punct_type(Cursor& input, unsigned depth, Plus plu
 
 FAULTMARK_SYN_STEP bool parse_ident_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   const tok::Token& t = *input.token();
+  // Most types start with a plain name, and none of the keywords below passes the test.
+  if (passes_ident_test(t)) return parse_path_type(input, depth, plus, out, error);
   Cursor start = input;
   if (t.is_ident("_")) {
     input.bump();
