@@ -77,6 +77,9 @@ TEST(Lit, StringValues) {
       {R"("\x41\x7F")", "A\x7F", ""},
       {R"("\u{41}\u{e9}\u{20AC}\u{1F600}")", "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
       {R"("\u{1_F6_00}")", "\xF0\x9F\x98\x80", ""},
+      // The last and first code point of each encoded length.
+      {R"("\u{0}\u{7F}\u{80}\u{7FF}\u{800}\u{FFFF}\u{10000}\u{10FFFF}")",
+       std::string("\0\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", 20), ""},
       {"\"a\\\n    b\"", "ab", ""},
       {"\"a\\\n\n  \t b\"", "ab", ""},
       {"\"line\nbreak\"", "line\nbreak", ""},

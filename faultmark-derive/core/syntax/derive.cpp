@@ -96,9 +96,11 @@ Status parse_field(Cursor& input, FieldsStyle style, Field& field) {
     if (!detail::peek_single_colon(input)) return syntax_error(input, "expected `:`");
     input.punct(':');
   }
-  Status ty = detail::parse_type(input, 0, field.ty);
+  Error error;
+  const bool typed = detail::parse_type(input, 0, field.ty, error);
   field.tokens = start.until(input);
-  return ty;
+  if (!typed) return error;
+  return ok();
 }
 
 // `{ a: A, b: B, }` or `(A, B,)`: the group at the cursor, fields separated by commas.

@@ -7,9 +7,6 @@
 // follows them: a copied Joint `>` (as in `S<T>;`) would otherwise glue to the next token.
 #include "generics.hpp"
 
-#include <utility>
-
-#include "attr.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"
 
@@ -18,113 +15,105 @@ namespace faultmark::syn {
 namespace {
 
 // A const parameter's default: a literal, a negative literal, a block, `true`/`false`, or a path.
-Status parse_const_default(Cursor& input) {
+bool parse_const_default(Cursor& input, Error& error) {
   const tok::Token* t = input.token();
-  if (t != nullptr && (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) == 1)) {
+  if (t == nullptr) return detail::fail(input, "expected const argument", error);
+  if (t->is_open(tok::Delimiter::Brace) || peek_literal_operand(input) == 1) {
     input.bump();
-    return ok();
+    return true;
   }
-  if (t != nullptr && t->is_punct('-')) {
-    Cursor after = input;
-    after.punct('-');
-    if (after.literal() == nullptr) return after.error("expected literal");
-    input = after;
-    return ok();
+  if (input.punct('-')) {
+    if (input.literal() == nullptr) return detail::fail(input, "expected literal", error);
+    return true;
   }
-  if (t != nullptr && (input.peek_op("::") || detail::is_path_segment_ident(*t))) {
+  if (input.peek_op("::") || detail::is_path_segment_ident(*t)) {
     Path path;
-    return detail::parse_type_path(input, 0, path);
+    return detail::parse_type_path(input, 0, path, error);
   }
-  return input.error("expected const argument");
+  return detail::fail(input, "expected const argument", error);
 }
 
-Result<GenericParam> parse_lifetime_param(Cursor& input, const Cursor& start) {
-  GenericParam param;
+// The parameter forms fill `param`, whose tokens begin at `start` (its attributes).
+bool parse_lifetime_param(Cursor& input, const Cursor& start, GenericParam& param) {
   param.kind = ParamKind::Lifetime;
   Cursor name = input;
   param.ident = detail::parse_lifetime(input);
   param.name = name.until(input);
   if (detail::peek_single_colon(input)) {
     input.punct(':');
-    Status bounds = detail::parse_lifetime_bounds(input);
-    if (!bounds) return bounds.error();
+    detail::parse_lifetime_bounds(input);
   }
   param.head = start.until(input);
   param.tokens = param.head;
-  return param;
+  return true;
 }
 
-Result<GenericParam> parse_const_param(Cursor& input, const Cursor& start) {
-  GenericParam param;
+bool parse_const_param(Cursor& input, const Cursor& start, GenericParam& param, Error& error) {
   param.kind = ParamKind::Const;
   input.keyword("const");
   Cursor name = input;
   const tok::Token* ident = input.token();
-  if (ident == nullptr || !passes_ident_test(*ident)) return input.error("expected identifier");
+  if (ident == nullptr || !passes_ident_test(*ident)) return detail::fail(input, "expected identifier", error);
   param.ident = input.bump();
   param.name = name.until(input);
-  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`", error);
   input.punct(':');
-  Result<Type> ty = parse_type(input);
-  if (!ty) return ty.error();
+  Type ty;
+  if (!detail::parse_type(input, 0, ty, error)) return false;
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
-    Status def = parse_const_default(input);
-    if (!def) return def.error();
+    if (!parse_const_default(input, error)) return false;
     param.default_value = value.until(input);
   }
   param.tokens = start.until(input);
-  return param;
+  return true;
 }
 
-Result<GenericParam> parse_type_param(Cursor& input, const Cursor& start) {
-  GenericParam param;
+bool parse_type_param(Cursor& input, const Cursor& start, GenericParam& param, Error& error) {
   param.kind = ParamKind::Type;
   Cursor name = input;
   param.ident = input.bump();
   param.name = name.until(input);
   if (detail::peek_single_colon(input)) {
     input.punct(':');
-    Status bounds = detail::parse_param_bounds(input, 0);
-    if (!bounds) return bounds.error();
+    if (!detail::parse_param_bounds(input, 0, error)) return false;
   }
   param.head = start.until(input);
   if (input.punct('=')) {
     Cursor value = input;
-    Result<Type> ty = parse_type(input);
-    if (!ty) return ty.error();
+    Type ty;
+    if (!detail::parse_type(input, 0, ty, error)) return false;
     param.default_value = value.until(input);
   }
   param.tokens = start.until(input);
-  return param;
+  return true;
 }
 
-Result<GenericParam> parse_param(Cursor& input) {
+bool parse_param(Cursor& input, GenericParam& param, Error& error) {
   Cursor start = input;
-  Result<Vec<Attribute>> attrs = parse_outer(input);
-  if (!attrs) return attrs.error();
-  if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start);
+  if (!detail::skip_outer_attributes(input, error)) return false;
+  if (detail::peek_lifetime(input)) return parse_lifetime_param(input, start, param);
   const tok::Token* t = input.token();
-  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start);
-  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start);
-  return input.error("expected lifetime, identifier or `const`");
+  if (t != nullptr && t->is_ident("const")) return parse_const_param(input, start, param, error);
+  if (t != nullptr && passes_ident_test(*t)) return parse_type_param(input, start, param, error);
+  return detail::fail(input, "expected lifetime, identifier or `const`", error);
 }
 
 // `where 'a: 'b + 'c` or `where [for<...>] Type: Bounds`.
-Status parse_predicate(Cursor& input) {
+bool parse_predicate(Cursor& input, Error& error) {
   if (detail::parse_lifetime(input) != nullptr) {
-    if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+    if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`", error);
     input.punct(':');
-    return detail::parse_lifetime_bounds(input);
+    detail::parse_lifetime_bounds(input);
+    return true;
   }
-  Status binder = detail::parse_bound_lifetimes(input);
-  if (!binder) return binder;
-  Result<Type> ty = parse_type(input);
-  if (!ty) return ty.error();
-  if (!detail::peek_single_colon(input)) return input.error("expected `:`");
+  if (!detail::parse_bound_lifetimes(input, error)) return false;
+  Type ty;
+  if (!detail::parse_type(input, 0, ty, error)) return false;
+  if (!detail::peek_single_colon(input)) return detail::fail(input, "expected `:`", error);
   input.punct(':');
-  return detail::parse_param_bounds(input, 0);
+  return detail::parse_param_bounds(input, 0, error);
 }
 
 bool at_where_end(const Cursor& input) {
@@ -180,12 +169,10 @@ Result<Generics> parse_generics(Cursor& input) {
   if (!detail::peek_punct(input, '<')) return generics;
   Cursor c = input;
   c.punct('<');
+  Error error;
   while (!detail::peek_punct(c, '>')) {
-    Result<GenericParam> param = parse_param(c);
-    if (!param) return param.error();
-    generics.params.push_back(std::move(*param));
-    if (c.punct(',')) continue;
-    if (!detail::peek_punct(c, '>')) return c.error("expected `,` or `>`");
+    generics.params.emplace_back();
+    if (!parse_param(c, generics.params.back(), error) || !detail::parse_list_separator(c, error)) return error;
   }
   c.punct('>');
   generics.tokens = input.until(c);
@@ -198,10 +185,10 @@ Result<WhereClause> parse_where_clause(Cursor& input) {
   Cursor c = input;
   clause.where_token = c.keyword("where");
   if (clause.where_token == nullptr) return clause;
+  Error error;
   while (!at_where_end(c)) {
     Cursor start = c;
-    Status predicate = parse_predicate(c);
-    if (!predicate) return predicate.error();
+    if (!parse_predicate(c, error)) return error;
     clause.predicates.push_back(start.until(c));
     clause.trailing_comma = c.punct(',') != nullptr;
     if (!clause.trailing_comma) break;

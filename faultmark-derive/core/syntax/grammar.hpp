@@ -21,6 +21,8 @@ bool peek_punct(const Cursor& input, char c);
 bool peek_single_colon(const Cursor& input);
 // `'` (Joint) followed by an identifier.
 bool peek_lifetime(const Cursor& input);
+// Whether `t` is a non-raw identifier spelled as one of the space-separated `words`.
+bool is_one_of(const tok::Token* t, StrView words);
 // Reads a lifetime; returns the identifier after the quote, or nullptr (nothing read).
 const tok::Token* parse_lifetime(Cursor& input);
 // An identifier that can be a path segment: one passing the identifier test, or one of
@@ -30,30 +32,46 @@ bool is_path_segment_ident(const tok::Token& token);
 // with the text as given: for conditions that are not about input running out.
 Error error_here(const Cursor& input, StrView text);
 
-Status check_depth(const Cursor& input, unsigned depth);
+// The steps of the nested grammar return true when they read their form, and false with
+// `error` set when they did not: passing a failure up is then a plain `return false`. The
+// public functions of ty.hpp, path.hpp and generics.hpp turn that into their `Status` or
+// `Result`.
+
+// Sets `error` to `input.error(expected)`; returns false, for `return fail(...)`.
+bool fail(const Cursor& input, StrView expected, Error& error);
+// Outer attributes, checked and not kept.
+bool skip_outer_attributes(Cursor& input, Error& error);
+
+bool check_depth(const Cursor& input, unsigned depth, Error& error);
+// After an item of a `<...>` list: the `,` before the next item, or the `>` that ends the list
+// (left unread); anything else fails with "expected `,` or `>`".
+bool parse_list_separator(Cursor& input, Error& error);
 
 // The nested grammar fills nodes that the caller owns instead of returning them: a level of
 // nesting then costs a frame without a node in it, which keeps the stack used at the depth
 // limit small. On failure the node is partly filled and the caller drops it.
-Status parse_type(Cursor& input, unsigned depth, Type& out);
-Status parse_type_without_plus(Cursor& input, unsigned depth, Type& out);
+bool parse_type(Cursor& input, unsigned depth, Type& out, Error& error);
+bool parse_type_without_plus(Cursor& input, unsigned depth, Type& out, Error& error);
 
 // A path in type position: optional `::`, segments with `<...>`, `::<...>` or `(...) -> R`.
-Status parse_type_path(Cursor& input, unsigned depth, Path& out);
+bool parse_type_path(Cursor& input, unsigned depth, Path& out, Error& error);
 // More segments appended to `path` (the cursor at a segment identifier).
-Status parse_path_segments(Cursor& input, unsigned depth, Path& path);
+bool parse_path_segments(Cursor& input, unsigned depth, Path& path, Error& error);
 // `<...>` or `::<...>` at the cursor.
-Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out);
+bool parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out, Error& error);
+// The same at depth 0, checked and not kept: turbofish arguments in an expression.
+bool skip_angle_bracketed(Cursor& input, Error& error);
 
 // `<Type>::` or `<Type as Trait>::`, the qualified-self prefix of a path: the type goes to
 // `self_ty`, the trait's segments (none for `<Type>::`) to `trait_path`.
-Status parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path);
+bool parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path, Error& error);
 
 // `for<'a, 'b>` when the next token is `for`; nothing otherwise.
-Status parse_bound_lifetimes(Cursor& input);
+bool parse_bound_lifetimes(Cursor& input, Error& error);
 // The bounds after `T:` or `Item:`: possibly none, joined by `+`, a trailing `+` allowed.
-Status parse_param_bounds(Cursor& input, unsigned depth);
-// The bounds after `'a:`: lifetimes only, joined by `+`, a trailing `+` allowed.
-Status parse_lifetime_bounds(Cursor& input);
+bool parse_param_bounds(Cursor& input, unsigned depth, Error& error);
+// The bounds after `'a:`: lifetimes only, joined by `+`, a trailing `+` allowed. Any tokens
+// are a valid end of the list, so it cannot fail.
+void parse_lifetime_bounds(Cursor& input);
 
 }  // namespace faultmark::syn::detail

@@ -22,32 +22,33 @@ bool starts_with(StrView text, StrView prefix) {
 // After a prefix letter (`b`, `c`, `r`): a quote, or `r` then a quote or `#`.
 bool is_raw_start(StrView rest) { return !rest.empty() && (rest[0] == '"' || rest[0] == '#'); }
 
+// The base a number's prefix (`0x`, `0o`, `0b`) gives it; 10 without one.
+unsigned radix_of(StrView text) {
+  if (starts_with(text, "0x")) return 16;
+  if (starts_with(text, "0o")) return 8;
+  if (starts_with(text, "0b")) return 2;
+  return 10;
+}
+
+bool is_float_suffix(StrView suffix) {
+  return suffix == "f32" || suffix == "f64" || suffix == "f16" || suffix == "f128";
+}
+
 LitKind number_kind(StrView text) {
-  if (starts_with(text, "0x") || starts_with(text, "0o") || starts_with(text, "0b")) return LitKind::Int;
+  if (radix_of(text) != 10) return LitKind::Int;
   std::size_t i = 0;
   while (i < text.size() && (ascii::is_digit(text[i]) || text[i] == '_')) ++i;
   if (i < text.size() && (text[i] == '.' || text[i] == 'e' || text[i] == 'E')) return LitKind::Float;
-  StrView suffix = text.substr(i);
-  if (suffix == "f32" || suffix == "f64" || suffix == "f16" || suffix == "f128") return LitKind::Float;
-  return LitKind::Int;
+  return is_float_suffix(text.substr(i)) ? LitKind::Float : LitKind::Int;
 }
 
+// A lead byte (`0xxxxxxx`, `110xxxxx`, `1110xxxx` or `11110xxx` for 0 to 3 more bytes), then
+// six bits per continuation byte (`10xxxxxx`), most significant first.
 void push_utf8(Str& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  static constexpr unsigned char lead[] = {0x00, 0xC0, 0xE0, 0xF0};
+  int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  out += static_cast<char>(lead[more] | (c >> (6 * more)));
+  while (more-- > 0) out += static_cast<char>(0x80 | ((c >> (6 * more)) & 0x3F));
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -57,14 +58,15 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 const char* decode_escape(StrView text, std::size_t& i, Str& out) {
   if (i >= text.size()) return "unterminated string literal";
   char c = text[i++];
+  // The one-character escapes and the characters they stand for, position by position.
+  constexpr StrView simple = "nrt\\0'\"";
+  constexpr char meaning[] = {'\n', '\r', '\t', '\\', '\0', '\'', '"'};
+  std::size_t simple_at = simple.find(c);
+  if (simple_at != StrView::npos) {
+    out += meaning[simple_at];
+    return nullptr;
+  }
   switch (c) {
-    case 'n': out += '\n'; return nullptr;
-    case 'r': out += '\r'; return nullptr;
-    case 't': out += '\t'; return nullptr;
-    case '\\': out += '\\'; return nullptr;
-    case '0': out += '\0'; return nullptr;
-    case '\'': out += '\''; return nullptr;
-    case '"': out += '"'; return nullptr;
     case '\n':
     case '\r':
       // A line continuation: the newline and the whitespace that starts the next line vanish.
@@ -104,33 +106,32 @@ const char* decode_escape(StrView text, std::size_t& i, Str& out) {
   }
 }
 
-Result<StrLit> decode_plain(StrView text, tok::Span span) {
-  StrLit lit;
+// The decoders fill `lit` and return the message of what is wrong, or nullptr.
+const char* decode_plain(StrView text, StrLit& lit) {
   std::size_t i = 1;  // past the opening quote
   for (;;) {
-    if (i >= text.size()) return error_at(span, "unterminated string literal");
+    if (i >= text.size()) return "unterminated string literal";
     char c = text[i++];
     if (c == '"') break;
     if (c == '\\') {
-      if (const char* message = decode_escape(text, i, lit.value)) return error_at(span, message);
+      if (const char* message = decode_escape(text, i, lit.value)) return message;
       continue;
     }
     if (c == '\r' && i < text.size() && text[i] == '\n') continue;  // CRLF reads as LF
     lit.value += c;
   }
   lit.suffix = Str(text.substr(i));
-  return lit;
+  return nullptr;
 }
 
-Result<StrLit> decode_raw(StrView text, tok::Span span) {
+const char* decode_raw(StrView text, StrLit& lit) {
   std::size_t i = 1;  // past the `r`
   std::size_t hashes = 0;
   while (i < text.size() && text[i] == '#') ++hashes, ++i;
-  if (i >= text.size() || text[i] != '"') return error_at(span, "invalid raw string literal");
+  if (i >= text.size() || text[i] != '"') return "invalid raw string literal";
   ++i;
-  StrLit lit;
   for (;;) {
-    if (i >= text.size()) return error_at(span, "unterminated raw string literal");
+    if (i >= text.size()) return "unterminated raw string literal";
     char c = text[i];
     if (c == '"' && text.size() - i - 1 >= hashes && text.substr(i + 1, hashes).find_first_not_of('#') ==
                                                           StrView::npos) {
@@ -142,7 +143,52 @@ Result<StrLit> decode_raw(StrView text, tok::Span span) {
     lit.value += c;
   }
   lit.suffix = Str(text.substr(i));
-  return lit;
+  return nullptr;
+}
+
+// Reads a string literal into `lit`; returns the message of what is wrong, or nullptr.
+const char* read_str(const tok::Token& literal, StrLit& lit) {
+  if (lit_kind(literal) != LitKind::Str) return "expected string literal";
+  StrView text = literal.text;
+  if (literal.origin() == tok::LitOrigin::String) {
+    lit.value.append(text);
+    return nullptr;
+  }
+  return text[0] == 'r' ? decode_raw(text, lit) : decode_plain(text, lit);
+}
+
+// Reads an integer literal's text into `lit`; returns the message of what is wrong, or nullptr.
+const char* read_int(StrView text, IntLit& lit) {
+  // `_1` is an identifier: a literal starts with a digit.
+  if (text.empty() || !ascii::is_digit(text[0])) return "expected integer literal";
+  unsigned base = radix_of(text);
+  std::size_t i = base == 10 ? 0 : 2;
+  bool any_digit = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '_') continue;
+    int digit = base == 16 ? ascii::hex_value(c) : ascii::is_digit(c) ? c - '0' : -1;
+    if (digit < 0) break;
+    if (static_cast<unsigned>(digit) >= base) return "invalid digit in integer literal";
+    any_digit = true;
+    if (lit.overflow) continue;
+    std::uint64_t d = static_cast<std::uint64_t>(digit);
+    if (lit.value > (UINT64_MAX - d) / base) {
+      lit.overflow = true;
+      lit.value = UINT64_MAX;
+    } else {
+      lit.value = lit.value * base + d;
+    }
+  }
+  if (!any_digit) return "expected integer literal";
+  StrView suffix = text.substr(i);
+  // `1e5` and `1f32` are floats; a suffix is an identifier (Unicode ones included).
+  if (!suffix.empty() && (ident_length(suffix) != suffix.size() ||
+                          (base == 10 && (suffix[0] == 'e' || suffix[0] == 'E' || is_float_suffix(suffix))))) {
+    return "expected integer literal";
+  }
+  lit.suffix = Str(suffix);
+  return nullptr;
 }
 
 }  // namespace
@@ -155,71 +201,28 @@ LitKind lit_kind(const tok::Token& literal) {
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);  // a negative number built by a macro
   if (text.empty()) return LitKind::Unknown;
   char first = text[0];
-  StrView rest = text.substr(1);
-  if (first == '"') return LitKind::Str;
   if (first == '\'') return LitKind::Char;
-  if (first == 'r' && is_raw_start(rest)) return LitKind::Str;
-  if (first == 'b' || first == 'c') {
-    bool bytes = first == 'b';
-    if (!rest.empty() && rest[0] == '"') return bytes ? LitKind::ByteStr : LitKind::CStr;
-    if (bytes && !rest.empty() && rest[0] == '\'') return LitKind::Byte;
-    if (!rest.empty() && rest[0] == 'r' && is_raw_start(rest.substr(1))) return bytes ? LitKind::ByteStr : LitKind::CStr;
-    return LitKind::Unknown;
-  }
   if (ascii::is_digit(first)) return number_kind(text);
+  // A string: an optional `b` or `c` prefix, then `"` or a raw string's `r`.
+  LitKind kind = LitKind::Str;
+  if (first == 'b' || first == 'c') {
+    text.remove_prefix(1);
+    if (first == 'b' && starts_with(text, "'")) return LitKind::Byte;
+    kind = first == 'b' ? LitKind::ByteStr : LitKind::CStr;
+  }
+  if (starts_with(text, "\"") || (starts_with(text, "r") && is_raw_start(text.substr(1)))) return kind;
   return LitKind::Unknown;
 }
 
 Result<StrLit> parse_str(const tok::Token& literal) {
-  if (lit_kind(literal) != LitKind::Str) return error_at(literal.span, "expected string literal");
-  if (literal.origin() == tok::LitOrigin::String) return StrLit{Str(literal.text), Str()};
-  StrView text = literal.text;
-  return text[0] == 'r' ? decode_raw(text, literal.span) : decode_plain(text, literal.span);
+  StrLit lit;
+  if (const char* message = read_str(literal, lit)) return error_at(literal.span, message);
+  return lit;
 }
 
 Result<IntLit> parse_int(StrView text) {
-  // `_1` is an identifier: a literal starts with a digit.
-  if (text.empty() || !ascii::is_digit(text[0])) return error_at(tok::call_site, "expected integer literal");
-  unsigned base = 10;
-  std::size_t i = 0;
-  if (starts_with(text, "0x")) {
-    base = 16;
-  } else if (starts_with(text, "0o")) {
-    base = 8;
-  } else if (starts_with(text, "0b")) {
-    base = 2;
-  }
-  if (base != 10) i = 2;
   IntLit lit;
-  bool any_digit = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '_') continue;
-    int digit = base == 16 ? ascii::hex_value(c) : ascii::is_digit(c) ? c - '0' : -1;
-    if (digit < 0) break;
-    if (static_cast<unsigned>(digit) >= base) return error_at(tok::call_site, "invalid digit in integer literal");
-    any_digit = true;
-    if (lit.overflow) continue;
-    std::uint64_t d = static_cast<std::uint64_t>(digit);
-    if (lit.value > (UINT64_MAX - d) / base) {
-      lit.overflow = true;
-      lit.value = UINT64_MAX;
-    } else {
-      lit.value = lit.value * base + d;
-    }
-  }
-  if (!any_digit) return error_at(tok::call_site, "expected integer literal");
-  StrView suffix = text.substr(i);
-  if (!suffix.empty()) {
-    // `1e5` and `1f32` are floats; a suffix is an identifier (Unicode ones included).
-    if (ident_length(suffix) != suffix.size() || (base == 10 && (suffix[0] == 'e' || suffix[0] == 'E'))) {
-      return error_at(tok::call_site, "expected integer literal");
-    }
-    if (base == 10 && (suffix == "f32" || suffix == "f64" || suffix == "f16" || suffix == "f128")) {
-      return error_at(tok::call_site, "expected integer literal");
-    }
-  }
-  lit.suffix = Str(suffix);
+  if (const char* message = read_int(text, lit)) return error_at(tok::call_site, message);
   return lit;
 }
 

@@ -35,10 +35,19 @@ const tok::Token* parse_lifetime(Cursor& input) {
   return input.bump();
 }
 
+bool is_one_of(const tok::Token* t, StrView words) {
+  if (t == nullptr || !t->is_ident() || t->is_raw()) return false;
+  for (;;) {
+    std::size_t space = words.find(' ');
+    if (words.substr(0, space) == t->text) return true;
+    if (space == StrView::npos) return false;
+    words.remove_prefix(space + 1);
+  }
+}
+
 bool is_path_segment_ident(const tok::Token& token) {
   if (!token.is_ident()) return false;
-  return passes_ident_test(token) || token.is_ident("self") || token.is_ident("Self") ||
-         token.is_ident("super") || token.is_ident("crate");
+  return passes_ident_test(token) || is_one_of(&token, "self Self super crate");
 }
 
 Error error_here(const Cursor& input, StrView text) {
@@ -47,14 +56,25 @@ Error error_here(const Cursor& input, StrView text) {
   return error_at(at, Str(text));
 }
 
+bool fail(const Cursor& input, StrView expected, Error& error) {
+  error = input.error(expected);
+  return false;
+}
+
+bool parse_list_separator(Cursor& input, Error& error) {
+  if (input.punct(',') || peek_punct(input, '>')) return true;
+  return fail(input, "expected `,` or `>`", error);
+}
+
 namespace {
 constexpr StrView too_deep = "type nesting is too deep";
 bool is_too_deep(const Error& error) { return error.messages.front().text == too_deep; }
 }  // namespace
 
-Status check_depth(const Cursor& input, unsigned depth) {
-  if (depth < max_depth) return ok();
-  return error_here(input, too_deep);
+bool check_depth(const Cursor& input, unsigned depth, Error& error) {
+  if (depth < max_depth) return true;
+  error = error_here(input, too_deep);
+  return false;
 }
 
 namespace {
@@ -97,25 +117,25 @@ bool peek_single_eq(const Cursor& input) {
 }
 
 // After `Name =` or `Name:`: the value of an associated binding, or a constraint's bounds.
-Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
+bool parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg, Error& error) {
   arg.ident = arg.ty[0].path.segments[0].ident;
   arg.ty.clear();
   if (input.punct(':')) {
     arg.kind = ArgKind::Constraint;
-    return parse_param_bounds(input, depth + 1);
+    return parse_param_bounds(input, depth + 1, error);
   }
   input.punct('=');
   if (peek_const_value(input)) {
     skip_const_value(input);
     arg.kind = ArgKind::AssocConst;
-    return ok();
+    return true;
   }
   arg.kind = ArgKind::AssocType;
   arg.ty.emplace_back();
-  return parse_type(input, depth + 1, arg.ty.back());
+  return parse_type(input, depth + 1, arg.ty.back(), error);
 }
 
-[[gnu::noinline]] Status parse_generic_argument(Cursor& input, unsigned depth, GenericArgument& arg) {
+[[gnu::noinline]] bool parse_generic_argument(Cursor& input, unsigned depth, GenericArgument& arg, Error& error) {
   Cursor start = input;
   if (const tok::Token* lifetime = parse_lifetime(input)) {
     arg.kind = ArgKind::Lifetime;
@@ -127,108 +147,106 @@ Status parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg) {
     arg.kind = ArgKind::Type;
     arg.ty.emplace_back();
     Cursor trial = input;
-    Status ty = parse_type(trial, depth + 1, arg.ty.back());
+    bool ty = parse_type(trial, depth + 1, arg.ty.back(), error);
     const tok::Token* t = input.tree();
-    if (!ty && t != nullptr && t->is_open(tok::Delimiter::None) && !is_too_deep(ty.error())) {
+    if (!ty && t != nullptr && t->is_open(tok::Delimiter::None) && !is_too_deep(error)) {
       // A macro's `$n:expr` forwarded as a const argument: one opaque tree.
       input.bump_tree();
       arg.kind = ArgKind::Const;
       arg.ty.clear();
       arg.tokens = start.until(input);
-      return ok();
+      return true;
     }
-    if (!ty) return ty;
+    if (!ty) return false;
     input = trial;
     if (assoc_segment(arg.ty[0]) != nullptr && (peek_single_eq(input) || peek_single_colon(input))) {
-      Status rest = parse_assoc_rest(input, depth, arg);
-      if (!rest) return rest;
+      if (!parse_assoc_rest(input, depth, arg, error)) return false;
     }
   }
   arg.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
 // `(A, B) -> R` after a segment such as `Fn`. The types are checked, not kept.
-[[gnu::noinline]] Status parse_parenthesized(Cursor& input, unsigned depth, PathArguments& out) {
+[[gnu::noinline]] bool parse_parenthesized(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Parenthesis, &inside);
   while (!inside.eof()) {
     Type ty;
-    Status read = parse_type(inside, depth + 1, ty);
-    if (!read) return read;
+    if (!parse_type(inside, depth + 1, ty, error)) return false;
     if (inside.eof()) break;
-    if (!inside.punct(',')) return inside.error("expected `,`");
+    if (!inside.punct(',')) return fail(inside, "expected `,`", error);
   }
   if (input.op("->")) {
     Type output;
-    Status read = parse_type_without_plus(input, depth + 1, output);
-    if (!read) return read;
+    if (!parse_type_without_plus(input, depth + 1, output, error)) return false;
   }
   out.kind = ArgsKind::Parenthesized;
   out.tokens = start.until(input);
-  return ok();
+  return true;
+}
+
+// A segment's `<...>`, `::<...>` or `(...) -> R`, when one follows.
+bool parse_segment_arguments(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
+  if (peek_turbofish(input) || peek_punct(input, '<')) return parse_angle_bracketed(input, depth, out, error);
+  const tok::Token* next = input.token();
+  if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) return parse_parenthesized(input, depth, out, error);
+  return true;
 }
 
 }  // namespace
 
-Status parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out) {
+bool skip_angle_bracketed(Cursor& input, Error& error) {
+  PathArguments args;
+  return parse_angle_bracketed(input, 0, args, error);
+}
+
+bool parse_angle_bracketed(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
   Cursor start = input;
   out.kind = ArgsKind::AngleBracketed;
   input.op("::");
-  if (!input.punct('<')) return input.error("expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`", error);
   while (!peek_punct(input, '>')) {
     out.args.emplace_back();
-    Status arg = parse_generic_argument(input, depth, out.args.back());
-    if (!arg) return arg;
-    if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
+    if (!parse_generic_argument(input, depth, out.args.back(), error)) return false;
+    if (!parse_list_separator(input, error)) return false;
   }
   // Only the one character: the `>` of a `>>` or `>=` leaves the rest to the enclosing grammar.
   input.punct('>');
   out.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
-Status parse_path_segments(Cursor& input, unsigned depth, Path& path) {
+bool parse_path_segments(Cursor& input, unsigned depth, Path& path, Error& error) {
   for (;;) {
     const tok::Token* t = input.token();
-    if (t == nullptr || !is_path_segment_ident(*t)) return input.error("expected identifier");
+    if (t == nullptr || !is_path_segment_ident(*t)) return fail(input, "expected identifier", error);
     path.segments.emplace_back();
     PathSegment& segment = path.segments.back();
     segment.ident = input.bump();
-    const tok::Token* next = input.token();
-    Status args = ok();
-    if (peek_turbofish(input) || (next != nullptr && next->is_punct('<'))) {
-      args = parse_angle_bracketed(input, depth, segment.arguments);
-    } else if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) {
-      args = parse_parenthesized(input, depth, segment.arguments);
-    }
-    if (!args) return args;
-    if (!input.op("::")) return ok();
+    if (!parse_segment_arguments(input, depth, segment.arguments, error)) return false;
+    if (!input.op("::")) return true;
   }
 }
 
-Status parse_type_path(Cursor& input, unsigned depth, Path& out) {
+bool parse_type_path(Cursor& input, unsigned depth, Path& out, Error& error) {
   Cursor start = input;
   out.leading_colon = input.op("::");
-  Status segments = parse_path_segments(input, depth, out);
-  if (!segments) return segments;
+  if (!parse_path_segments(input, depth, out, error)) return false;
   out.tokens = start.until(input);
-  return ok();
+  return true;
 }
 
-Status parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path) {
-  if (!input.punct('<')) return input.error("expected `<`");
-  Status ty = parse_type(input, depth + 1, self_ty);
-  if (!ty) return ty;
+bool parse_qself(Cursor& input, unsigned depth, Type& self_ty, Path& trait_path, Error& error) {
+  if (!input.punct('<')) return fail(input, "expected `<`", error);
+  if (!parse_type(input, depth + 1, self_ty, error)) return false;
   if (input.keyword("as")) {
-    Status path = parse_type_path(input, depth, trait_path);
-    if (!path) return path;
+    if (!parse_type_path(input, depth, trait_path, error)) return false;
   }
-  if (!input.punct('>')) return input.error("expected `>`");
-  if (!input.op("::")) return input.error("expected `::`");
-  return ok();
+  if (!input.punct('>')) return fail(input, "expected `>`", error);
+  if (!input.op("::")) return fail(input, "expected `::`", error);
+  return true;
 }
 
 }  // namespace detail
@@ -239,42 +257,46 @@ const tok::Token* Path::get_ident() const {
   return segments[0].ident;
 }
 
-Status parse_expr_path(Cursor& input) {
-  Cursor c = input;
-  c.op("::");
-  if (detail::peek_punct(c, '<')) {
+namespace {
+
+bool read_expr_path(Cursor& input, Error& error) {
+  input.op("::");
+  if (detail::peek_punct(input, '<')) {
     Type self_ty;
     Path trait_path;
-    Status qself = detail::parse_qself(c, 0, self_ty, trait_path);
-    if (!qself) return qself;
+    if (!detail::parse_qself(input, 0, self_ty, trait_path, error)) return false;
   }
   for (;;) {
-    const tok::Token* t = c.token();
-    if (t == nullptr || !detail::is_path_segment_ident(*t)) return c.error("expected identifier");
-    c.bump();
-    if (detail::peek_turbofish(c)) {
-      PathArguments args;
-      Status read = detail::parse_angle_bracketed(c, 0, args);
-      if (!read) return read;
-    }
-    if (!c.op("::")) break;
+    const tok::Token* t = input.token();
+    if (t == nullptr || !detail::is_path_segment_ident(*t)) return detail::fail(input, "expected identifier", error);
+    input.bump();
+    if (detail::peek_turbofish(input) && !detail::skip_angle_bracketed(input, error)) return false;
+    if (!input.op("::")) return true;
   }
+}
+
+bool read_turbofish(Cursor& input, Error& error) {
+  if (!input.peek_op("::")) return true;
+  if (!detail::peek_turbofish(input)) {
+    input.op("::");
+    return detail::fail(input, "expected `<`", error);
+  }
+  return detail::skip_angle_bracketed(input, error);
+}
+
+// Commits the cursor only when `read` succeeds.
+Status read_committed(Cursor& input, bool (*read)(Cursor&, Error&)) {
+  Cursor c = input;
+  Error error;
+  if (!read(c, error)) return error;
   input = c;
   return ok();
 }
 
-Status parse_turbofish(Cursor& input) {
-  if (!input.peek_op("::")) return ok();
-  Cursor c = input;
-  if (!detail::peek_turbofish(c)) {
-    c.op("::");
-    return c.error("expected `<`");
-  }
-  PathArguments args;
-  Status read = detail::parse_angle_bracketed(c, 0, args);
-  if (!read) return read;
-  input = c;
-  return ok();
-}
+}  // namespace
+
+Status parse_expr_path(Cursor& input) { return read_committed(input, read_expr_path); }
+
+Status parse_turbofish(Cursor& input) { return read_committed(input, read_turbofish); }
 
 }  // namespace faultmark::syn

@@ -27,31 +27,29 @@ namespace {
 
 enum class Plus : bool { Excluded, Allowed };
 
-Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out);
+bool parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error);
 
 // `out` becomes a node of this kind spanning from `start` to the cursor.
-Status finish(Type& out, TypeKind kind, const Cursor& start, const Cursor& end) {
+bool finish(Type& out, TypeKind kind, const Cursor& start, const Cursor& end) {
   out.kind = kind;
   out.tokens = start.until(end);
-  return ok();
+  return true;
 }
 
 // A nested type read into a new last element of `out.elems`.
-Status parse_elem(Cursor& input, unsigned depth, Plus plus, Type& out) {
+bool parse_elem(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   out.elems.emplace_back();
-  return parse_any_type(input, depth + 1, plus, out.elems.back());
+  return parse_any_type(input, depth + 1, plus, out.elems.back(), error);
 }
 
 // A nested type that is checked but not kept.
-FAULTMARK_SYN_STEP Status skip_nested(Cursor& input, unsigned depth, Plus plus) {
+FAULTMARK_SYN_STEP bool skip_nested(Cursor& input, unsigned depth, Plus plus, Error& error) {
   Type scratch;
-  return parse_any_type(input, depth + 1, plus, scratch);
+  return parse_any_type(input, depth + 1, plus, scratch, error);
 }
 
-bool peek_keyword(const Cursor& input, StrView word) {
-  const tok::Token* t = input.token();
-  return t != nullptr && t->is_ident(word);
-}
+// The keywords a function pointer type can start with (after any `for<...>`).
+bool starts_bare_fn(const tok::Token* t) { return is_one_of(t, "fn unsafe extern"); }
 
 bool can_begin_bound(const Cursor& input) {
   const tok::Token* t = input.token();
@@ -59,100 +57,94 @@ bool can_begin_bound(const Cursor& input) {
   if (peek_lifetime(input) || input.peek_op("::")) return true;
   if (t->is_open(tok::Delimiter::Parenthesis)) return true;
   if (t->is_punct('?') || t->is_punct('~')) return true;
-  if (t->is_ident("for") || t->is_ident("const") || t->is_ident("async") || t->is_ident("use")) return true;
-  return is_path_segment_ident(*t);
+  return is_path_segment_ident(*t) || is_one_of(t, "for const async use");
 }
 
 // `[for<...>] [const | ~const] [async] [?] Path`
-FAULTMARK_SYN_STEP Status parse_trait_bound(Cursor& input, unsigned depth) {
-  Status binder = parse_bound_lifetimes(input);
-  if (!binder) return binder;
+FAULTMARK_SYN_STEP bool parse_trait_bound(Cursor& input, unsigned depth, Error& error) {
+  if (!parse_bound_lifetimes(input, error)) return false;
   if (input.punct('~')) {
-    if (!input.keyword("const")) return input.error("expected `const`");
+    if (!input.keyword("const")) return fail(input, "expected `const`", error);
   } else {
     input.keyword("const");
   }
   input.keyword("async");
   input.punct('?');
   Path path;
-  return parse_type_path(input, depth, path);
+  return parse_type_path(input, depth, path, error);
 }
 
 // `use<'a, T>`: the parameters an opaque type captures.
-Status parse_precise_capture(Cursor& input) {
+bool parse_precise_capture(Cursor& input, Error& error) {
   input.keyword("use");
-  if (!input.punct('<')) return input.error("expected `<`");
+  if (!input.punct('<')) return fail(input, "expected `<`", error);
   while (!peek_punct(input, '>')) {
     if (parse_lifetime(input) == nullptr && input.any_ident() == nullptr) {
-      return input.error("expected lifetime or identifier");
+      return fail(input, "expected lifetime or identifier", error);
     }
-    if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
+    if (!parse_list_separator(input, error)) return false;
   }
   input.punct('>');
-  return ok();
+  return true;
 }
 
 // One bound. `names_trait` is set when the bound is a trait (not a lifetime or capture list).
-Status parse_bound(Cursor& input, unsigned depth, bool& names_trait) {
+bool parse_bound(Cursor& input, unsigned depth, bool& names_trait, Error& error) {
   names_trait = false;
-  if (parse_lifetime(input) != nullptr) return ok();
+  if (parse_lifetime(input) != nullptr) return true;
   const tok::Token* t = input.token();
-  if (t == nullptr) return input.error("expected trait bound");
+  if (t == nullptr) return fail(input, "expected trait bound", error);
   if (t->is_ident("use")) {
     const tok::Token* next = input.peek_tree(1);
-    if (next != nullptr && next->is_punct('<')) return parse_precise_capture(input);
+    if (next != nullptr && next->is_punct('<')) return parse_precise_capture(input, error);
   }
   names_trait = true;
   if (t->is_open(tok::Delimiter::Parenthesis)) {
     Cursor inside;
     input.group(tok::Delimiter::Parenthesis, &inside);
-    Status bound = parse_trait_bound(inside, depth);
-    if (!bound) return bound;
-    if (!inside.eof()) return inside.error("expected `)`");
-    return ok();
+    if (!parse_trait_bound(inside, depth, error)) return false;
+    if (!inside.eof()) return fail(inside, "expected `)`", error);
+    return true;
   }
-  return parse_trait_bound(input, depth);
+  return parse_trait_bound(input, depth, error);
 }
 
 // The bounds of `dyn`, `impl` and bare trait objects: at least one; with `Plus::Excluded` only
 // one. `names_trait` is set when any of them is a trait.
-Status parse_object_bounds(Cursor& input, unsigned depth, Plus plus, bool& names_trait) {
+bool parse_object_bounds(Cursor& input, unsigned depth, Plus plus, bool& names_trait, Error& error) {
   names_trait = false;
   bool first = true;
   for (;;) {
     if (!can_begin_bound(input)) {
-      if (first) return input.error("expected trait bound");
-      return ok();
+      if (first) return fail(input, "expected trait bound", error);
+      return true;
     }
     bool is_trait = false;
-    Status bound = parse_bound(input, depth, is_trait);
-    if (!bound) return bound;
+    if (!parse_bound(input, depth, is_trait, error)) return false;
     names_trait = names_trait || is_trait;
     first = false;
-    if (plus == Plus::Excluded || !input.punct('+')) return ok();
+    if (plus == Plus::Excluded || !input.punct('+')) return true;
   }
 }
 
 // Trait objects and `impl` types: bounds of which at least one names a trait.
-FAULTMARK_SYN_STEP Status parse_bounds_type(Cursor& input, const Cursor& start, unsigned depth, Plus plus,
-                                            TypeKind kind, Type& out) {
+FAULTMARK_SYN_STEP bool parse_bounds_type(Cursor& input, const Cursor& start, unsigned depth, Plus plus,
+                                          TypeKind kind, Type& out, Error& error) {
   bool names_trait = false;
-  Status bounds = parse_object_bounds(input, depth, plus, names_trait);
-  if (!bounds) return bounds;
+  if (!parse_object_bounds(input, depth, plus, names_trait, error)) return false;
   if (!names_trait) {
-    return error_spanned(start.until(input), kind == TypeKind::ImplTrait
-                                                 ? "at least one trait must be specified"
-                                                 : "at least one trait is required for an object type");
+    error = error_spanned(start.until(input), kind == TypeKind::ImplTrait
+                                                  ? "at least one trait must be specified"
+                                                  : "at least one trait is required for an object type");
+    return false;
   }
   return finish(out, kind, start, input);
 }
 
 // The parameters of a function pointer: `(a: A, _: B, ...)`.
-FAULTMARK_SYN_STEP Status parse_fn_params(Cursor& inside, unsigned depth) {
+FAULTMARK_SYN_STEP bool parse_fn_params(Cursor& inside, unsigned depth, Error& error) {
   while (!inside.eof()) {
-    Result<Vec<Attribute>> attrs = parse_outer(inside);
-    if (!attrs) return attrs.error();
+    if (!skip_outer_attributes(inside, error)) return false;
     Cursor after_name = inside;
     if (after_name.any_ident() != nullptr && peek_single_colon(after_name)) {
       after_name.punct(':');
@@ -160,107 +152,94 @@ FAULTMARK_SYN_STEP Status parse_fn_params(Cursor& inside, unsigned depth) {
     }
     if (inside.op("...")) {
       inside.punct(',');
-      if (!inside.eof()) return inside.error("expected `)`: the variadic parameter comes last");
-      return ok();
+      if (!inside.eof()) return fail(inside, "expected `)`: the variadic parameter comes last", error);
+      return true;
     }
-    Status ty = skip_nested(inside, depth, Plus::Allowed);
-    if (!ty) return ty;
-    if (inside.eof()) return ok();
-    if (!inside.punct(',')) return inside.error("expected `,`");
+    if (!skip_nested(inside, depth, Plus::Allowed, error)) return false;
+    if (inside.eof()) return true;
+    if (!inside.punct(',')) return fail(inside, "expected `,`", error);
   }
-  return ok();
+  return true;
 }
 
 // `[for<...>] [unsafe] [extern ["abi"]] fn(...) [-> R]`
-FAULTMARK_SYN_STEP Status parse_bare_fn(Cursor& input, unsigned depth, Type& out) {
+FAULTMARK_SYN_STEP bool parse_bare_fn(Cursor& input, unsigned depth, Type& out, Error& error) {
   Cursor start = input;
-  Status binder = parse_bound_lifetimes(input);
-  if (!binder) return binder;
+  if (!parse_bound_lifetimes(input, error)) return false;
   input.keyword("unsafe");
   if (input.keyword("extern")) input.literal();
-  if (!input.keyword("fn")) return input.error("expected `fn`");
+  if (!input.keyword("fn")) return fail(input, "expected `fn`", error);
   Cursor inside;
-  if (!input.group(tok::Delimiter::Parenthesis, &inside)) return input.error("expected parentheses");
-  Status params = parse_fn_params(inside, depth);
-  if (!params) return params;
+  if (!input.group(tok::Delimiter::Parenthesis, &inside)) return fail(input, "expected parentheses", error);
+  if (!parse_fn_params(inside, depth, error)) return false;
   if (input.op("->")) {
-    Status output = skip_nested(input, depth, Plus::Excluded);
-    if (!output) return output;
+    if (!skip_nested(input, depth, Plus::Excluded, error)) return false;
   }
   return finish(out, TypeKind::BareFn, start, input);
 }
 
 // `for<...>` starts a function pointer or a trait bound used as a bare trait object.
-Status parse_for(Cursor& input, unsigned depth, Plus plus, Type& out) {
+bool parse_for(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   Cursor after = input;
-  Status binder = parse_bound_lifetimes(after);
-  if (!binder) return binder;
-  if (peek_keyword(after, "fn") || peek_keyword(after, "unsafe") || peek_keyword(after, "extern")) {
-    return parse_bare_fn(input, depth, out);
-  }
+  if (!parse_bound_lifetimes(after, error)) return false;
+  if (starts_bare_fn(after.token())) return parse_bare_fn(input, depth, out, error);
   Cursor start = input;
-  return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out);
+  return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out, error);
 }
 
-FAULTMARK_SYN_STEP Status parse_reference(Cursor& input, unsigned depth, Type& out) {
+FAULTMARK_SYN_STEP bool parse_reference(Cursor& input, unsigned depth, Type& out, Error& error) {
   Cursor start = input;
   input.punct('&');
   out.lifetime = parse_lifetime(input);
   input.keyword("mut");
-  Status elem = parse_elem(input, depth, Plus::Excluded, out);
-  if (!elem) return elem;
+  if (!parse_elem(input, depth, Plus::Excluded, out, error)) return false;
   return finish(out, TypeKind::Reference, start, input);
 }
 
-FAULTMARK_SYN_STEP Status parse_ptr(Cursor& input, unsigned depth, Type& out) {
+FAULTMARK_SYN_STEP bool parse_ptr(Cursor& input, unsigned depth, Type& out, Error& error) {
   Cursor start = input;
   input.punct('*');
   if (input.keyword("const") == nullptr && input.keyword("mut") == nullptr) {
-    return input.error("expected `mut` or `const` keyword in raw pointer type");
+    return fail(input, "expected `mut` or `const` keyword in raw pointer type", error);
   }
-  Status elem = parse_elem(input, depth, Plus::Excluded, out);
-  if (!elem) return elem;
+  if (!parse_elem(input, depth, Plus::Excluded, out, error)) return false;
   return finish(out, TypeKind::Ptr, start, input);
 }
 
 // `[T]` or `[T; N]`; the length is an expression kept as tokens.
-FAULTMARK_SYN_STEP Status parse_slice_or_array(Cursor& input, unsigned depth, Type& out) {
+FAULTMARK_SYN_STEP bool parse_slice_or_array(Cursor& input, unsigned depth, Type& out, Error& error) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Bracket, &inside);
-  Status elem = parse_elem(inside, depth, Plus::Allowed, out);
-  if (!elem) return elem;
+  if (!parse_elem(inside, depth, Plus::Allowed, out, error)) return false;
   if (inside.eof()) return finish(out, TypeKind::Slice, start, input);
-  if (!inside.punct(';')) return inside.error("expected `;`");
-  if (inside.eof()) return inside.error("expected array length");
+  if (!inside.punct(';')) return fail(inside, "expected `;`", error);
+  if (inside.eof()) return fail(inside, "expected array length", error);
   return finish(out, TypeKind::Array, start, input);
 }
 
 // `()`, `(T)`, `(T,)`, `(A, B)`; `(Trait) + Send` is a bare trait object.
-FAULTMARK_SYN_STEP Status parse_paren_or_tuple(Cursor& input, unsigned depth, Plus plus, Type& out) {
+FAULTMARK_SYN_STEP bool parse_paren_or_tuple(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   Cursor start = input;
   Cursor inside;
   input.group(tok::Delimiter::Parenthesis, &inside);
   if (inside.eof()) return finish(out, TypeKind::Tuple, start, input);
-  Status first = parse_elem(inside, depth, Plus::Allowed, out);
-  if (!first) return first;
+  if (!parse_elem(inside, depth, Plus::Allowed, out, error)) return false;
   if (inside.eof()) {
     const Type& only = out.elems[0];
     bool bound_like = only.kind == TypeKind::Path && !only.has_qself;
     if (plus == Plus::Allowed && bound_like && peek_punct(input, '+')) {
       input.punct('+');
-      Status rest = parse_param_bounds(input, depth);
-      if (!rest) return rest;
+      if (!parse_param_bounds(input, depth, error)) return false;
       out.elems.clear();
       return finish(out, TypeKind::TraitObject, start, input);
     }
     return finish(out, TypeKind::Paren, start, input);
   }
   while (!inside.eof()) {
-    if (!inside.punct(',')) return inside.error("expected `,`");
+    if (!inside.punct(',')) return fail(inside, "expected `,`", error);
     if (inside.eof()) break;
-    Status elem = parse_elem(inside, depth, Plus::Allowed, out);
-    if (!elem) return elem;
+    if (!parse_elem(inside, depth, Plus::Allowed, out, error)) return false;
   }
   return finish(out, TypeKind::Tuple, start, input);
 }
@@ -273,10 +252,9 @@ bool has_arguments(const Path& path) {
 }
 
 // A path, and what a path can start: `m!(...)`, and `Trait + Send` where `+` is allowed.
-FAULTMARK_SYN_STEP Status parse_path_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
+FAULTMARK_SYN_STEP bool parse_path_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   Cursor start = input;
-  Status path = parse_type_path(input, depth, out.path);
-  if (!path) return path;
+  if (!parse_type_path(input, depth, out.path, error)) return false;
   if (peek_punct(input, '!') && !input.peek_op("!=") && !has_arguments(out.path)) {
     const tok::Token* body = input.peek_tree(1);
     if (body != nullptr && body->is_open()) {
@@ -288,8 +266,7 @@ FAULTMARK_SYN_STEP Status parse_path_type(Cursor& input, unsigned depth, Plus pl
   }
   if (plus == Plus::Allowed && peek_punct(input, '+')) {
     input.punct('+');
-    Status rest = parse_param_bounds(input, depth);
-    if (!rest) return rest;
+    if (!parse_param_bounds(input, depth, error)) return false;
     out.path = Path();
     return finish(out, TypeKind::TraitObject, start, input);
   }
@@ -297,127 +274,138 @@ FAULTMARK_SYN_STEP Status parse_path_type(Cursor& input, unsigned depth, Plus pl
 }
 
 // `<T as Trait>::A` or `<T>::A`. The path holds the trait's segments, then the rest.
-FAULTMARK_SYN_STEP Status parse_qualified_path(Cursor& input, unsigned depth, Type& out) {
+FAULTMARK_SYN_STEP bool parse_qualified_path(Cursor& input, unsigned depth, Type& out, Error& error) {
   Cursor start = input;
   out.has_qself = true;
   out.elems.emplace_back();
-  Status qself = parse_qself(input, depth, out.elems.back(), out.path);
-  if (!qself) return qself;
+  if (!parse_qself(input, depth, out.elems.back(), out.path, error)) return false;
   out.qself_position = static_cast<unsigned>(out.path.segments.size());
-  Status rest = parse_path_segments(input, depth, out.path);
-  if (!rest) return rest;
+  if (!parse_path_segments(input, depth, out.path, error)) return false;
   out.path.tokens = start.until(input);
   return finish(out, TypeKind::Path, start, input);
 }
 
-FAULTMARK_SYN_STEP Status parse_punct_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
-  const tok::Token& t = *input.token();
-  if (t.is_punct('&')) return parse_reference(input, depth, out);
-  if (t.is_punct('*')) return parse_ptr(input, depth, out);
-  if (t.is_punct('<')) return parse_qualified_path(input, depth, out);
-  if (input.peek_op("::")) return parse_path_type(input, depth, plus, out);
+FAULTMARK_SYN_STEP bool parse_punct_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   Cursor start = input;
-  if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out);
-  if (input.punct('!')) return finish(out, TypeKind::Never, start, input);
-  return input.error("expected type");
+  switch (input.token()->text[0]) {  // a punctuation token is its one character
+    case '&': return parse_reference(input, depth, out, error);
+    case '*': return parse_ptr(input, depth, out, error);
+    case '<': return parse_qualified_path(input, depth, out, error);
+    case ':':
+      if (input.peek_op("::")) return parse_path_type(input, depth, plus, out, error);
+      break;
+    case '\'':
+      if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out, error);
+      break;
+    case '!':
+      input.bump();
+      return finish(out, TypeKind::Never, start, input);
+    default: break;
+  }
+  return fail(input, "expected type", error);
 }
 
-FAULTMARK_SYN_STEP Status parse_ident_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
+FAULTMARK_SYN_STEP bool parse_ident_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
   const tok::Token& t = *input.token();
+  // Most types start with a plain name, and none of the keywords below passes the test.
+  if (passes_ident_test(t)) return parse_path_type(input, depth, plus, out, error);
   Cursor start = input;
   if (t.is_ident("_")) {
     input.bump();
     return finish(out, TypeKind::Infer, start, input);
   }
-  if (t.is_ident("dyn") || t.is_ident("impl")) {
+  if (is_one_of(&t, "dyn impl")) {
     input.bump();
     TypeKind kind = t.is_ident("dyn") ? TypeKind::TraitObject : TypeKind::ImplTrait;
-    return parse_bounds_type(input, start, depth, plus, kind, out);
+    return parse_bounds_type(input, start, depth, plus, kind, out, error);
   }
-  if (t.is_ident("fn") || t.is_ident("unsafe") || t.is_ident("extern")) return parse_bare_fn(input, depth, out);
-  if (t.is_ident("for")) return parse_for(input, depth, plus, out);
-  if (is_path_segment_ident(t)) return parse_path_type(input, depth, plus, out);
-  return input.error("expected type");
+  if (starts_bare_fn(&t)) return parse_bare_fn(input, depth, out, error);
+  if (t.is_ident("for")) return parse_for(input, depth, plus, out, error);
+  if (is_path_segment_ident(t)) return parse_path_type(input, depth, plus, out, error);
+  return fail(input, "expected type", error);
 }
 
-Status parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out) {
-  Status deep = check_depth(input, depth);
-  if (!deep) return deep;
+bool parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& error) {
+  if (!check_depth(input, depth, error)) return false;
   const tok::Token* t = input.token();
-  if (t == nullptr) return input.error("expected type");
+  if (t == nullptr) return fail(input, "expected type", error);
   switch (t->kind) {
     case tok::Kind::Open:
       switch (t->delimiter()) {
-        case tok::Delimiter::Parenthesis: return parse_paren_or_tuple(input, depth, plus, out);
-        case tok::Delimiter::Bracket: return parse_slice_or_array(input, depth, out);
+        case tok::Delimiter::Parenthesis: return parse_paren_or_tuple(input, depth, plus, out, error);
+        case tok::Delimiter::Bracket: return parse_slice_or_array(input, depth, out, error);
         case tok::Delimiter::None:
         case tok::Delimiter::Brace: break;
       }
       break;
-    case tok::Kind::Punct: return parse_punct_type(input, depth, plus, out);
-    case tok::Kind::Ident: return parse_ident_type(input, depth, plus, out);
+    case tok::Kind::Punct: return parse_punct_type(input, depth, plus, out, error);
+    case tok::Kind::Ident: return parse_ident_type(input, depth, plus, out, error);
     case tok::Kind::Literal:
     case tok::Kind::Close: break;
   }
-  return input.error("expected type");
+  return fail(input, "expected type", error);
 }
 
 }  // namespace
 
-Status parse_type(Cursor& input, unsigned depth, Type& out) { return parse_any_type(input, depth, Plus::Allowed, out); }
-
-Status parse_type_without_plus(Cursor& input, unsigned depth, Type& out) {
-  return parse_any_type(input, depth, Plus::Excluded, out);
+bool skip_outer_attributes(Cursor& input, Error& error) {
+  Result<Vec<Attribute>> attrs = parse_outer(input);
+  if (attrs) return true;
+  error = std::move(attrs.error());
+  return false;
 }
 
-FAULTMARK_SYN_STEP Status parse_bound_lifetimes(Cursor& input) {
-  if (!input.keyword("for")) return ok();
-  if (!input.punct('<')) return input.error("expected `<`");
+bool parse_type(Cursor& input, unsigned depth, Type& out, Error& error) {
+  return parse_any_type(input, depth, Plus::Allowed, out, error);
+}
+
+bool parse_type_without_plus(Cursor& input, unsigned depth, Type& out, Error& error) {
+  return parse_any_type(input, depth, Plus::Excluded, out, error);
+}
+
+FAULTMARK_SYN_STEP bool parse_bound_lifetimes(Cursor& input, Error& error) {
+  if (!input.keyword("for")) return true;
+  if (!input.punct('<')) return fail(input, "expected `<`", error);
   while (!peek_punct(input, '>')) {
-    Result<Vec<Attribute>> attrs = parse_outer(input);
-    if (!attrs) return attrs.error();
-    if (parse_lifetime(input) == nullptr) return input.error("expected lifetime");
+    if (!skip_outer_attributes(input, error)) return false;
+    if (parse_lifetime(input) == nullptr) return fail(input, "expected lifetime", error);
     if (peek_single_colon(input)) {
       input.punct(':');
-      Status bounds = parse_lifetime_bounds(input);
-      if (!bounds) return bounds;
+      parse_lifetime_bounds(input);
     }
-    if (input.punct(',')) continue;
-    if (!peek_punct(input, '>')) return input.error("expected `,` or `>`");
+    if (!parse_list_separator(input, error)) return false;
   }
   input.punct('>');
-  return ok();
+  return true;
 }
 
-Status parse_param_bounds(Cursor& input, unsigned depth) {
+bool parse_param_bounds(Cursor& input, unsigned depth, Error& error) {
   while (can_begin_bound(input)) {
     bool names_trait = false;
-    Status bound = parse_bound(input, depth, names_trait);
-    if (!bound) return bound;
+    if (!parse_bound(input, depth, names_trait, error)) return false;
     if (!input.punct('+')) break;
   }
-  return ok();
+  return true;
 }
 
-Status parse_lifetime_bounds(Cursor& input) {
+void parse_lifetime_bounds(Cursor& input) {
   while (parse_lifetime(input) != nullptr) {
     if (!input.punct('+')) break;
   }
-  return ok();
 }
 
 }  // namespace detail
 
 namespace {
 
-using Reader = Status (*)(Cursor&, unsigned, Type&);
+using Reader = bool (*)(Cursor&, unsigned, Type&, Error&);
 
 // Commits the cursor only when the whole type was read.
 Result<Type> read_type(Cursor& input, Reader reader) {
   Cursor c = input;
   Type ty;
-  Status read = reader(c, 0, ty);
-  if (!read) return read.error();
+  Error error;
+  if (!reader(c, 0, ty, error)) return error;
   input = c;
   return ty;
 }
