@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "../base/ascii.hpp"
-#include "../base/optional.hpp"
 #include "../base/xid.hpp"
 #include "../syntax/expr.hpp"
 #include "scan_expr.hpp"
@@ -79,10 +78,10 @@ bool is_parser_full() {
   return expr.ok() && *expr == syn::ExprKind::Block;
 }
 
-Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
-  FmtArguments args;
+Status try_explicit_named_args(syn::Cursor& input, FmtArguments& args) {
   // Asked at the first argument, and only for this pass.
-  Optional<bool> full;
+  bool asked = false;
+  bool full = false;
   while (!input.eof()) {
     if (!input.punct(',')) return input.error("expected `,`");
     if (input.eof()) break;
@@ -93,8 +92,11 @@ Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
     } else {
       args.unnamed = true;
     }
-    if (!full) full = is_parser_full();
-    if (*full) {
+    if (!asked) {
+      full = is_parser_full();
+      asked = true;
+    }
+    if (full) {
       syn::Cursor trial = input;
       if (syn::parse_expr(trial)) {
         input = trial;
@@ -102,9 +104,9 @@ Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
       }
     }
     Status scanned = scan_expr(input);
-    if (!scanned) return scanned.error();
+    if (!scanned) return scanned;
   }
-  return args;
+  return syn::ok();
 }
 
 FmtArguments fallback_explicit_named_args(syn::Cursor& input) {
@@ -128,10 +130,10 @@ FmtArguments fallback_explicit_named_args(syn::Cursor& input) {
 
 FmtArguments explicit_named_args(syn::Cursor& input) {
   syn::Cursor trial = input;
-  Result<FmtArguments> precise = try_explicit_named_args(trial);
-  if (precise) {
+  FmtArguments precise;
+  if (try_explicit_named_args(trial, precise)) {
     input = trial;
-    return std::move(*precise);
+    return precise;
   }
   trial = input;
   FmtArguments heuristic = fallback_explicit_named_args(trial);
@@ -143,26 +145,24 @@ namespace {
 
 constexpr std::size_t npos = TextIndex::npos;
 
-// Removes the leading run of characters satisfying `pred` from `read` and returns it.
-template <class Pred>
-StrView take_while(StrView& read, Pred pred) {
-  std::size_t n = 0;
-  while (n < read.size() && pred(read[n])) ++n;
+// Removes the first `n` characters from `read` and returns them.
+StrView take(StrView& read, std::size_t n) {
   StrView taken = read.substr(0, n);
   read.remove_prefix(n);
   return taken;
 }
 
-StrView take_int(StrView& read) { return take_while(read, ascii::is_digit); }
+StrView take_int(StrView& read) {
+  std::size_t n = 0;
+  while (n < read.size() && ascii::is_digit(read[n])) ++n;
+  return take(read, n);
+}
 
 // The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
 // included when it starts with one.
 StrView take_ident(StrView& read) {
   const std::size_t prefix = read.substr(0, 2) == "r#" ? 2 : 0;
-  const std::size_t length = prefix + syn::ident_length(read.substr(prefix));
-  StrView taken = read.substr(0, length);
-  read.remove_prefix(length);
-  return taken;
+  return take(read, prefix + syn::ident_length(read.substr(prefix)));
 }
 
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
@@ -172,13 +172,15 @@ bool is_valid_raw(StrView name) {
   return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
 }
 
-Optional<std::uint32_t> parse_u32(StrView digits) {
+// False when the decimal `digits` do not fit.
+bool parse_u32(StrView digits, std::uint32_t& out) {
   std::uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return {};
+    if (value > UINT32_MAX) return false;
   }
-  return static_cast<std::uint32_t>(value);
+  out = static_cast<std::uint32_t>(value);
+  return true;
 }
 
 // The trait a placeholder asks of its field, by the last character of its format spec.
@@ -275,8 +277,8 @@ class ArgumentNames {
     }
     added = *slot == 0;
     if (!added) return taken_.text(*slot - 1);
-    Str candidate = first_of_value ? preferred : "__" + preferred;
-    if (taken_.find(candidate) != npos && first_of_value) candidate = "__" + preferred;
+    Str candidate = preferred;
+    if (!first_of_value || taken_.find(candidate) != npos) candidate = "__" + preferred;
     while (taken_.find(candidate) != npos) candidate += '_';
     *slot = taken_.insert(std::move(candidate)).position + 1;
     return taken_.text(*slot - 1);
@@ -339,17 +341,17 @@ Expansion::Step Expansion::read_member(StrView& read, Placeholder& p) {
   const char first = read.front();
   if (ascii::is_digit(first)) {
     StrView digits = take_int(read);
-    Optional<std::uint32_t> index = parse_u32(digits);
-    if (!index) return Step::Stop;
+    std::uint32_t index = 0;
+    if (!parse_u32(digits, index)) return Step::Stop;
     Str decimal;
-    tok::append_decimal(decimal, *index);
+    tok::append_decimal(decimal, index);
     p.field = member_index_.find(decimal);
     if (p.field == npos) {
       // Not a field: a positional reference to the explicit arguments.
       out_.append(digits);
       return Step::Next;
     }
-    p.local = tuple_binding(*index);
+    p.local = tuple_binding(index);
     p.preferred = p.local;
     return Step::Placeholder;
   }
