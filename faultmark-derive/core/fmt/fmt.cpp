@@ -167,9 +167,14 @@ StrView take_ident(StrView& read) {
 
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
 // handing it one would abort the whole compilation instead of reporting the string.
+constexpr StrView not_raw[] = {"_", "self", "Self", "super", "crate"};
+
 bool is_valid_raw(StrView name) {
   if (name.empty() || ascii::is_digit(name[0])) return false;
-  return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
+  for (StrView word : not_raw) {
+    if (name == word) return false;
+  }
+  return true;
 }
 
 // False when the decimal `digits` do not fit.
@@ -183,19 +188,23 @@ bool parse_u32(StrView digits, std::uint32_t& out) {
   return true;
 }
 
-// The trait a placeholder asks of its field, by the last character of its format spec.
+// The trait a placeholder asks of its field, by the last character of its format spec; any
+// other character asks for Display.
+struct SpecTrait {
+  char last;
+  Trait trait;
+};
+
+constexpr SpecTrait spec_traits[] = {
+    {'?', Trait::Debug},   {'o', Trait::Octal},  {'x', Trait::LowerHex}, {'X', Trait::UpperHex},
+    {'p', Trait::Pointer}, {'b', Trait::Binary}, {'e', Trait::LowerExp}, {'E', Trait::UpperExp},
+};
+
 Trait trait_of_spec(char last) {
-  switch (last) {
-    case '?': return Trait::Debug;
-    case 'o': return Trait::Octal;
-    case 'x': return Trait::LowerHex;
-    case 'X': return Trait::UpperHex;
-    case 'p': return Trait::Pointer;
-    case 'b': return Trait::Binary;
-    case 'e': return Trait::LowerExp;
-    case 'E': return Trait::UpperExp;
-    default: return Trait::Display;
+  for (const SpecTrait& s : spec_traits) {
+    if (s.last == last) return s.trait;
   }
+  return Trait::Display;
 }
 
 // Members by their text (an identifier as written, `r#` included; an index in decimal, which
