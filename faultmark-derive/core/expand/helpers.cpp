@@ -186,14 +186,17 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
                                     {"from_impls", parts.from_impls}});
 }
 
+void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait,
+                          const BoundTokens& tokens) {
+  if (field.contains_generic) {
+    bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
+  }
+}
+
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
                            const Vec<Field>& fields, const BoundTokens& tokens) {
   implied.for_each([&](std::size_t index, Trait trait) {
-    if (index >= fields.size()) return;
-    const Field& field = fields[index];
-    if (field.contains_generic) {
-      bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
-    }
+    if (index < fields.size()) insert_display_bound(bounds, fields[index], trait, tokens);
   });
 }
 

@@ -96,6 +96,9 @@ struct ErrorImplParts {
 tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
                             const ErrorImplParts& parts);
 
+// Records the field's type with the bound `trait` when it mentions a type parameter.
+void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait,
+                          const BoundTokens& tokens);
 // Records, for each implied (field, trait) pair in order, the field's type when it mentions a
 // type parameter. Pairs whose index names no field are skipped.
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,

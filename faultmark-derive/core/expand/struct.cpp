@@ -134,18 +134,17 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     }
   )");
 
-  ImpliedBounds transparent_bounds;
-  const ImpliedBounds* implied = nullptr;
+  InferredBounds display_bounds;
   tok::TokenStream body;
   if (input.attrs.transparent) {
-    transparent_bounds.insert(0, Trait::Display);
-    implied = &transparent_bounds;
-    const tok::TokenStream member = member_tokens(only_field(input.fields).member);
+    const Field& field = only_field(input.fields);
+    insert_display_bound(display_bounds, field, Trait::Display, bt);
+    const tok::TokenStream member = member_tokens(field.member);
     transparent_body.emit(body, tok::call_site,
                           {{"only_field", member}, {"formatter", formatter_local()}});
   } else if (input.attrs.display) {
     const Display& display = *input.attrs.display;
-    implied = &display.implied_bounds;
+    insert_display_bounds(display_bounds, display.implied_bounds, input.fields, bt);
     const tok::TokenStream import = use_as_display(display.has_bonus_display);
     tok::TokenStream message;
     display.to_tokens(message);
@@ -162,8 +161,6 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     return {};
   }
 
-  InferredBounds display_bounds;
-  insert_display_bounds(display_bounds, *implied, input.fields, bt);
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
   return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
