@@ -265,7 +265,8 @@ struct Placeholder {
 // the value's second, is `__` before it, then `_` after it until it is free.
 class ArgumentNames {
  public:
-  ArgumentNames(std::size_t fields, const FmtArguments& user) : by_field_(fields * use_count, 0) {
+  ArgumentNames(std::size_t fields, const FmtArguments& user)
+      : slots_(fields * use_count, 0), locals_start_(fields * use_count) {
     for (const Str& name : user.named) taken_.insert(name);
   }
 
@@ -275,14 +276,15 @@ class ArgumentNames {
     std::size_t* slot = nullptr;
     bool first_of_value = true;
     if (field != npos) {
-      slot = &by_field_[field * use_count + static_cast<std::size_t>(use)];
+      slot = &slots_[field * use_count + static_cast<std::size_t>(use)];
       for (std::size_t u = 0; u < use_count; ++u) {
-        if (by_field_[field * use_count + u] != 0) first_of_value = false;
+        if (slots_[field * use_count + u] != 0) first_of_value = false;
       }
     } else {
       const TextIndex::Inserted local = locals_.insert(Str(key));
-      if (local.added) by_local_.push_back(0);
-      slot = &by_local_[local.position];
+      const std::size_t at = locals_start_ + local.position;
+      if (local.added) slots_.resize(at + 1, 0);
+      slot = &slots_[at];
     }
     added = *slot == 0;
     if (!added) return taken_.text(*slot - 1);
@@ -295,9 +297,11 @@ class ArgumentNames {
 
  private:
   TextIndex taken_;            // the user's argument names, then every name given
-  Vec<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
-  TextIndex locals_;           // names that are no field, by their text
-  Vec<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
+  // Position in `taken_` + 1, per (field, use), then per local by its position in `locals_`;
+  // 0 for none.
+  Vec<std::size_t> slots_;
+  std::size_t locals_start_;
+  TextIndex locals_;  // names that are no field, by their text
 };
 
 // The whole rewrite, kept apart from the `Display` so that stopping early leaves it untouched.
