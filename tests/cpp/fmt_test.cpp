@@ -87,15 +87,16 @@ TEST(NamedArgs, PassesSeparately) {
   {
     Fixture f = lex_fixture(", x = ,");
     syn::Cursor c = syn::Cursor::over(f.tokens);
-    EXPECT_FALSE(try_explicit_named_args(c).ok());
+    FmtArguments a;
+    EXPECT_FALSE(try_explicit_named_args(c, a).ok());
   }
   {
     Fixture f = lex_fixture(", a, b = 2,");
     syn::Cursor c = syn::Cursor::over(f.tokens);
-    Result<FmtArguments> r = try_explicit_named_args(c);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(names(*r), "b");
-    EXPECT_TRUE(r->unnamed);
+    FmtArguments a;
+    ASSERT_TRUE(try_explicit_named_args(c, a).ok());
+    EXPECT_EQ(names(a), "b");
+    EXPECT_TRUE(a.unnamed);
   }
   {
     // The heuristic pass never sets `unnamed`, and never looks inside groups.

@@ -11,14 +11,6 @@ namespace faultmark {
 
 namespace {
 
-// The identifier a transparent arm's pattern binds its single field to: the field's own
-// name, or `_0` with the tuple index's span.
-tok::TokenStream only_field_binding(const Field& field) {
-  tok::TokenStream out;
-  push_field_binding(field.member, out);
-  return out;
-}
-
 void display_arm(const Variant& variant, const ImplHeader& header, InferredBounds& bounds,
                  const BoundTokens& bt, tok::TokenStream& arms) {
   static const quote::Template arm(R"( $cfg $ty::$variant $pat => $display, )");
@@ -31,12 +23,13 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
     variant.attrs.display->to_tokens(display);
     insert_display_bounds(bounds, variant.attrs.display->implied_bounds, variant.fields, bt);
   } else {
-    const tok::TokenStream binding = only_field_binding(only_field(variant.fields));
+    // The arm binds the single field to its own name, or to `_0` with the tuple index's span.
+    const Field& field = only_field(variant.fields);
+    tok::TokenStream binding;
+    push_field_binding(field.member, binding);
     transparent_display.emit(display, tok::call_site,
                              {{"only_field", binding}, {"formatter", formatter_local()}});
-    ImpliedBounds implied;
-    implied.insert(0, Trait::Display);
-    insert_display_bounds(bounds, implied, variant.fields, bt);
+    insert_display_bound(bounds, field, Trait::Display, bt);
   }
   const tok::TokenStream pat = fields_pat(variant.fields);
   append_form(arms, arm, tok::call_site,

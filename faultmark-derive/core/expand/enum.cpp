@@ -33,7 +33,6 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
   static const quote::Template source_arm(R"(
     $cfg $ty::$variant {$source: source, ..} => ::core::option::Option::Some(source $asref $as_dyn_error),
   )");
-  static const quote::Template asref(R"( .as_ref()? )");
   static const quote::Template as_dyn_error(R"( .as_dyn_error() )");
   static const quote::Template no_source_arm(R"(
     $cfg $ty::$variant {..} => ::core::option::Option::None,
@@ -55,8 +54,7 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
       bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
     }
     const tok::TokenStream member = member_tokens(source->member);
-    tok::TokenStream asref_part;
-    if (type_is_option(*source->ty)) asref.emit(asref_part, member_span(source->member));
+    const tok::TokenStream asref_part = source_as_ref(*source);
     const tok::TokenStream dyn = as_dyn_error.make(source_span(*source));
     append_form(arms, source_arm, tok::call_site, {{"cfg", variant.cfgs},
                                                    {"ty", ty},
@@ -103,16 +101,11 @@ void source_provide(const Field& field, tok::Span span, const tok::TokenStream& 
       .place(out, span, {{"source", source}, {"request", request}});
 }
 
+// Offers the backtrace the arm binds as `backtrace`.
 void self_provide(const Field& field, const tok::TokenStream& request, tok::TokenStream& out) {
-  static const quote::Template optional(R"(
-    if let ::core::option::Option::Some(backtrace) = backtrace {
-        $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
-    }
-  )");
-  static const quote::Template plain(R"(
-    $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
-  )");
-  (type_is_option(*field.ty) ? optional : plain).emit(out, tok::call_site, {{"request", request}});
+  tok::TokenStream binding;
+  binding.push_ident("backtrace", tok::call_site);
+  provide_backtrace(field, binding, request, out);
 }
 
 void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenStream& request,
@@ -205,7 +198,7 @@ tok::TokenStream provide_method(const Enum& input) {
 
 }  // namespace
 
-tok::TokenStream impl_enum(Enum input, const Options& options) {
+tok::TokenStream impl_enum(const Enum& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
   const ImplHeader header{input.ident, split, *input.generics};
   const BoundTokens bt;

@@ -42,8 +42,8 @@ Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options
   if (!built) return std::move(built.error());
   Status valid = validate(model);
   if (!valid) return std::move(valid.error());
-  if (model.kind == Input::Kind::Struct) return impl_struct(std::move(model.struct_), options);
-  return impl_enum(std::move(model.enum_), options);
+  if (model.kind == Input::Kind::Struct) return impl_struct(model.struct_, options);
+  return impl_enum(model.enum_, options);
 }
 
 tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {

@@ -21,7 +21,7 @@ tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error);
 // the call site.
 void compile_errors(const Error& error, tok::TokenStream& out);
 
-tok::TokenStream impl_struct(Struct input, const Options& options = {});
-tok::TokenStream impl_enum(Enum input, const Options& options = {});
+tok::TokenStream impl_struct(const Struct& input, const Options& options = {});
+tok::TokenStream impl_enum(const Enum& input, const Options& options = {});
 
 }  // namespace faultmark

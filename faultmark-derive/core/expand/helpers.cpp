@@ -26,6 +26,26 @@ void push_field_binding(const Member& member, tok::TokenStream& out) {
   }
 }
 
+tok::TokenStream source_as_ref(const Field& source) {
+  static const quote::Template as_ref(R"( .as_ref()? )");
+  if (!type_is_option(*source.ty)) return {};
+  return as_ref.make(member_span(source.member));
+}
+
+void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
+                       const tok::TokenStream& request, tok::TokenStream& out) {
+  static const quote::Template optional(R"(
+    if let ::core::option::Option::Some(backtrace) = $backtrace {
+        $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+    }
+  )");
+  static const quote::Template plain(R"(
+    $request.provide_ref::<std::backtrace::Backtrace>($backtrace);
+  )");
+  (type_is_option(*field.ty) ? optional : plain)
+      .emit(out, tok::call_site, {{"backtrace", backtrace}, {"request", request}});
+}
+
 const Field& only_field(const Vec<Field>& fields) {
   if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};
   return fields.front();
@@ -45,10 +65,8 @@ tok::TokenStream member_tokens(const Member& member) {
 tok::TokenStream fields_pat(const Vec<Field>& fields) {
   static const quote::Template named(R"( { $members } )");
   static const quote::Template unnamed(R"( ( $vars ) )");
-  static const quote::Template unit(R"( {} )");
-  if (fields.empty()) return unit.make(tok::call_site);
   tok::TokenStream list;
-  const bool is_named = fields.front().member.named;
+  const bool is_named = fields.empty() || fields.front().member.named;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) push_comma(list);
     push_field_binding(fields[i].member, list);
@@ -168,14 +186,17 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
                                     {"from_impls", parts.from_impls}});
 }
 
+void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait,
+                          const BoundTokens& tokens) {
+  if (field.contains_generic) {
+    bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
+  }
+}
+
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
                            const Vec<Field>& fields, const BoundTokens& tokens) {
   implied.for_each([&](std::size_t index, Trait trait) {
-    if (index >= fields.size()) return;
-    const Field& field = fields[index];
-    if (field.contains_generic) {
-      bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
-    }
+    if (index < fields.size()) insert_display_bound(bounds, fields[index], trait, tokens);
   });
 }
 

@@ -42,6 +42,15 @@ tok::TokenStream use_as_display(bool needs_as_display);
 // field from `source`, and a distinct backtrace field (when given) from a captured backtrace.
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
 
+// `.as_ref()?` at the source's member when its type is an `Option`, else nothing: what makes
+// an optional source the error `as_dyn_error` is called on (and returns early on `None`).
+tok::TokenStream source_as_ref(const Field& source);
+
+// Offers a backtrace field through `request`; `backtrace` is a reference to the field (the arm's
+// binding, `&self.field`), unwrapped first when the field is an `Option`.
+void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
+                       const tok::TokenStream& request, tok::TokenStream& out);
+
 // The single field of a transparent struct or variant. Validation guarantees it; a model
 // without one is our own bug and is reported as an internal error, not a crash.
 const Field& only_field(const Vec<Field>& fields);
@@ -87,6 +96,9 @@ struct ErrorImplParts {
 tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
                             const ErrorImplParts& parts);
 
+// Records the field's type with the bound `trait` when it mentions a type parameter.
+void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait,
+                          const BoundTokens& tokens);
 // Records, for each implied (field, trait) pair in order, the field's type when it mentions a
 // type parameter. Pairs whose index names no field are skipped.
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,

@@ -33,19 +33,12 @@ void source_provide(const Field& source, const tok::TokenStream& request, tok::T
       .place(out, member_span(source.member), {{"source", member}, {"request", request}});
 }
 
-// Offers the struct's own backtrace (P3 for an optional field, P4 otherwise).
+// Offers the struct's own backtrace, `&self.field`.
 void struct_self_provide(const Field& backtrace, const tok::TokenStream& request, tok::TokenStream& out) {
-  static const quote::Template optional(R"(
-    if let ::core::option::Option::Some(backtrace) = &self.$backtrace {
-        $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
-    }
-  )");
-  static const quote::Template plain(R"(
-    $request.provide_ref::<std::backtrace::Backtrace>(&self.$backtrace);
-  )");
+  static const quote::Template field_ref(R"( &self.$backtrace )");
   const tok::TokenStream member = member_tokens(backtrace.member);
-  (type_is_option(*backtrace.ty) ? optional : plain)
-      .emit(out, tok::call_site, {{"backtrace", member}, {"request", request}});
+  const tok::TokenStream reference = field_ref.make(tok::call_site, {{"backtrace", member}});
+  provide_backtrace(backtrace, reference, request, out);
 }
 
 tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
@@ -82,7 +75,6 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
   static const quote::Template transparent_source(R"(
     std::error::Error::source(self.$member.as_dyn_error())
   )");
-  static const quote::Template asref(R"( .as_ref()? )");
   static const quote::Template dyn_error(R"( self.$source $asref.as_dyn_error() )");
   static const quote::Template some(R"( ::core::option::Option::Some($dyn_error) )");
 
@@ -97,8 +89,7 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
   const Field* source = source_field(input);
   if (source == nullptr) return {};
   if (source->contains_generic) bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
-  tok::TokenStream asref_part;
-  if (type_is_option(*source->ty)) asref.emit(asref_part, member_span(source->member));
+  const tok::TokenStream asref_part = source_as_ref(*source);
   const tok::TokenStream member = member_tokens(source->member);
   tok::TokenStream dyn;
   dyn_error.place(dyn, source_span(*source), {{"source", member}, {"asref", asref_part}});
@@ -143,18 +134,17 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     }
   )");
 
-  ImpliedBounds transparent_bounds;
-  const ImpliedBounds* implied = nullptr;
+  InferredBounds display_bounds;
   tok::TokenStream body;
   if (input.attrs.transparent) {
-    transparent_bounds.insert(0, Trait::Display);
-    implied = &transparent_bounds;
-    const tok::TokenStream member = member_tokens(only_field(input.fields).member);
+    const Field& field = only_field(input.fields);
+    insert_display_bound(display_bounds, field, Trait::Display, bt);
+    const tok::TokenStream member = member_tokens(field.member);
     transparent_body.emit(body, tok::call_site,
                           {{"only_field", member}, {"formatter", formatter_local()}});
   } else if (input.attrs.display) {
     const Display& display = *input.attrs.display;
-    implied = &display.implied_bounds;
+    insert_display_bounds(display_bounds, display.implied_bounds, input.fields, bt);
     const tok::TokenStream import = use_as_display(display.has_bonus_display);
     tok::TokenStream message;
     display.to_tokens(message);
@@ -171,8 +161,6 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     return {};
   }
 
-  InferredBounds display_bounds;
-  insert_display_bounds(display_bounds, *implied, input.fields, bt);
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
   return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
@@ -184,7 +172,7 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
 
 }  // namespace
 
-tok::TokenStream impl_struct(Struct input, const Options& options) {
+tok::TokenStream impl_struct(const Struct& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
   const ImplHeader header{input.ident, split, *input.generics};
   const BoundTokens bt;

@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "../base/ascii.hpp"
-#include "../base/optional.hpp"
 #include "../base/xid.hpp"
 #include "../syntax/expr.hpp"
 #include "scan_expr.hpp"
@@ -79,10 +78,10 @@ bool is_parser_full() {
   return expr.ok() && *expr == syn::ExprKind::Block;
 }
 
-Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
-  FmtArguments args;
+Status try_explicit_named_args(syn::Cursor& input, FmtArguments& args) {
   // Asked at the first argument, and only for this pass.
-  Optional<bool> full;
+  bool asked = false;
+  bool full = false;
   while (!input.eof()) {
     if (!input.punct(',')) return input.error("expected `,`");
     if (input.eof()) break;
@@ -93,8 +92,11 @@ Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
     } else {
       args.unnamed = true;
     }
-    if (!full) full = is_parser_full();
-    if (*full) {
+    if (!asked) {
+      full = is_parser_full();
+      asked = true;
+    }
+    if (full) {
       syn::Cursor trial = input;
       if (syn::parse_expr(trial)) {
         input = trial;
@@ -102,9 +104,9 @@ Result<FmtArguments> try_explicit_named_args(syn::Cursor& input) {
       }
     }
     Status scanned = scan_expr(input);
-    if (!scanned) return scanned.error();
+    if (!scanned) return scanned;
   }
-  return args;
+  return syn::ok();
 }
 
 FmtArguments fallback_explicit_named_args(syn::Cursor& input) {
@@ -128,10 +130,10 @@ FmtArguments fallback_explicit_named_args(syn::Cursor& input) {
 
 FmtArguments explicit_named_args(syn::Cursor& input) {
   syn::Cursor trial = input;
-  Result<FmtArguments> precise = try_explicit_named_args(trial);
-  if (precise) {
+  FmtArguments precise;
+  if (try_explicit_named_args(trial, precise)) {
     input = trial;
-    return std::move(*precise);
+    return precise;
   }
   trial = input;
   FmtArguments heuristic = fallback_explicit_named_args(trial);
@@ -143,57 +145,66 @@ namespace {
 
 constexpr std::size_t npos = TextIndex::npos;
 
-// Removes the leading run of characters satisfying `pred` from `read` and returns it.
-template <class Pred>
-StrView take_while(StrView& read, Pred pred) {
-  std::size_t n = 0;
-  while (n < read.size() && pred(read[n])) ++n;
+// Removes the first `n` characters from `read` and returns them.
+StrView take(StrView& read, std::size_t n) {
   StrView taken = read.substr(0, n);
   read.remove_prefix(n);
   return taken;
 }
 
-StrView take_int(StrView& read) { return take_while(read, ascii::is_digit); }
+StrView take_int(StrView& read) {
+  std::size_t n = 0;
+  while (n < read.size() && ascii::is_digit(read[n])) ++n;
+  return take(read, n);
+}
 
 // The identifier's text (Unicode identifier characters, as the compiler reads them), `r#`
 // included when it starts with one.
 StrView take_ident(StrView& read) {
   const std::size_t prefix = read.substr(0, 2) == "r#" ? 2 : 0;
-  const std::size_t length = prefix + syn::ident_length(read.substr(prefix));
-  StrView taken = read.substr(0, length);
-  read.remove_prefix(length);
-  return taken;
+  return take(read, prefix + syn::ident_length(read.substr(prefix)));
 }
 
 // What may follow `r#`: the compiler refuses to make raw identifiers of anything else, and
 // handing it one would abort the whole compilation instead of reporting the string.
+constexpr StrView not_raw[] = {"_", "self", "Self", "super", "crate"};
+
 bool is_valid_raw(StrView name) {
   if (name.empty() || ascii::is_digit(name[0])) return false;
-  return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
+  for (StrView word : not_raw) {
+    if (name == word) return false;
+  }
+  return true;
 }
 
-Optional<std::uint32_t> parse_u32(StrView digits) {
+// False when the decimal `digits` do not fit.
+bool parse_u32(StrView digits, std::uint32_t& out) {
   std::uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return {};
+    if (value > UINT32_MAX) return false;
   }
-  return static_cast<std::uint32_t>(value);
+  out = static_cast<std::uint32_t>(value);
+  return true;
 }
 
-// The trait a placeholder asks of its field, by the last character of its format spec.
+// The trait a placeholder asks of its field, by the last character of its format spec; any
+// other character asks for Display.
+struct SpecTrait {
+  char last;
+  Trait trait;
+};
+
+constexpr SpecTrait spec_traits[] = {
+    {'?', Trait::Debug},   {'o', Trait::Octal},  {'x', Trait::LowerHex}, {'X', Trait::UpperHex},
+    {'p', Trait::Pointer}, {'b', Trait::Binary}, {'e', Trait::LowerExp}, {'E', Trait::UpperExp},
+};
+
 Trait trait_of_spec(char last) {
-  switch (last) {
-    case '?': return Trait::Debug;
-    case 'o': return Trait::Octal;
-    case 'x': return Trait::LowerHex;
-    case 'X': return Trait::UpperHex;
-    case 'p': return Trait::Pointer;
-    case 'b': return Trait::Binary;
-    case 'e': return Trait::LowerExp;
-    case 'E': return Trait::UpperExp;
-    default: return Trait::Display;
+  for (const SpecTrait& s : spec_traits) {
+    if (s.last == last) return s.trait;
   }
+  return Trait::Display;
 }
 
 // Members by their text (an identifier as written, `r#` included; an index in decimal, which
@@ -254,7 +265,8 @@ struct Placeholder {
 // the value's second, is `__` before it, then `_` after it until it is free.
 class ArgumentNames {
  public:
-  ArgumentNames(std::size_t fields, const FmtArguments& user) : by_field_(fields * use_count, 0) {
+  ArgumentNames(std::size_t fields, const FmtArguments& user)
+      : slots_(fields * use_count, 0), locals_start_(fields * use_count) {
     for (const Str& name : user.named) taken_.insert(name);
   }
 
@@ -264,19 +276,20 @@ class ArgumentNames {
     std::size_t* slot = nullptr;
     bool first_of_value = true;
     if (field != npos) {
-      slot = &by_field_[field * use_count + static_cast<std::size_t>(use)];
+      slot = &slots_[field * use_count + static_cast<std::size_t>(use)];
       for (std::size_t u = 0; u < use_count; ++u) {
-        if (by_field_[field * use_count + u] != 0) first_of_value = false;
+        if (slots_[field * use_count + u] != 0) first_of_value = false;
       }
     } else {
       const TextIndex::Inserted local = locals_.insert(Str(key));
-      if (local.added) by_local_.push_back(0);
-      slot = &by_local_[local.position];
+      const std::size_t at = locals_start_ + local.position;
+      if (local.added) slots_.resize(at + 1, 0);
+      slot = &slots_[at];
     }
     added = *slot == 0;
     if (!added) return taken_.text(*slot - 1);
-    Str candidate = first_of_value ? preferred : "__" + preferred;
-    if (taken_.find(candidate) != npos && first_of_value) candidate = "__" + preferred;
+    Str candidate = preferred;
+    if (!first_of_value || taken_.find(candidate) != npos) candidate = "__" + preferred;
     while (taken_.find(candidate) != npos) candidate += '_';
     *slot = taken_.insert(std::move(candidate)).position + 1;
     return taken_.text(*slot - 1);
@@ -284,9 +297,11 @@ class ArgumentNames {
 
  private:
   TextIndex taken_;            // the user's argument names, then every name given
-  Vec<std::size_t> by_field_;  // position in `taken_` + 1, per (field, use); 0 for none
-  TextIndex locals_;           // names that are no field, by their text
-  Vec<std::size_t> by_local_;  // position in `taken_` + 1, by position in `locals_`
+  // Position in `taken_` + 1, per (field, use), then per local by its position in `locals_`;
+  // 0 for none.
+  Vec<std::size_t> slots_;
+  std::size_t locals_start_;
+  TextIndex locals_;  // names that are no field, by their text
 };
 
 // The whole rewrite, kept apart from the `Display` so that stopping early leaves it untouched.
@@ -339,17 +354,17 @@ Expansion::Step Expansion::read_member(StrView& read, Placeholder& p) {
   const char first = read.front();
   if (ascii::is_digit(first)) {
     StrView digits = take_int(read);
-    Optional<std::uint32_t> index = parse_u32(digits);
-    if (!index) return Step::Stop;
+    std::uint32_t index = 0;
+    if (!parse_u32(digits, index)) return Step::Stop;
     Str decimal;
-    tok::append_decimal(decimal, *index);
+    tok::append_decimal(decimal, index);
     p.field = member_index_.find(decimal);
     if (p.field == npos) {
       // Not a field: a positional reference to the explicit arguments.
       out_.append(digits);
       return Step::Next;
     }
-    p.local = tuple_binding(*index);
+    p.local = tuple_binding(index);
     p.preferred = p.local;
     return Step::Placeholder;
   }

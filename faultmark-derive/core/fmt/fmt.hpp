@@ -29,7 +29,8 @@ struct FmtArguments {
 };
 
 FmtArguments explicit_named_args(syn::Cursor& input);
-Result<FmtArguments> try_explicit_named_args(syn::Cursor& input);
+// The precise pass, collecting into `out` (which holds a part of the names when it fails).
+Status try_explicit_named_args(syn::Cursor& input, FmtArguments& out);
 FmtArguments fallback_explicit_named_args(syn::Cursor& input);
 bool is_parser_full();
 

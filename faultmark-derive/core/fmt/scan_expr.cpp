@@ -12,6 +12,8 @@
 // built at run time and nothing is shared mutably, so scans are independent of one another.
 #include "scan_expr.hpp"
 
+#include <utility>
+
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
 #include "../syntax/ty.hpp"
@@ -292,6 +294,20 @@ bool consume_literal(syn::Cursor& c) {
   return false;
 }
 
+// The punctuation that can begin an expression, by its first character: it can unless one of
+// `ops` is there (`-` but not `-=` or `->`), or, for `when_op`, only when one of them is (`..`).
+struct PunctStart {
+  char first;
+  bool when_op;
+  StrView ops[2];
+};
+
+constexpr PunctStart punct_starts[] = {
+    {'!', false, {"!="}},       {'-', false, {"-=", "->"}}, {'*', false, {"*="}},
+    {'|', false, {"|="}},       {'&', false, {"&="}},       {'.', true, {".."}},
+    {'<', false, {"<=", "<<="}}, {':', true, {"::"}},        {'#', false, {}},
+};
+
 bool can_begin_expr(const syn::Cursor& c) {
   const tok::Token* t = c.token();
   if (!t) return false;
@@ -307,30 +323,17 @@ bool can_begin_expr(const syn::Cursor& c) {
     case tok::Kind::Close:
       return false;
   }
-  switch (t->text.empty() ? '\0' : t->text[0]) {
-    case '!':
-      return !c.peek_op("!=");
-    case '-':
-      return !c.peek_op("-=") && !c.peek_op("->");
-    case '*':
-      return !c.peek_op("*=");
-    case '|':
-      return !c.peek_op("|=");
-    case '&':
-      return !c.peek_op("&=");
-    case '.':
-      return c.peek_op("..");
-    case '<':
-      return !c.peek_op("<=") && !c.peek_op("<<=");
-    case ':':
-      return c.peek_op("::");
-    case '\'':
-      return is_lifetime(c);
-    case '#':
-      return true;
-    default:
-      return false;
+  const char first = t->text.empty() ? '\0' : t->text[0];
+  if (first == '\'') return is_lifetime(c);
+  for (const PunctStart& p : punct_starts) {
+    if (p.first != first) continue;
+    bool follows = false;
+    for (StrView op : p.ops) {
+      if (!op.empty() && c.peek_op(op)) follows = true;
+    }
+    return follows == p.when_op;
   }
+  return false;
 }
 
 bool consume_if(syn::Cursor& c, bool condition) {
@@ -341,8 +344,9 @@ bool consume_if(syn::Cursor& c, bool condition) {
 bool is_brace(const tok::Token* t) { return t && t->is_open(tok::Delimiter::Brace); }
 
 // Whether the rule's input matches; a match has consumed what it matched. The three readings
-// that go through the syntax layer fail the whole scan instead of not matching.
-Result<bool> matches(const ScanInput& input, syn::Cursor& c, std::size_t depth) {
+// that go through the syntax layer always match, and leave their failure in `read`: it fails the
+// whole scan instead of not matching.
+bool matches(const ScanInput& input, syn::Cursor& c, std::size_t depth, Status& read) {
   switch (input.kind) {
     case ScanInput::Kind::Keyword:
       return c.keyword(input.text) != nullptr;
@@ -367,19 +371,15 @@ Result<bool> matches(const ScanInput& input, syn::Cursor& c, std::size_t depth) 
       return consume_literal(c);
     case ScanInput::Kind::ConsumeNestedBrace:
       return consume_if(c, depth > 0 && is_brace(c.token()));
-    case ScanInput::Kind::ExpectPath: {
-      Status path = syn::parse_expr_path(c);
-      if (!path) return path.error();
+    case ScanInput::Kind::ExpectPath:
+      read = syn::parse_expr_path(c);
       return true;
-    }
-    case ScanInput::Kind::ExpectTurbofish: {
-      Status args = syn::parse_turbofish(c);
-      if (!args) return args.error();
+    case ScanInput::Kind::ExpectTurbofish:
+      read = syn::parse_turbofish(c);
       return true;
-    }
     case ScanInput::Kind::ExpectType: {
       Result<syn::Type> ty = syn::parse_type_without_plus(c);
-      if (!ty) return ty.error();
+      if (!ty) read = std::move(ty.error());
       return true;
     }
     case ScanInput::Kind::CanBeginExpr:
@@ -401,14 +401,14 @@ Status scan_expr(syn::Cursor& input) {
   std::size_t depth = 0;
   for (;;) {
     const scan::Action* action = nullptr;
+    Status read = syn::ok();
     for (const scan::Rule& rule : *state) {
-      Result<bool> matched = matches(rule.input, input, depth);
-      if (!matched) return matched.error();
-      if (*matched) {
+      if (matches(rule.input, input, depth, read)) {
         action = &rule.action;
         break;
       }
     }
+    if (!read) return read;
     if (!action) return unsupported(input);
     switch (action->kind) {
       case scan::Action::Kind::SetState:
