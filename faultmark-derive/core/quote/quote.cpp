@@ -19,7 +19,6 @@ namespace faultmark::quote {
 namespace {
 
 constexpr std::size_t max_depth = 64;
-constexpr std::size_t max_holes = 64;
 
 [[noreturn]] void fail(const char* what) { throw InternalError{what}; }
 
@@ -36,11 +35,9 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
 }  // namespace
 
 Template::Template(const char* source) {
-  // A template outlives every derive call that emits it: all it is made of, its texts and its
-  // arrays, goes to its own arena.
-  ArenaScope scope(arena_);
   const StrView src(source ? source : "");
-  Vec<tok::Delimiter> open;  // construction only; emit keeps no such list
+  tok::Delimiter open[max_depth];  // construction only; emit keeps no such list
+  std::size_t depth = 0;
   std::size_t i = 0;
   const auto at = [&](std::size_t k) { return i + k < src.size() ? src[i + k] : '\0'; };
   const auto word = [&](std::size_t from) {
@@ -48,10 +45,11 @@ Template::Template(const char* source) {
     while (j < src.size() && ascii::is_ident_continue(src[j])) ++j;
     return j;
   };
-  const auto push = [&](tok::Token t) {
-    t.text = arena_.keep(t.text);
-    items_.push_back(Item{t, -1});
+  const auto add = [&](const Item& item) {
+    if (item_count_ == max_items) fail("template is too long");
+    items_[item_count_++] = item;
   };
+  const auto push = [&](const tok::Token& t) { add(Item{t, -1}); };
   while (i < src.size()) {
     const char c = src[i];
     if (is_space(c)) {
@@ -60,12 +58,12 @@ Template::Template(const char* source) {
       const std::size_t end = word(i + 1);
       const StrView name = src.substr(i + 1, end - i - 1);
       std::size_t slot = 0;
-      while (slot < holes_.size() && holes_[slot] != name) ++slot;
-      if (slot == holes_.size()) {
-        if (holes_.size() == max_holes) fail("template has too many holes");
-        holes_.emplace_back(name);
+      while (slot < hole_count_ && holes_[slot] != name) ++slot;
+      if (slot == hole_count_) {
+        if (hole_count_ == max_holes) fail("template has too many holes");
+        holes_[hole_count_++] = name;
       }
-      items_.push_back(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
+      add(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
       i = end;
     } else if (c == 'r' && at(1) == '#' && ascii::is_ident_start(at(2))) {
       const std::size_t end = word(i + 2);
@@ -82,14 +80,14 @@ Template::Template(const char* source) {
       push(make_token(tok::Kind::Ident, 0, src.substr(i + 1, end - i - 1)));
       i = end;
     } else if (c == '(' || c == '[' || c == '{') {
-      if (open.size() == max_depth) fail("template nests too deeply");
-      open.push_back(tok::delimiter_of(c));
-      push(make_token(tok::Kind::Open, static_cast<std::uint8_t>(open.back()), {}));
+      if (depth == max_depth) fail("template nests too deeply");
+      open[depth++] = tok::delimiter_of(c);
+      push(make_token(tok::Kind::Open, static_cast<std::uint8_t>(open[depth - 1]), {}));
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
-      if (open.empty() || open.back() != tok::delimiter_of(c)) fail("template delimiters do not match");
-      push(make_token(tok::Kind::Close, static_cast<std::uint8_t>(open.back()), {}));
-      open.pop_back();
+      if (depth == 0 || open[depth - 1] != tok::delimiter_of(c)) fail("template delimiters do not match");
+      --depth;
+      push(make_token(tok::Kind::Close, static_cast<std::uint8_t>(open[depth]), {}));
       ++i;
     } else if (tok::is_punct_char(c)) {
       // Joint as the compiler lexes source: the next character is adjacent punctuation. A
@@ -105,7 +103,7 @@ Template::Template(const char* source) {
       fail("template has a character outside its grammar");
     }
   }
-  if (!open.empty()) fail("template has an unclosed delimiter");
+  if (depth != 0) fail("template has an unclosed delimiter");
 }
 
 void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
@@ -124,12 +122,13 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
   tok::Range pieces[max_holes];
   std::size_t matched = 0;
   std::size_t piece_tokens = 0;
-  for (std::size_t slot = 0; slot < holes_.size(); ++slot) {
+  for (std::size_t slot = 0; slot < hole_count_; ++slot) {
     const Arg* found = nullptr;
+    const StrView hole = holes_[slot];
     for (const Arg& arg : args) {
       // Names are short and mostly differ in the first character.
-      if (arg.name == nullptr || arg.name[0] != holes_[slot][0] ||
-          std::strcmp(arg.name, holes_[slot].c_str()) != 0) {
+      if (arg.name == nullptr || arg.name[0] != hole[0] || std::strncmp(arg.name, hole.data(), hole.size()) != 0 ||
+          arg.name[hole.size()] != '\0') {
         continue;
       }
       if (found) fail("template hole given two pieces");
@@ -140,12 +139,13 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
     ++matched;
   }
   if (matched != args.size()) fail("piece given for no template hole");
-  for (const Item& item : items_) {
-    if (item.hole >= 0) piece_tokens += pieces[item.hole].size();
+  const Item* const items_end = items_ + item_count_;
+  for (const Item* item = items_; item != items_end; ++item) {
+    if (item->hole >= 0) piece_tokens += pieces[item->hole].size();
   }
   // Reserving up front means no reallocation while emitting. A piece may view `out` itself
   // (re-emitting something already written), so the pieces are re-pointed when it grows.
-  out.reserve_more(items_.size() + piece_tokens, pieces, holes_.size());
+  out.reserve_more(item_count_ + piece_tokens, pieces, hole_count_);
 
   std::size_t open[max_depth];
   std::size_t depth = 0;
@@ -153,7 +153,8 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
   // whether it is a Joint `:` (the first half of a `::`).
   bool after_dot = false;
   bool after_colon = false;
-  for (const Item& item : items_) {
+  for (const Item* it = items_; it != items_end; ++it) {
+    const Item& item = *it;
     if (item.hole >= 0) {
       out.append(pieces[item.hole]);
       after_dot = after_colon = false;

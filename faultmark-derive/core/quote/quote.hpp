@@ -14,7 +14,8 @@
 // Template text holds identifiers (`r#type` too), lifetimes (`'static`), punctuation (adjacent
 // characters are Joint, as the compiler lexes them: a following lifetime or hole leaves a
 // character Alone), the three delimiters and holes; nothing else. A bad template throws
-// InternalError when it is constructed.
+// InternalError when it is constructed, and so does one of more than 256 tokens and holes. The
+// template's tokens view its source text, which must outlive it: a string literal.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,7 @@ struct Arg {
 
 class Template {
  public:
+  // `source` must outlive the template (a string literal).
   explicit Template(const char* source);
 
   // Appends the template to `out`. Every hole must be given exactly once in `args`, by name, in
@@ -77,9 +79,15 @@ class Template {
   void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                   std::initializer_list<Arg> args) const;
 
-  Arena arena_;  // its texts and the arrays below
-  Vec<Item> items_;
-  Vec<Str> holes_;
+  static constexpr std::size_t max_items = 256;
+  static constexpr std::size_t max_holes = 64;
+
+  // All in place, and the texts view the source: a template owns no memory, so the statics
+  // that hold templates need no destructor run at exit nor any arena of a call.
+  Item items_[max_items];
+  StrView holes_[max_holes];
+  std::uint16_t item_count_ = 0;
+  std::uint8_t hole_count_ = 0;
 };
 
 }  // namespace faultmark::quote
