@@ -72,10 +72,9 @@ char* Arena::room(std::size_t bytes) {
   return free_;
 }
 
-void* Arena::allocate(std::size_t bytes) {
-  if (bytes == 0) bytes = 1;
-  const std::size_t misalign = reinterpret_cast<std::uintptr_t>(free_) & (alignment - 1);
-  const std::size_t pad = misalign == 0 ? 0 : alignment - misalign;
+char* Arena::take(std::size_t bytes, std::size_t align) {
+  const std::size_t misalign = reinterpret_cast<std::uintptr_t>(free_) & (align - 1);
+  const std::size_t pad = misalign == 0 ? 0 : align - misalign;
   if (left_ < pad || left_ - pad < bytes) {
     char* at = room(bytes);  // a block starts aligned
     if (at != free_) return at;
@@ -89,15 +88,12 @@ void* Arena::allocate(std::size_t bytes) {
   return at;
 }
 
+void* Arena::allocate(std::size_t bytes) { return take(bytes == 0 ? 1 : bytes, alignment); }
+
 StrView Arena::keep(StrView text) {
   if (text.empty()) return {};
-  char* at = free_;
-  if (text.size() > left_) at = room(text.size());
+  char* at = take(text.size(), 1);
   std::memcpy(at, text.data(), text.size());
-  if (at == free_) {
-    free_ += text.size();
-    left_ -= text.size();
-  }
   return {at, text.size()};
 }
 

@@ -46,6 +46,8 @@ class Arena {
   // Room for `bytes` bytes that the current block lacks: a block of their own (returned), or a
   // new current block (returned, and then `free_`).
   char* room(std::size_t bytes);
+  // `bytes` bytes at a multiple of `align` (a power of two, at most the blocks' alignment).
+  char* take(std::size_t bytes, std::size_t align);
 
   Block* blocks_ = nullptr;
   char* free_ = nullptr;
