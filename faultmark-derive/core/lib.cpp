@@ -121,7 +121,7 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
       case tok::Kind::Punct:
         break;
     }
-    stream.tokens.push_back(std::move(t));
+    stream.tokens.push_back(move(t));
   }
   if (!open.empty()) broken("unclosed group in the input");
   return stream;
@@ -132,7 +132,7 @@ tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
 // records are made first: after the move nothing may be allocated for the answer.
 void publish(tok::TokenStream stream, Arena& arena, fm_output* out) {
   Vec<fm_token> records = to_records(stream);
-  Owner* owner = new Owner{std::move(stream), std::move(records), std::move(arena)};
+  Owner* owner = new Owner{move(stream), move(records), move(arena)};
   out->tokens = owner->records.data();
   out->len = owner->records.size();
   out->owner = owner;
@@ -162,7 +162,7 @@ void inject_failure() {
 tok::TokenStream internal_error(const char* what) {
   Str text = "internal error in derive(Error): ";
   text += what;
-  Error error{{Message{std::move(text), tok::call_site, tok::call_site}}};
+  Error error{{Message{move(text), tok::call_site, tok::call_site}}};
   tok::TokenStream out;
   compile_errors(error, out);
   return out;

@@ -3,13 +3,13 @@
 // Every error made here holds exactly one message; nothing here joins errors.
 #include "error.hpp"
 
-#include <utility>
+#include "move.hpp"
 
 namespace faultmark {
 
 Error error_at(tok::Span span, Str text) {
   Error error;
-  error.messages.push_back(Message{std::move(text), span, span});
+  error.messages.push_back(Message{move(text), span, span});
   return error;
 }
 

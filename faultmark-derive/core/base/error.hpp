@@ -6,8 +6,8 @@
 // one place, by the driver.
 #pragma once
 
-#include <utility>
 
+#include "move.hpp"
 #include "span.hpp"
 #include "str.hpp"
 #include "vec.hpp"
@@ -35,8 +35,8 @@ struct Unit {};
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)), ok_(true) {}  // NOLINT: implicit by design
-  Result(Error error) : error_(std::move(error)), ok_(false) {}  // NOLINT: implicit by design
+  Result(T value) : value_(move(value)), ok_(true) {}  // NOLINT: implicit by design
+  Result(Error error) : error_(move(error)), ok_(false) {}  // NOLINT: implicit by design
 
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }

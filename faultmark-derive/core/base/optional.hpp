@@ -8,7 +8,7 @@
 // one is a fault of the caller, as with a null pointer.
 #pragma once
 
-#include <utility>
+#include "move.hpp"
 
 namespace faultmark {
 
@@ -17,11 +17,11 @@ class Optional {
  public:
   Optional() = default;
   Optional(const T& value) : value_(value), has_(true) {}       // NOLINT: implicit by design
-  Optional(T&& value) : value_(std::move(value)), has_(true) {}  // NOLINT: implicit by design
+  Optional(T&& value) : value_(move(value)), has_(true) {}  // NOLINT: implicit by design
 
   template <class... Args>
   T& emplace(Args&&... args) {
-    value_ = T(std::forward<Args>(args)...);
+    value_ = T(forward<Args>(args)...);
     has_ = true;
     return value_;
   }

@@ -14,8 +14,16 @@
 #include <cstddef>
 #include <initializer_list>
 #include <new>
-#include <type_traits>
-#include <utility>
+
+#include "move.hpp"
+
+// Element traits from the compiler's builtins (every supported compiler has these), so that no
+// unit pays for the standard traits header.
+#if defined(__GNUC__) && !defined(__clang__)
+#define FAULTMARK_TRIVIALLY_DESTRUCTIBLE(T) __has_trivial_destructor(T)
+#else
+#define FAULTMARK_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)
+#endif
 
 namespace faultmark {
 
@@ -39,7 +47,7 @@ void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size
 
 template <class T>
 class Vec {
-  static constexpr bool trivial = std::is_trivially_copyable<T>::value;
+  static constexpr bool trivial = __is_trivially_copyable(T);
 
  public:
   using value_type = T;
@@ -81,15 +89,21 @@ class Vec {
     return *this;
   }
   Vec& operator=(Vec&& other) noexcept {
-    Vec taken(std::move(other));
+    Vec taken(move(other));
     swap(taken);
     return *this;
   }
 
   void swap(Vec& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(cap_, other.cap_);
+    T* data = data_;
+    const std::size_t size = size_;
+    const std::size_t cap = cap_;
+    data_ = other.data_;
+    size_ = other.size_;
+    cap_ = other.cap_;
+    other.data_ = data;
+    other.size_ = size;
+    other.cap_ = cap;
   }
 
   std::size_t size() const { return size_; }
@@ -122,23 +136,23 @@ class Vec {
   }
   void shrink_to_fit() {
     if (size_ < cap_) {
-      Vec copy(std::move(*this));
+      Vec copy(move(*this));
       reserve(copy.size_);
-      for (T& v : copy) new (data_ + size_++) T(std::move(v));
+      for (T& v : copy) new (data_ + size_++) T(move(v));
     }
   }
 
   void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(std::move(value)); }
+  void push_back(T&& value) { emplace_back(move(value)); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == cap_) {
       // The arguments may refer into the array: build the element before it moves.
-      T made(std::forward<Args>(args)...);
+      T made(forward<Args>(args)...);
       grow_to(detail::vec_next_capacity(cap_, size_ + 1));
-      return *new (data_ + size_++) T(std::move(made));
+      return *new (data_ + size_++) T(move(made));
     }
-    return *new (data_ + size_++) T(std::forward<Args>(args)...);
+    return *new (data_ + size_++) T(forward<Args>(args)...);
   }
   void pop_back() { --size_; }
   void clear() { size_ = 0; }
@@ -171,7 +185,7 @@ class Vec {
   }
   T* insert(const T* pos, T value) {
     const std::size_t at = static_cast<std::size_t>(pos - data_);
-    emplace_back(std::move(value));
+    emplace_back(move(value));
     rotate_back(at, size_ - 1);
     return data_ + at;
   }
@@ -180,7 +194,7 @@ class Vec {
     T* to = data_ + (first - data_);
     T* from = data_ + (last - data_);
     if (from == to) return to;
-    for (T* p = from; p != end(); ++p, ++to) *to = std::move(*p);
+    for (T* p = from; p != end(); ++p, ++to) *to = move(*p);
     const std::size_t keep = static_cast<std::size_t>(to - data_);
     while (size_ > keep) pop_back();
     return data_ + (first - data_);
@@ -198,12 +212,12 @@ class Vec {
 
  private:
   void grow_to(std::size_t capacity) {
-    static_assert(std::is_trivially_destructible<T>::value, "elements are never destroyed");
+    static_assert(FAULTMARK_TRIVIALLY_DESTRUCTIBLE(T), "elements are never destroyed");
     if constexpr (trivial) {
       data_ = static_cast<T*>(detail::vec_reallocate(data_, size_, capacity, sizeof(T)));
     } else {
       T* fresh = static_cast<T*>(detail::vec_allocate(capacity, sizeof(T)));
-      for (std::size_t i = 0; i < size_; ++i) new (fresh + i) T(std::move(data_[i]));
+      for (std::size_t i = 0; i < size_; ++i) new (fresh + i) T(move(data_[i]));
       data_ = fresh;
     }
     cap_ = capacity;
@@ -219,7 +233,9 @@ class Vec {
   void reverse(std::size_t lo, std::size_t hi) {
     while (lo + 1 < hi) {
       --hi;
-      std::swap(data_[lo], data_[hi]);
+      T kept(move(data_[lo]));
+      data_[lo] = move(data_[hi]);
+      data_[hi] = move(kept);
       ++lo;
     }
   }

@@ -7,16 +7,16 @@
 // recording are the ones emitted.
 #include "bounds.hpp"
 
-#include <utility>
+#include "../base/move.hpp"
 
 namespace faultmark {
 
 InferredBounds::Entry& InferredBounds::find_or_add(Str key, tok::Range ty) {
-  const TextIndex::Inserted at = keys_.insert(std::move(key));
+  const TextIndex::Inserted at = keys_.insert(move(key));
   if (!at.added) return order_[at.position];
   Entry entry;
   entry.ty.append(ty);
-  order_.push_back(std::move(entry));
+  order_.push_back(move(entry));
   return order_.back();
 }
 
@@ -28,7 +28,7 @@ void InferredBounds::insert(tok::Range ty, tok::Range bound) {
   }
   if (!entry.bounds.empty()) entry.bounds.push_punct('+', tok::Spacing::Alone, tok::call_site);
   entry.bounds.append(bound);
-  entry.bound_texts.push_back(std::move(text));
+  entry.bound_texts.push_back(move(text));
 }
 
 tok::TokenStream InferredBounds::augment_where_clause(const syn::Generics& generics) const {

@@ -6,8 +6,8 @@
 // implemented" errors from every place that uses the type.
 #include "expand.hpp"
 
-#include <utility>
 
+#include "../base/move.hpp"
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"
 #include "../valid/valid.hpp"
@@ -33,15 +33,15 @@ tok::TokenStream own_predicates(const syn::WhereClause& where_clause) {
 tok::TokenStream derive(const syn::DeriveInput& input, const Options& options) {
   Result<tok::TokenStream> expanded = try_expand(input, options);
   if (!expanded) return fallback(input, expanded.error());
-  return std::move(*expanded);
+  return move(*expanded);
 }
 
 Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options& options) {
   Input model;
   Status built = Input::from_syntax(input, model);
-  if (!built) return std::move(built.error());
+  if (!built) return move(built.error());
   Status valid = validate(model);
-  if (!valid) return std::move(valid.error());
+  if (!valid) return move(valid.error());
   if (model.kind == Input::Kind::Struct) return impl_struct(model.struct_, options);
   return impl_enum(model.enum_, options);
 }

@@ -15,9 +15,9 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <utility>
 
 #include "../base/ascii.hpp"
+#include "../base/move.hpp"
 #include "../base/xid.hpp"
 #include "../syntax/expr.hpp"
 #include "scan_expr.hpp"
@@ -36,7 +36,7 @@ bool FmtArguments::contains(const Str& name) const {
 bool FmtArguments::insert(Str name) {
   if (contains(name)) return false;
   if (index_.size() == named.size()) index_.insert(name);
-  named.push_back(std::move(name));
+  named.push_back(move(name));
   return true;
 }
 
@@ -221,7 +221,7 @@ class MemberIndex {
       } else {
         tok::append_decimal(key, m.index);
       }
-      if (keys_.insert(std::move(key)).added) positions_.push_back(i);
+      if (keys_.insert(move(key)).added) positions_.push_back(i);
     }
   }
 
@@ -291,7 +291,7 @@ class ArgumentNames {
     Str candidate = preferred;
     if (!first_of_value || taken_.find(candidate) != npos) candidate = "__" + preferred;
     while (taken_.find(candidate) != npos) candidate += '_';
-    *slot = taken_.insert(std::move(candidate)).position + 1;
+    *slot = taken_.insert(move(candidate)).position + 1;
     return taken_.text(*slot - 1);
   }
 
@@ -319,11 +319,11 @@ class Expansion {
   void apply(Display& display) {
     tok::TokenStream literal;
     literal.push_string(out_, span_);
-    display.fmt = std::move(literal.tokens.front());
-    display.fmt_value = std::move(out_);
-    display.args = std::move(args_);
+    display.fmt = move(literal.tokens.front());
+    display.fmt_value = move(out_);
+    display.args = move(args_);
     display.has_bonus_display = has_bonus_display_;
-    display.implied_bounds = std::move(implied_bounds_);
+    display.implied_bounds = move(implied_bounds_);
   }
 
  private:

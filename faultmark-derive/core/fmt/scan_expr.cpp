@@ -12,8 +12,8 @@
 // built at run time and nothing is shared mutably, so scans are independent of one another.
 #include "scan_expr.hpp"
 
-#include <utility>
 
+#include "../base/move.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
 #include "../syntax/ty.hpp"
@@ -379,7 +379,7 @@ bool matches(const ScanInput& input, syn::Cursor& c, std::size_t depth, Status& 
       return true;
     case ScanInput::Kind::ExpectType: {
       Result<syn::Type> ty = syn::parse_type_without_plus(c);
-      if (!ty) read = std::move(ty.error());
+      if (!ty) read = move(ty.error());
       return true;
     }
     case ScanInput::Kind::CanBeginExpr:

@@ -11,8 +11,8 @@
 // nesting depth must cost heap, not the compiler thread's stack.
 #include "attrs.hpp"
 
-#include <utility>
 
+#include "../base/move.hpp"
 #include "../base/str.hpp"
 #include "../base/str_view.hpp"
 #include "../syntax/ident.hpp"
@@ -156,19 +156,19 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   Display display;
   display.original = &attribute;
   display.fmt = *literal;
-  display.fmt_value = std::move(value->value);
+  display.fmt_value = move(value->value);
   if (only_trailing_comma(input)) {
     input.bump();
   } else {
     Result<tok::TokenStream> args = parse_token_expr(input, false);
     if (!args) return args.error();
-    display.args = std::move(*args);
+    display.args = move(*args);
   }
   display.requires_fmt_machinery = !display.args.empty();
 
   // An error inside the arguments outranks the duplicate: it is checked only now.
   if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
-  attrs.display = std::move(display);
+  attrs.display = move(display);
   return syn::ok();
 }
 
@@ -322,7 +322,7 @@ class Rewriter {
       Status status = step(in);
       if (!status) return status.error();
     }
-    return std::move(out_);
+    return move(out_);
   }
 
  private:

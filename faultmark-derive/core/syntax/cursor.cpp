@@ -10,8 +10,8 @@
 // taken before a read and one taken after it bracket the groups read in between whole.
 #include "cursor.hpp"
 
-#include <utility>
 
+#include "../base/move.hpp"
 #include "../base/str.hpp"
 
 namespace faultmark::syn {
@@ -195,7 +195,7 @@ unsigned peek_literal_operand(const Cursor& input) {
 // Both ends are the call site for an empty range, and the same span for a single tree.
 Error error_spanned(tok::Range range, Str text) {
   Error error;
-  error.messages.push_back(Message{std::move(text), range.first_span(), range.last_span()});
+  error.messages.push_back(Message{move(text), range.first_span(), range.last_span()});
   return error;
 }
 

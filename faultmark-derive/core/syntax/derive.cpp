@@ -8,8 +8,8 @@
 // (`<T as Tr<A, B>>::C`) does not count.
 #include "derive.hpp"
 
-#include <utility>
 
+#include "../base/move.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"
 
@@ -176,7 +176,7 @@ Status parse_variants(Cursor& input, Vec<Variant>& variants) {
 Status parse_item_where_clause(Cursor& input, DeriveInput& item) {
   Result<WhereClause> clause = parse_where_clause(input);
   if (!clause) return clause.error();
-  item.generics.where_clause = std::move(*clause);
+  item.generics.where_clause = move(*clause);
   return ok();
 }
 
@@ -234,7 +234,7 @@ Status parse_item(Cursor& input, DeriveInput& item) {
   if (!status) return status;
   Result<Generics> generics = parse_generics(input);
   if (!generics) return generics.error();
-  item.generics = std::move(*generics);
+  item.generics = move(*generics);
   status = item.kind == DataKind::Struct ? parse_struct_body(input, item) : parse_braced_body(input, item);
   if (status && !input.eof()) return syntax_error(input, "unexpected token");
   return status;

@@ -5,8 +5,8 @@
 // binding or constraint. Re-reading from a saved cursor instead would re-read nested arguments
 // once per level, which is exponential in the nesting depth. Expression paths differ from type
 // paths only in needing `::` before their arguments, so both share the argument grammar here.
-#include <utility>
 
+#include "../base/move.hpp"
 #include "../base/str.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"

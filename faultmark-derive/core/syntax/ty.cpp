@@ -10,8 +10,8 @@
 //
 // Nodes keep their token range; forms the rest of the system does not look into (function
 // pointers, trait objects, `impl` types, macros) are checked and then kept as a range only.
-#include <utility>
 
+#include "../base/move.hpp"
 #include "attr.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"
@@ -351,7 +351,7 @@ bool parse_any_type(Cursor& input, unsigned depth, Plus plus, Type& out, Error& 
 bool skip_outer_attributes(Cursor& input, Error& error) {
   Result<Vec<Attribute>> attrs = parse_outer(input);
   if (attrs) return true;
-  error = std::move(attrs.error());
+  error = move(attrs.error());
   return false;
 }
 

@@ -30,7 +30,7 @@ void TokenStream::push_ident(StrView name, Span span, bool raw) {
   t.flag = raw ? 1 : 0;
   t.span = span;
   t.text = keep(name);
-  tokens.push_back(std::move(t));
+  tokens.push_back(move(t));
 }
 
 void TokenStream::push_binding(StrView name, Span span, bool raw) {
@@ -45,7 +45,7 @@ void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   t.flag = static_cast<std::uint8_t>(spacing);
   t.span = span;
   t.text = char_text(c);
-  tokens.push_back(std::move(t));
+  tokens.push_back(move(t));
 }
 
 void TokenStream::push_op(StrView op, Span span) {
@@ -67,7 +67,7 @@ void TokenStream::push_string(StrView value, Span span) {
   t.flag = static_cast<std::uint8_t>(LitOrigin::String);
   t.span = span;
   t.text = keep(value);
-  tokens.push_back(std::move(t));
+  tokens.push_back(move(t));
 }
 
 void append_decimal(Str& out, std::uint64_t value) {
@@ -88,7 +88,7 @@ void TokenStream::push_integer(std::uint64_t value, Span span) {
   Str digits;
   append_decimal(digits, value);
   t.text = keep(digits);
-  tokens.push_back(std::move(t));
+  tokens.push_back(move(t));
 }
 
 std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
@@ -97,7 +97,7 @@ std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
   t.flag = static_cast<std::uint8_t>(delimiter);
   t.span = span;
   t.span_open = span_open;
-  tokens.push_back(std::move(t));
+  tokens.push_back(move(t));
   return tokens.size() - 1;
 }
 
@@ -126,7 +126,7 @@ void TokenStream::close(std::size_t open_index, Span span_close) {
   const auto distance = static_cast<std::uint32_t>(tokens.size() - open_index);
   t.link = distance;
   tokens[open_index].link = distance;
-  tokens.push_back(std::move(t));
+  tokens.push_back(move(t));
 }
 
 void TokenStream::append(Range range) {
