@@ -172,8 +172,32 @@ TEST(Template, MisusedHolesAreInternalErrors) {
 TEST(Template, MalformedTemplatesAreInternalErrors) {
   const char* bad[] = {"(a", "a)", "(a]", "{ [ } ]", "1", "\"s\"", "'", "' a", "a ` b", "\\"};
   for (const char* source : bad) {
-    EXPECT_THROW(Template{source}, InternalError) << source;
+    // Reported where it is used, inside a derive call: constructing a static cannot throw.
+    EXPECT_NO_THROW(Template{source}) << source;
+    EXPECT_THROW(Template{source}.make(0), InternalError) << source;
   }
+  // The limits: 256 tokens and holes, 64 distinct holes. A lifetime is two tokens, so one that
+  // starts at the last place overflows.
+  const auto problem = [](const std::string& source) -> std::string {
+    try {
+      Template{source.c_str()}.make(0);
+    } catch (const InternalError& e) {
+      return e.what;
+    }
+    return "";
+  };
+  const auto repeat = [](const char* word, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += std::string(word) + std::to_string(i % 10) + " ";
+    return text;
+  };
+  const std::string full = repeat("a", 256);
+  EXPECT_EQ(Template{full.c_str()}.make(0).size(), 256U);
+  EXPECT_EQ(problem(repeat("a", 257)), "template is too long");
+  EXPECT_EQ(problem(repeat("a", 255) + "'b"), "template is too long");
+  std::string holes;
+  for (int i = 0; i < 65; ++i) holes += "$h" + std::to_string(i) + " ";
+  EXPECT_EQ(problem(holes), "template has too many holes");
   EXPECT_NO_THROW(Template{""});
   EXPECT_TRUE(Template{""}.make(0).empty());
 }

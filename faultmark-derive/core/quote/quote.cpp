@@ -2,8 +2,8 @@
 //
 // The template text is read by a tokenizer of its own rather than the lexer, because the lexer
 // is not part of the derive (the compiler lexes user code for us). Template text is ours and
-// small, so anything outside its little grammar is our bug and throws an InternalError at
-// construction. Hole names are resolved to slots at construction; `emit` only matches the few
+// small, so anything outside its little grammar is our bug, an InternalError when the template
+// is emitted. Hole names are resolved to slots at construction; `emit` only matches the few
 // given names to slots once, then copies tokens. Groups are rebuilt through TokenStream::open and
 // close, so links come out right whatever the pieces' sizes; the open groups of one emit sit in a
 // fixed array because template nesting is bounded at construction.
@@ -34,8 +34,12 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
 
 }  // namespace
 
-Template::Template(const char* source) {
-  const StrView src(source ? source : "");
+Template::Template(const char* source) noexcept {
+  broken_ = parse(source ? source : "");
+}
+
+// Reads the template text into items; the first problem, or nullptr.
+const char* Template::parse(StrView src) {
   tok::Delimiter open[max_depth];  // construction only; emit keeps no such list
   std::size_t depth = 0;
   std::size_t i = 0;
@@ -45,12 +49,14 @@ Template::Template(const char* source) {
     while (j < src.size() && ascii::is_ident_continue(src[j])) ++j;
     return j;
   };
+  // Past the last item, items are dropped; the loop then stops with the error.
   const auto add = [&](const Item& item) {
-    if (item_count_ == max_items) fail("template is too long");
-    items_[item_count_++] = item;
+    if (item_count_ < max_items) items_[item_count_] = item;
+    ++item_count_;
   };
   const auto push = [&](const tok::Token& t) { add(Item{t, -1}); };
   while (i < src.size()) {
+    if (item_count_ > max_items) return "template is too long";
     const char c = src[i];
     if (is_space(c)) {
       ++i;
@@ -60,7 +66,7 @@ Template::Template(const char* source) {
       std::size_t slot = 0;
       while (slot < hole_count_ && holes_[slot] != name) ++slot;
       if (slot == hole_count_) {
-        if (hole_count_ == max_holes) fail("template has too many holes");
+        if (hole_count_ == max_holes) return "template has too many holes";
         holes_[hole_count_++] = name;
       }
       add(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
@@ -74,18 +80,18 @@ Template::Template(const char* source) {
       push(make_token(tok::Kind::Ident, 0, src.substr(i, end - i)));
       i = end;
     } else if (c == '\'') {
-      if (!ascii::is_ident_start(at(1))) fail("template has a quote that starts no lifetime");
+      if (!ascii::is_ident_start(at(1))) return "template has a quote that starts no lifetime";
       const std::size_t end = word(i + 1);
       push(make_token(tok::Kind::Punct, static_cast<std::uint8_t>(tok::Spacing::Joint), "'"));
       push(make_token(tok::Kind::Ident, 0, src.substr(i + 1, end - i - 1)));
       i = end;
     } else if (c == '(' || c == '[' || c == '{') {
-      if (depth == max_depth) fail("template nests too deeply");
+      if (depth == max_depth) return "template nests too deeply";
       open[depth++] = tok::delimiter_of(c);
       push(make_token(tok::Kind::Open, static_cast<std::uint8_t>(open[depth - 1]), {}));
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
-      if (depth == 0 || open[depth - 1] != tok::delimiter_of(c)) fail("template delimiters do not match");
+      if (depth == 0 || open[depth - 1] != tok::delimiter_of(c)) return "template delimiters do not match";
       --depth;
       push(make_token(tok::Kind::Close, static_cast<std::uint8_t>(open[depth]), {}));
       ++i;
@@ -100,10 +106,12 @@ Template::Template(const char* source) {
                       src.substr(i, 1)));
       ++i;
     } else {
-      fail("template has a character outside its grammar");
+      return "template has a character outside its grammar";
     }
   }
-  if (depth != 0) fail("template has an unclosed delimiter");
+  if (item_count_ > max_items) return "template is too long";
+  if (depth != 0) return "template has an unclosed delimiter";
+  return nullptr;
 }
 
 void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
@@ -118,6 +126,7 @@ void Template::place(tok::TokenStream& out, tok::Span span, std::initializer_lis
 // `span` that of every other template token.
 void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                           std::initializer_list<Arg> args) const {
+  if (broken_) fail(broken_);
   // Match names to slots once: every slot needs exactly one piece, every piece a slot.
   tok::Range pieces[max_holes];
   std::size_t matched = 0;

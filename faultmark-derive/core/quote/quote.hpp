@@ -13,9 +13,10 @@
 // more than once. An empty piece prints nothing, so optional parts need no special casing.
 // Template text holds identifiers (`r#type` too), lifetimes (`'static`), punctuation (adjacent
 // characters are Joint, as the compiler lexes them: a following lifetime or hole leaves a
-// character Alone), the three delimiters and holes; nothing else. A bad template throws
-// InternalError when it is constructed, and so does one of more than 256 tokens and holes. The
-// template's tokens view its source text, which must outlive it: a string literal.
+// character Alone), the three delimiters and holes; nothing else. A bad template, or one of more
+// than 256 tokens and holes, throws InternalError when it is emitted: construction cannot throw,
+// which spares every function-local static the code that would undo a failed initialisation.
+// The template's tokens view its source text, which must outlive it: a string literal.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +52,7 @@ struct Arg {
 class Template {
  public:
   // `source` must outlive the template (a string literal).
-  explicit Template(const char* source);
+  explicit Template(const char* source) noexcept;
 
   // Appends the template to `out`. Every hole must be given exactly once in `args`, by name, in
   // any order; a missing or unknown name is a programming error (reported as an internal error).
@@ -75,6 +76,7 @@ class Template {
     tok::Token token;            // a template token (its span is replaced at emit)
     std::int32_t hole = -1;      // >= 0: index into holes_ instead of a token
   };
+  const char* parse(StrView source);
   // `emit` with `names` as the span of the tokens that `place` resolves at the call site.
   void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                   std::initializer_list<Arg> args) const;
@@ -88,6 +90,8 @@ class Template {
   StrView holes_[max_holes];
   std::uint16_t item_count_ = 0;
   std::uint8_t hole_count_ = 0;
+  // Why the source is not a template, or nullptr.
+  const char* broken_ = nullptr;
 };
 
 }  // namespace faultmark::quote
