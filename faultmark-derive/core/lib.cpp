@@ -12,10 +12,13 @@
 // (memory exhausted twice over), the answer has no owner, which the bridge reports itself.
 #include "lib.hpp"
 
-#include <cstdlib>
 #include <cstring>
-#include <exception>
+// <new> defines std::bad_alloc and so its base, std::exception, which is all this file needs of
+// <exception>: that header costs this unit more than the rest of its standard headers.
 #include <new>
+#ifdef FAULTMARK_TEST_HOOKS
+#include <cstdlib>
+#endif
 
 #include "base/str.hpp"
 #include "base/vec.hpp"
