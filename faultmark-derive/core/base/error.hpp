@@ -6,7 +6,6 @@
 // one place, by the driver.
 #pragma once
 
-
 #include "move.hpp"
 #include "span.hpp"
 #include "str.hpp"

@@ -69,7 +69,7 @@ const char* Template::parse(StrView src) {
         if (hole_count_ == max_holes) return "template has too many holes";
         holes_[hole_count_++] = name;
       }
-      add(Item{tok::Token{}, static_cast<std::int32_t>(slot)});
+      add(Item{tok::Token{}, static_cast<std::int16_t>(slot)});
       i = end;
     } else if (c == 'r' && at(1) == '#' && ascii::is_ident_start(at(2))) {
       const std::size_t end = word(i + 2);
@@ -111,7 +111,26 @@ const char* Template::parse(StrView src) {
   }
   if (item_count_ > max_items) return "template is too long";
   if (depth != 0) return "template has an unclosed delimiter";
+  mark_names();
   return nullptr;
+}
+
+// The tokens that `place` resolves at the call site: identifiers that do not follow a `.` (those
+// are method and field names) and the colons of a `::`. A hole breaks the sequence: its piece is
+// not looked into.
+void Template::mark_names() {
+  bool after_dot = false;
+  bool after_colon = false;  // after a Joint `:`, the first half of a `::`
+  for (Item* item = items_; item != items_ + item_count_; ++item) {
+    const tok::Token& t = item->token;
+    if (item->hole >= 0) {
+      after_dot = after_colon = false;
+      continue;
+    }
+    item->name = (t.is_ident() && !after_dot) || (t.is_punct(':') && (t.joint() || after_colon));
+    after_dot = t.is_punct('.');
+    after_colon = t.is_punct(':') && t.joint();
+  }
 }
 
 void Template::emit(tok::TokenStream& out, tok::Span span, std::initializer_list<Arg> args) const {
@@ -122,8 +141,8 @@ void Template::place(tok::TokenStream& out, tok::Span span, std::initializer_lis
   emit_named(out, span, tok::resolved_at_call_site(span), args);
 }
 
-// `names` is the span of the identifiers that are not after `.` and of the `::` operators;
-// `span` that of every other template token.
+// `names` is the span of the tokens marked as names (see mark_names); `span` that of every other
+// template token.
 void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                           std::initializer_list<Arg> args) const {
   if (broken_) fail(broken_);
@@ -158,35 +177,17 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
 
   std::size_t open[max_depth];
   std::size_t depth = 0;
-  // Whether the previous template token is a `.` (a name after it is a method or a field), and
-  // whether it is a Joint `:` (the first half of a `::`).
-  bool after_dot = false;
-  bool after_colon = false;
-  for (const Item* it = items_; it != items_end; ++it) {
-    const Item& item = *it;
-    if (item.hole >= 0) {
-      out.append(pieces[item.hole]);
-      after_dot = after_colon = false;
-      continue;
+  for (const Item* item = items_; item != items_end; ++item) {
+    const tok::Token& t = item->token;
+    if (item->hole >= 0) {
+      out.append(pieces[item->hole]);
+    } else if (t.kind == tok::Kind::Open) {
+      open[depth++] = out.open(t.delimiter(), span, span);
+    } else if (t.kind == tok::Kind::Close) {
+      out.close(open[--depth], span);
+    } else {
+      out.tokens.emplace_back(t).span = item->name ? names : span;
     }
-    const tok::Token& t = item.token;
-    switch (t.kind) {
-      case tok::Kind::Open:
-        open[depth++] = out.open(t.delimiter(), span, span);
-        break;
-      case tok::Kind::Close:
-        out.close(open[--depth], span);
-        break;
-      default: {
-        const bool path_colon = t.is_punct(':') && (t.joint() || after_colon);
-        const bool name = (t.is_ident() && !after_dot) || path_colon;
-        out.tokens.push_back(t);
-        out.tokens.back().span = name ? names : span;
-        break;
-      }
-    }
-    after_dot = t.is_punct('.');
-    after_colon = t.is_punct(':') && t.joint();
   }
 }
 

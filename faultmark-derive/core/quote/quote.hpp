@@ -73,10 +73,12 @@ class Template {
 
  private:
   struct Item {
-    tok::Token token;            // a template token (its span is replaced at emit)
-    std::int32_t hole = -1;      // >= 0: index into holes_ instead of a token
+    tok::Token token;        // a template token (its span is replaced at emit)
+    std::int16_t hole = -1;  // >= 0: index into holes_ instead of a token
+    bool name = false;       // shown with the span `place` resolves at the call site
   };
   const char* parse(StrView source);
+  void mark_names();
   // `emit` with `names` as the span of the tokens that `place` resolves at the call site.
   void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                   std::initializer_list<Arg> args) const;
