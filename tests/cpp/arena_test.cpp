@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,34 @@ TEST(Arena, CopiesAreDeepAndMovesEmptyTheSource) {
   EXPECT_EQ(c[0], "one!");
   EXPECT_EQ(c.size(), 3u);
   EXPECT_EQ(b[0], "fresh");
+}
+
+// Growing moves elements bytewise: an element that owns arrays and texts of its own comes through
+// every growth with all it holds, including the growths while an element is being made from one
+// that the array itself holds.
+TEST(Arena, GrowingKeepsWhatEachElementOwns) {
+  fm::Arena arena;
+  fm::ArenaScope scope(arena);
+  struct Node {
+    fm::Str name;
+    fm::Vec<fm::Str> parts;
+  };
+  fm::Vec<Node> nodes;
+  for (std::size_t i = 0; i < 300; ++i) {
+    Node& node = nodes.emplace_back();
+    node.name = fm::Str("n") + std::to_string(i).c_str();
+    for (std::size_t k = 0; k <= i % 5; ++k) node.parts.push_back(node.name);
+  }
+  for (std::size_t i = 0; i < 300; ++i) nodes.push_back(nodes[i]);  // the source is an element
+  ASSERT_EQ(nodes.size(), 600u);
+  for (std::size_t i = 0; i < 600; ++i) {
+    const std::string name = "n" + std::to_string(i % 300);
+    ASSERT_EQ(nodes[i].name, name.c_str()) << i;
+    ASSERT_EQ(nodes[i].parts.size(), i % 300 % 5 + 1) << i;
+    for (const fm::Str& part : nodes[i].parts) ASSERT_EQ(part, name.c_str()) << i;
+  }
+  nodes[0].parts[0] += "!";  // the copies are deep
+  EXPECT_EQ(nodes[300].parts[0], "n0");
 }
 
 // A template is a static made on first use, which is inside some call; what it is made of must

@@ -3,12 +3,15 @@
 // Pointer, size and capacity, with the operations the core uses and no more. The room comes from
 // the current arena (base/arena.hpp) and is never freed on its own, so an array has no
 // destructor and holds only elements that have none either. The parts that do not depend on the
-// element type (choosing a capacity, allocating, and growing an array of trivially copyable
-// elements bytewise) are compiled once, in vec.cpp; what stays in the template is a few short
-// loops, cheap to instantiate and fast without an optimiser. Growth is geometric, so a run of
-// appends is linear and the room left behind is at most what is in use. Copies are deep and a
-// moved-from array is empty, as with any owning array. Ranges passed to `insert` must not point
-// into the array itself (`tok::TokenStream::append` handles that case).
+// element type (choosing a capacity, allocating, and growing) are compiled once, in vec.cpp; what
+// stays in the template is a few short loops, cheap to instantiate and fast without an
+// optimiser. Growing moves the elements bytewise, whatever their type: no type of the core
+// points into itself (their pointers lead to arena room, token buffers or literals), and the
+// room left behind is never read again, so a byte copy is the move with nothing left to undo.
+// A type that held a pointer to its own members could not be an element. Growth is geometric,
+// so a run of appends is linear and the room left behind is at most what is in use. Copies are
+// deep and a moved-from array is empty, as with any owning array. Ranges passed to `insert` must
+// not point into the array itself (`tok::TokenStream::append` handles that case).
 #pragma once
 
 #include <cstddef>
@@ -144,6 +147,10 @@ class Vec {
 
   void push_back(const T& value) { emplace_back(value); }
   void push_back(T&& value) { emplace_back(move(value)); }
+  T& emplace_back() {
+    if (size_ == cap_) grow_to(detail::vec_next_capacity(cap_, size_ + 1));
+    return *new (data_ + size_++) T();
+  }
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == cap_) {
@@ -211,15 +218,10 @@ class Vec {
   bool operator!=(const Vec& other) const { return !(*this == other); }
 
  private:
+  // Bytewise, whatever the element type: see the note atop this file.
   void grow_to(std::size_t capacity) {
     static_assert(FAULTMARK_TRIVIALLY_DESTRUCTIBLE(T), "elements are never destroyed");
-    if constexpr (trivial) {
-      data_ = static_cast<T*>(detail::vec_reallocate(data_, size_, capacity, sizeof(T)));
-    } else {
-      T* fresh = static_cast<T*>(detail::vec_allocate(capacity, sizeof(T)));
-      for (std::size_t i = 0; i < size_; ++i) new (fresh + i) T(move(data_[i]));
-      data_ = fresh;
-    }
+    data_ = static_cast<T*>(detail::vec_reallocate(data_, size_, capacity, sizeof(T)));
     cap_ = capacity;
   }
   // Moves the elements from `from` to the end in front of those from `at`, keeping each run's
