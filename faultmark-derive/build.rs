@@ -33,7 +33,7 @@ use std::time::Duration;
 
 /// No optimisation, for GCC and clang alike: the core's compile is paid in every user's cold
 /// build, while its run time per type stays a small fraction of the compiler's own work. With
-/// g++ 12, the core's two units cost 6.24 G instructions to compile at -Og and 5.14 G at -O0;
+/// g++ 12, two units of the core cost 6.24 G instructions to compile at -Og and 5.14 G at -O0;
 /// the core then takes 15.7 us per type at -Og and 48 us at -O0, where rustc itself spends
 /// about 270 us per type in a check. (Clang reads -Og as -O1, four times the CPU of -O0.)
 const OPT_LEVEL: &str = "-O0";
@@ -46,10 +46,11 @@ const STD: &str = "-std=c++17";
 const MSVC_STD: &str = "/std:c++17";
 
 /// The folders of the first unit; every other source of the core goes to the second. The split
-/// follows the layers: these two read the input, the rest (base, tokens, fmt, valid, expand,
-/// quote and lib.cpp) check it and write the output, so each unit instantiates fewer of the
-/// templates and inline functions the layers share than a split by size would. Measured with
-/// g++ 12 at -O0, the layers cost 2.38 G and 2.52 G instructions, 4.90 G in all against 5.01 G
+/// follows the layers: these two parse the input and build its model, the rest (base and tokens
+/// beneath them; fmt, valid, expand, quote and lib.cpp above) check the model and write the
+/// output. Each unit then instantiates fewer of the templates and inline functions that the
+/// layers share than a split by size, where each half holds a bit of everything. Measured with
+/// g++ 12 at -O0, the layers cost 2.46 G and 2.56 G instructions, 5.02 G in all against 5.14 G
 /// for two units balanced by size.
 const FIRST_UNIT_DIRS: [&str; 2] = ["syntax", "model"];
 
@@ -745,7 +746,7 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 /// two compiles), else one in all. Every unit of the core includes the same headers, and parsing
 /// those and compiling their inline code is a large part of a unit's compile time, so a few
 /// large units build several times faster than one per source file. One unit costs the least
-/// CPU (g++ 12 at -O0: 4.51 G instructions against 4.90 G for the two layers), but two finish in
+/// CPU (g++ 12 at -O0: 4.51 G instructions against 5.02 G for the two layers), but two finish in
 /// little more than half the wall time where a second core is free, and this compile is on the
 /// critical path of a cold build.
 fn unity_units(out_dir: &Path, layers: &[Vec<PathBuf>; 2], two: bool) -> Vec<PathBuf> {
