@@ -670,7 +670,12 @@ fn after<'a>(text: &'a str, prefix: &str) -> Option<&'a str> {
 fn open_pipe(read: &Path, write: &Path) -> Option<Jobserver> {
     use std::os::unix::fs::OpenOptionsExt;
     // O_NONBLOCK, whose value Linux gives per architecture.
-    let nonblock = if cfg!(any(target_arch = "mips", target_arch = "mips64")) {
+    let nonblock = if cfg!(any(
+        target_arch = "mips",
+        target_arch = "mips64",
+        target_arch = "mips32r6",
+        target_arch = "mips64r6"
+    )) {
         0o200
     } else if cfg!(any(target_arch = "sparc", target_arch = "sparc64")) {
         0o40000
