@@ -1,13 +1,14 @@
 //! Compiles the C++ core into a static archive and links it, with nothing but the platform's C++
 //! compiler and archiver: a build-dependency would cost every user more than these few lines.
 //!
-//! The sources are joined into a few translation units, compiled by as many compiler processes
-//! at once (the core is compiled in each user's cold build, so wall time matters), then archived
-//! in one step. Two families of tools: GCC-style drivers (g++, clang++, MinGW-w64) with `ar`, and
-//! on windows-msvc `cl.exe` with `lib.exe`. The proc macro runs inside the compiler, so it is
-//! built for the host, and the tools are the host's: the ecosystem's host-first variables
-//! (`CXX_<triple>`, `HOST_CXX`, then `CXX`) choose them, since a cross build exports `CXX` for
-//! its target.
+//! The sources are joined into at most two translation units, one per layer of the core, then
+//! archived in one step. The script runs under the one job token cargo took for it: the first
+//! unit compiles at once, the second beside it only when cargo's jobserver gives a second token
+//! (else after the first). Two families of tools: GCC-style drivers (g++, clang++, MinGW-w64)
+//! with `ar`, and on windows-msvc `cl.exe` with `lib.exe`. The proc macro runs inside the
+//! compiler, so it is built for the host, and the tools are the host's: the ecosystem's
+//! host-first variables (`CXX_<triple>`, `HOST_CXX`, then `CXX`) choose them, since a cross build
+//! exports `CXX` for its target.
 //!
 //! With the `unstable-provide` feature the script also asks the compiler, while the core
 //! compiles, whether it allows `error_generic_member_access`; the answer decides whether
@@ -24,32 +25,40 @@
 use std::env;
 use std::ffi::{OsStr, OsString};
 use std::fs;
-use std::io::ErrorKind;
+use std::io::{ErrorKind, Read, Write};
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
+use std::time::Duration;
 
-/// Chosen by measurement (2 cores, the core's two units): with GCC, -Og costs about 15% more
-/// CPU than -O0 (2.8 s against 2.5 s) but expands about three times faster, and expansion is paid
-/// in every check of a crate that uses the derive; compile seconds only in cold builds.
-const OPT_LEVEL: &str = "-Og";
-/// Clang reads -Og as -O1, which costs four times the CPU of -O0 for the core (8 s against
-/// 1.8 s); at -O0 the core still expands a type in about a tenth of a millisecond.
-const CLANG_OPT_LEVEL: &str = "-O0";
-/// cl's nearest to -Og's balance (not measured: no MSVC here).
-const MSVC_OPT_LEVEL: &str = "/O1";
+/// No optimisation, for GCC and clang alike: the core's compile is paid in every user's cold
+/// build, while its run time per type stays a small fraction of the compiler's own work. With
+/// g++ 12, two units of the core cost 6.24 G instructions to compile at -Og and 5.14 G at -O0;
+/// the core then takes 15.7 us per type at -Og and 48 us at -O0, where rustc itself spends
+/// about 270 us per type in a check. (Clang reads -Og as -O1, four times the CPU of -O0.)
+const OPT_LEVEL: &str = "-O0";
+/// cl's counterpart of -O0 (not measured: no MSVC here).
+const MSVC_OPT_LEVEL: &str = "/Od";
 
 /// The language standard the core is written in. It comes after the user's flags, so that a
 /// `-std=` of theirs cannot take it away.
 const STD: &str = "-std=c++17";
 const MSVC_STD: &str = "/std:c++17";
 
-/// At most this many translation units: past it, the shared headers cost more than the
-/// parallelism gains.
-const MAX_UNITS: usize = 4;
+/// The folders of the first unit; every other source of the core goes to the second. The split
+/// follows the layers: these two parse the input and build its model, the rest (base and tokens
+/// beneath them; fmt, valid, expand, quote and lib.cpp above) check the model and write the
+/// output. Each unit then instantiates fewer of the templates and inline functions that the
+/// layers share than a split by size, where each half holds a bit of everything. Measured with
+/// g++ 12 at -O0, the layers cost 2.46 G and 2.56 G instructions, 5.02 G in all against 5.14 G
+/// for two units balanced by size.
+const FIRST_UNIT_DIRS: [&str; 2] = ["syntax", "model"];
 
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
 const SKIPPED_DIR: &str = "lexer";
+
+/// How often the script looks at its compiles and at the jobserver while they run.
+const POLL: Duration = Duration::from_millis(5);
 
 /// The host, as far as choosing and driving the tools goes.
 struct Host {
@@ -93,12 +102,6 @@ impl Tool {
     }
 }
 
-/// A C++ source of the core and its size in bytes.
-struct Source {
-    size: u64,
-    path: PathBuf,
-}
-
 fn main() {
     let manifest_dir = PathBuf::from(required_var("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(required_var("OUT_DIR"));
@@ -119,9 +122,9 @@ fn main() {
         msvc: string_var("CARGO_CFG_TARGET_ENV") == "msvc",
     };
 
-    let mut sources = Vec::new();
-    collect_sources(&core, true, &mut sources);
-    if sources.is_empty() {
+    let mut layers = [Vec::new(), Vec::new()];
+    collect_sources(&core, None, &mut layers);
+    if layers[0].is_empty() && layers[1].is_empty() {
         fail(&concat(&[
             "no C++ sources found under ",
             &core.to_string_lossy(),
@@ -137,7 +140,7 @@ fn main() {
     };
 
     let (cxx, ar) = find_tools(&host, &out_dir);
-    let units = unity_units(&out_dir, &sources);
+    let units = unity_units(&out_dir, &layers, worker_count() > 1);
     let objects = compile_all(&host, &cxx, &core, &out_dir, &units);
     let archive = if host.msvc {
         file_in(&out_dir, "faultmark_core.lib")
@@ -180,8 +183,10 @@ fn cargo(key: &str, value: &str) {
     println!("cargo:{key}={value}");
 }
 
-/// The C++ sources under `dir`, but the lexer's, heaviest first (see `insert_by_size`).
-fn collect_sources(dir: &Path, top: bool, out: &mut Vec<Source>) {
+/// The C++ sources under `dir`, but the lexer's, each in order of path in the list of its layer:
+/// the first for `FIRST_UNIT_DIRS`, the second for the rest. `layer` is that of `dir`, None for
+/// the core's own folder.
+fn collect_sources(dir: &Path, layer: Option<usize>, layers: &mut [Vec<PathBuf>; 2]) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
         Err(e) => cannot(&concat(&["read ", &dir.to_string_lossy()]), &e),
@@ -191,33 +196,42 @@ fn collect_sources(dir: &Path, top: bool, out: &mut Vec<Source>) {
             Ok(entry) => entry.path(),
             Err(e) => cannot(&concat(&["read ", &dir.to_string_lossy()]), &e),
         };
-        let (is_dir, size) = match fs::metadata(&path) {
-            Ok(meta) => (meta.is_dir(), meta.len()),
-            Err(_) => (false, 0),
-        };
-        if is_dir {
-            if !(top && path.file_name() == Some(OsStr::new(SKIPPED_DIR))) {
-                collect_sources(&path, false, out);
-            }
+        if path.is_dir() {
+            let sub = match layer {
+                Some(layer) => layer,
+                None => {
+                    let name = path.file_name();
+                    if name == Some(OsStr::new(SKIPPED_DIR)) {
+                        continue;
+                    }
+                    let mut first = false;
+                    for dir in &FIRST_UNIT_DIRS {
+                        first |= name == Some(OsStr::new(dir));
+                    }
+                    if first {
+                        0
+                    } else {
+                        1
+                    }
+                }
+            };
+            collect_sources(&path, Some(sub), layers);
         } else if path.extension() == Some(OsStr::new("cpp")) {
-            insert_by_size(out, Source { size, path });
+            // The core's own sources (lib.cpp) go with the layers that write the output.
+            insert_in_order(&mut layers[layer.unwrap_or(1)], path);
         }
     }
 }
 
-/// Inserts `source` into a list kept heaviest first, equal sizes in reverse order of path: the
-/// same order in every build, whatever order the directories list their files in. The core has
-/// a few dozen files, for which the library's sort would cost more to compile than to run.
-fn insert_by_size(sources: &mut Vec<Source>, source: Source) {
-    let mut at = sources.len();
-    while at > 0 {
-        let before = &sources[at - 1];
-        if before.size > source.size || (before.size == source.size && before.path > source.path) {
-            break;
-        }
+/// Inserts `path` into a list kept in order: the same units in every build, whatever order the
+/// directories list their files in. A layer has a few dozen files, for which the library's sort
+/// would cost more to compile than to run.
+fn insert_in_order(paths: &mut Vec<PathBuf>, path: PathBuf) {
+    let mut at = paths.len();
+    while at > 0 && paths[at - 1] > path {
         at -= 1;
     }
-    sources.insert(at, source);
+    paths.insert(at, path);
 }
 
 /// Whether this build is for the boundary tests, which inject failures into the derive through
@@ -411,8 +425,9 @@ fn file_in(dir: &Path, name: &str) -> PathBuf {
     dir.join(name)
 }
 
-/// Compiles each unit to an object in OUT_DIR; the first failure stops the build with the
-/// compiler's own diagnostics, which it has already written out.
+/// Compiles each unit to an object in OUT_DIR, the second only when a job token allows it (see
+/// `Jobserver`); a failure stops the build with the compiler's own diagnostics, which it has
+/// already written out.
 fn compile_all(
     host: &Host,
     cxx: &Tool,
@@ -445,11 +460,7 @@ fn compile_all(
             flags.push(OsString::from(flag));
         }
     } else {
-        flags.push(OsString::from(if is_clang(cxx) {
-            CLANG_OPT_LEVEL
-        } else {
-            OPT_LEVEL
-        }));
+        flags.push(OsString::from(OPT_LEVEL));
         // Windows code is position-independent anyway, and MinGW's GCC warns about the flag.
         if host.os != "windows" {
             flags.push(OsString::from("-fPIC"));
@@ -467,47 +478,92 @@ fn compile_all(
     flags.push(include);
     flags.push(OsString::from(compile_only));
 
-    // One process per unit, all at once: there are never more units than workers, and waiting
-    // on child processes needs no threads.
+    let extension = if host.msvc { ".obj" } else { ".o" };
     let mut objects = Vec::new();
+    for i in 0..units.len() {
+        let name = concat(&["part-", &i.to_string(), extension]);
+        objects.push(file_in(out_dir, &name));
+    }
+
+    // The first unit under the token this script holds, at once. The second beside it with a
+    // token from the jobserver, or after it under the script's own; where no jobserver can be
+    // reached, at once. A token taken is given back as soon as either compile ends, since one
+    // compile then runs under the script's own. Waiting on child processes, and on a token,
+    // needs no threads: both are looked at every few milliseconds.
+    let mut jobserver = if units.len() > 1 {
+        Jobserver::from_env()
+    } else {
+        None
+    };
+    let mut token: Option<u8> = None;
     let mut children: Vec<Child> = Vec::new();
-    for (i, unit) in units.iter().enumerate() {
-        let mut cmd = cxx.command();
-        cmd.args(&flags).arg(unit);
-        let extension = if host.msvc { ".obj" } else { ".o" };
-        let object = file_in(out_dir, &concat(&["part-", &i.to_string(), extension]));
-        if host.msvc {
-            let mut out = OsString::from("/Fo");
-            out.push(&object);
-            cmd.arg(out);
-        } else {
-            cmd.arg("-o").arg(&object);
-        }
-        match cmd.spawn() {
-            Ok(child) => children.push(child),
-            Err(e) => {
-                // The same for every unit: stop the others and say it once.
-                for child in &mut children {
-                    let _ = child.kill();
-                    let _ = child.wait();
+    let mut ended = [false; 2];
+    let mut failures = String::new();
+    loop {
+        if children.len() < units.len() && failures.is_empty() {
+            let start = if children.is_empty() || ended[0] {
+                true
+            } else {
+                match &mut jobserver {
+                    Some(jobserver) => match jobserver.try_acquire() {
+                        Some(byte) => {
+                            token = Some(byte);
+                            true
+                        }
+                        None => false,
+                    },
+                    None => true,
                 }
-                cannot_run(host, cxx, "CXX", &e);
+            };
+            if start {
+                let i = children.len();
+                match compile(host, cxx, &flags, &units[i], &objects[i]).spawn() {
+                    Ok(child) => {
+                        children.push(child);
+                        continue;
+                    }
+                    Err(e) => {
+                        // The same for every unit: stop the other and say it once.
+                        give_back(&mut jobserver, &mut token);
+                        for child in &mut children {
+                            let _ = child.kill();
+                            let _ = child.wait();
+                        }
+                        cannot_run(host, cxx, "CXX", &e);
+                    }
+                }
             }
         }
-        objects.push(object);
-    }
-    let mut failures = String::new();
-    for i in 0..children.len() {
-        let unit = units[i].to_string_lossy();
-        let problem = match children[i].wait() {
-            Ok(status) if status.success() => continue,
-            Ok(status) => concat(&["failed to compile ", &unit, " (", &status.to_string(), ")"]),
-            Err(e) => concat(&["lost the compiler compiling ", &unit, ": ", &e.to_string()]),
-        };
-        if !failures.is_empty() {
-            failures.push('\n');
+        let mut running = false;
+        for i in 0..children.len() {
+            if ended[i] {
+                continue;
+            }
+            let unit = units[i].to_string_lossy();
+            let problem = match children[i].try_wait() {
+                Ok(None) => {
+                    running = true;
+                    continue;
+                }
+                Ok(Some(status)) if status.success() => String::new(),
+                Ok(Some(status)) => {
+                    concat(&["failed to compile ", &unit, " (", &status.to_string(), ")"])
+                }
+                Err(e) => concat(&["lost the compiler compiling ", &unit, ": ", &e.to_string()]),
+            };
+            ended[i] = true;
+            give_back(&mut jobserver, &mut token);
+            if !problem.is_empty() {
+                if !failures.is_empty() {
+                    failures.push('\n');
+                }
+                failures.push_str(&concat(&[&cxx.name(), ": ", &problem]));
+            }
         }
-        failures.push_str(&concat(&[&cxx.name(), ": ", &problem]));
+        if !running && (children.len() == units.len() || !failures.is_empty()) {
+            break;
+        }
+        thread::sleep(POLL);
     }
     if !failures.is_empty() {
         fail(&failures);
@@ -515,49 +571,144 @@ fn compile_all(
     objects
 }
 
-/// Whether the GCC-style driver is clang: by the names of the program and its leading words
-/// (`clang++-14`, `ccache g++`), else (`c++`) by its `--version`, asked once.
-fn is_clang(cxx: &Tool) -> bool {
-    if let Some(clang) = names_clang(&cxx.program) {
-        return clang;
-    }
-    for word in &cxx.leading {
-        if let Some(clang) = names_clang(word) {
-            return clang;
-        }
-    }
+/// The command that compiles `unit` to `object`.
+fn compile(host: &Host, cxx: &Tool, flags: &[OsString], unit: &Path, object: &Path) -> Command {
     let mut cmd = cxx.command();
-    cmd.arg("--version");
-    match output(cmd, false) {
-        Some(version) => contains(&version, "clang"),
-        None => false,
+    cmd.args(flags).arg(unit);
+    if host.msvc {
+        let mut out = OsString::from("/Fo");
+        out.push(object);
+        cmd.arg(out);
+    } else {
+        cmd.arg("-o").arg(object);
+    }
+    cmd
+}
+
+/// Gives the token taken, if any, back to the jobserver.
+fn give_back(jobserver: &mut Option<Jobserver>, token: &mut Option<u8>) {
+    if let (Some(jobserver), Some(byte)) = (jobserver, token.take()) {
+        jobserver.release(byte);
     }
 }
 
-/// Whether a word of the compiler's command line names clang (Some(true)), or GCC.
-fn names_clang(word: &OsStr) -> Option<bool> {
-    let word = word.to_string_lossy();
-    if contains(&word, "clang") {
-        Some(true)
-    } else if contains(&word, "g++") || contains(&word, "gcc") {
-        Some(false)
+/// Cargo's jobserver, as GNU make defines it: a pipe (or a named fifo) that holds one byte for
+/// each job that may start beside those running. Every process cargo starts runs under one
+/// token that cargo took for it; it reads a byte for each further job, and writes that byte
+/// back when the job ends. Reached on Linux only, through the pipe's entries in /proc.
+struct Jobserver {
+    /// The pipe's read end opened afresh, non-blocking: its own open file, so the flag leaves
+    /// cargo's (blocking) one alone.
+    read: fs::File,
+    write: fs::File,
+}
+
+impl Jobserver {
+    /// The jobserver of `CARGO_MAKEFLAGS`: `--jobserver-auth=R,W` (or the older
+    /// `--jobserver-fds=R,W`) with the pipe's inherited descriptors, or
+    /// `--jobserver-auth=fifo:PATH`. None where it names none, where the descriptors are not
+    /// open pipes, and on every host but Linux.
+    fn from_env() -> Option<Jobserver> {
+        let Ok(makeflags) = env::var("CARGO_MAKEFLAGS") else {
+            return None;
+        };
+        // The last of the current spelling, else the last of the older one.
+        let (mut value, mut current) = ("", false);
+        for word in makeflags.split_whitespace() {
+            if let Some(auth) = after(word, "--jobserver-auth=") {
+                (value, current) = (auth, true);
+            } else if let Some(fds) = after(word, "--jobserver-fds=") {
+                if !current {
+                    value = fds;
+                }
+            }
+        }
+        let (read, write) = match after(value, "fifo:") {
+            Some(path) => (path.to_owned(), path.to_owned()),
+            None => match value.split_once(',') {
+                Some((read, write))
+                    if read.parse::<usize>().is_ok() && write.parse::<usize>().is_ok() =>
+                {
+                    (
+                        concat(&["/proc/self/fd/", read]),
+                        concat(&["/proc/self/fd/", write]),
+                    )
+                }
+                _ => return None,
+            },
+        };
+        open_pipe(Path::new(read.as_str()), Path::new(write.as_str()))
+    }
+
+    /// A token if the jobserver has one to spare now.
+    fn try_acquire(&mut self) -> Option<u8> {
+        let mut byte = [0u8];
+        match self.read.read(&mut byte) {
+            Ok(1) => Some(byte[0]),
+            _ => None,
+        }
+    }
+
+    /// Gives a token back. Only a pipe full of tokens could refuse it, and that one lacks none.
+    fn release(&mut self, byte: u8) {
+        let _ = self.write.write_all(&[byte]);
+    }
+}
+
+/// `text` without `prefix`, if it starts so.
+fn after<'a>(text: &'a str, prefix: &str) -> Option<&'a str> {
+    if text.len() >= prefix.len() && text.as_bytes()[..prefix.len()] == *prefix.as_bytes() {
+        Some(&text[prefix.len()..])
     } else {
         None
     }
 }
 
-/// Whether `text` contains `part`, by a plain loop: the library's substring search is a large
-/// generic for the few short words it is asked here.
-fn contains(text: &str, part: &str) -> bool {
-    let (text, part) = (text.as_bytes(), part.as_bytes());
-    let mut at = 0;
-    while at + part.len() <= text.len() {
-        if &text[at..at + part.len()] == part {
-            return true;
-        }
-        at += 1;
+/// Opens both ends of the jobserver's pipe anew, non-blocking (a write end then opens only while
+/// the pipe has a reader, as it has: ours), and checks that they are pipes.
+#[cfg(target_os = "linux")]
+fn open_pipe(read: &Path, write: &Path) -> Option<Jobserver> {
+    use std::os::unix::fs::OpenOptionsExt;
+    // O_NONBLOCK, whose value Linux gives per architecture.
+    let nonblock = if cfg!(any(
+        target_arch = "mips",
+        target_arch = "mips64",
+        target_arch = "mips32r6",
+        target_arch = "mips64r6"
+    )) {
+        0o200
+    } else if cfg!(any(target_arch = "sparc", target_arch = "sparc64")) {
+        0o40000
+    } else {
+        0o4000
+    };
+    let mut options = fs::OpenOptions::new();
+    options.custom_flags(nonblock);
+    let Ok(read) = options.read(true).open(read) else {
+        return None;
+    };
+    let Ok(write) = options.read(false).write(true).open(write) else {
+        return None;
+    };
+    if is_fifo(&read) && is_fifo(&write) {
+        Some(Jobserver { read, write })
+    } else {
+        None
     }
-    false
+}
+
+#[cfg(target_os = "linux")]
+fn is_fifo(file: &fs::File) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    match file.metadata() {
+        Ok(meta) => meta.file_type().is_fifo(),
+        Err(_) => false,
+    }
+}
+
+#[cfg(not(target_os = "linux"))]
+fn open_pipe(_read: &Path, _write: &Path) -> Option<Jobserver> {
+    None
 }
 
 /// The one message for a tool that cannot be started: what is missing, what to install, and
@@ -596,31 +747,27 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
     ));
 }
 
-/// Joins the sources into one translation unit per worker, balanced by size. Every unit of the
-/// core includes the same headers, and parsing those and compiling their inline code is a large
-/// part of a unit's compile time, so a few large units build several times faster than one per
-/// source file. One unit per worker rather than one in all: measured on 2 cores, two units cost
-/// a tenth (g++) to a third (clang) more CPU than one, but finish in 60-70% of the wall time,
-/// and this compile is on the critical path of a cold build.
-fn unity_units(out_dir: &Path, sources: &[Source]) -> Vec<PathBuf> {
-    let count = worker_count().clamp(1, MAX_UNITS).min(sources.len());
-    let mut weights: Vec<u64> = Vec::new();
-    let mut texts: Vec<String> = Vec::new();
-    for _ in 0..count {
-        weights.push(0);
-        texts.push(String::new());
-    }
-    // Largest first (the order of the sources), each to the lightest unit so far.
-    for source in sources {
-        let mut lightest = 0;
-        for i in 1..count {
-            if weights[i] < weights[lightest] {
-                lightest = i;
-            }
+/// Joins the sources into translation units: one per layer when `two` (there are workers for
+/// two compiles), else one in all. Every unit of the core includes the same headers, and parsing
+/// those and compiling their inline code is a large part of a unit's compile time, so a few
+/// large units build several times faster than one per source file. One unit costs the least
+/// CPU (g++ 12 at -O0: 4.51 G instructions against 5.02 G for the two layers), but two finish in
+/// little more than half the wall time where a second core is free, and this compile is on the
+/// critical path of a cold build.
+fn unity_units(out_dir: &Path, layers: &[Vec<PathBuf>; 2], two: bool) -> Vec<PathBuf> {
+    let mut texts = Vec::new();
+    let mut text = String::new();
+    for layer in layers {
+        for source in layer {
+            text.push_str(&concat(&["#include \"", &source.to_string_lossy(), "\"\n"]));
         }
-        weights[lightest] += source.size;
-        let include = concat(&["#include \"", &source.path.to_string_lossy(), "\"\n"]);
-        texts[lightest].push_str(&include);
+        if two && !text.is_empty() {
+            texts.push(text);
+            text = String::new();
+        }
+    }
+    if !text.is_empty() {
+        texts.push(text);
     }
     let mut units = Vec::new();
     for (i, text) in texts.iter().enumerate() {
