@@ -2,9 +2,9 @@
 //! compiler and archiver: a build-dependency would cost every user more than these few lines.
 //!
 //! The sources are joined into at most two translation units, one per layer of the core, then
-//! archived in one step. The script runs under the one job token cargo took for it: the first
-//! unit compiles at once, the second beside it only when cargo's jobserver gives a second token
-//! (else after the first). Two families of tools: GCC-style drivers (g++, clang++, MinGW-w64)
+//! archived in one step. The script runs under the one job token cargo took for it: it makes
+//! two units, compiled side by side, only when cargo's jobserver gives it a second token (or
+//! there is no jobserver to ask), and one unit otherwise. Two families of tools: GCC-style drivers (g++, clang++, MinGW-w64)
 //! with `ar`, and on windows-msvc `cl.exe` with `lib.exe`. The proc macro runs inside the
 //! compiler, so it is built for the host, and the tools are the host's: the ecosystem's
 //! host-first variables (`CXX_<triple>`, `HOST_CXX`, then `CXX`) choose them, since a cross build
@@ -33,9 +33,9 @@ use std::time::Duration;
 
 /// No optimisation, for GCC and clang alike: the core's compile is paid in every user's cold
 /// build, while its run time per type stays a small fraction of the compiler's own work. With
-/// g++ 12, two units of the core cost 6.24 G instructions to compile at -Og and 5.14 G at -O0;
-/// the core then takes 15.7 us per type at -Og and 48 us at -O0, where rustc itself spends
-/// about 270 us per type in a check. (Clang reads -Og as -O1, four times the CPU of -O0.)
+/// g++ 12, the two units of the core cost 5.69 G instructions to compile at -Og and 4.46 G at
+/// -O0; the core then takes about 14 us per type at -Og and 40 us at -O0, where rustc itself
+/// spends about 270 us per type in a check. (Clang reads -Og as -O1, four times the CPU of -O0.)
 const OPT_LEVEL: &str = "-O0";
 /// cl's counterpart of -O0 (not measured: no MSVC here).
 const MSVC_OPT_LEVEL: &str = "/Od";
@@ -49,15 +49,14 @@ const MSVC_STD: &str = "/std:c++17";
 /// follows the layers: these two parse the input and build its model, the rest (base and tokens
 /// beneath them; fmt, valid, expand, quote and lib.cpp above) check the model and write the
 /// output. Each unit then instantiates fewer of the templates and inline functions that the
-/// layers share than a split by size, where each half holds a bit of everything. Measured with
-/// g++ 12 at -O0, the layers cost 2.46 G and 2.56 G instructions, 5.02 G in all against 5.14 G
-/// for two units balanced by size.
+/// layers share than a split by size, where each half holds a bit of everything: measured with
+/// g++ 12 at -O0, 2.3% fewer instructions (5.02 G against 5.14 G, on the core of that day).
 const FIRST_UNIT_DIRS: [&str; 2] = ["syntax", "model"];
 
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
 const SKIPPED_DIR: &str = "lexer";
 
-/// How often the script looks at its compiles and at the jobserver while they run.
+/// How often the script looks at its compiles while they run.
 const POLL: Duration = Duration::from_millis(5);
 
 /// The host, as far as choosing and driving the tools goes.
@@ -140,8 +139,23 @@ fn main() {
     };
 
     let (cxx, ar) = find_tools(&host, &out_dir);
-    let units = unity_units(&out_dir, &layers, worker_count() > 1);
-    let objects = compile_all(&host, &cxx, &core, &out_dir, &units);
+    // Two units beside each other when a second job may run: cargo's jobserver gives a token
+    // now, or there is no jobserver to ask. Without a token the two would run one after the
+    // other, and then one unit is cheaper: the two repeat the shared headers and the inline code
+    // both use (4.07 G instructions for one unit against 4.46 G for two).
+    let mut jobs = Jobs {
+        server: None,
+        token: None,
+    };
+    if worker_count() > 1 {
+        jobs.server = Jobserver::from_env();
+        if let Some(server) = &mut jobs.server {
+            jobs.token = server.try_acquire();
+        }
+    }
+    let two = worker_count() > 1 && (jobs.server.is_none() || jobs.token.is_some());
+    let units = unity_units(&out_dir, &layers, two, &mut jobs);
+    let objects = compile_all(&host, &cxx, &core, &out_dir, &units, &mut jobs);
     let archive = if host.msvc {
         file_in(&out_dir, "faultmark_core.lib")
     } else {
@@ -434,6 +448,7 @@ fn compile_all(
     core: &Path,
     out_dir: &Path,
     units: &[PathBuf],
+    jobs: &mut Jobs,
 ) -> Vec<PathBuf> {
     let user_flags = match host_var("CXXFLAGS", host) {
         Some((flags, _)) => flags,
@@ -485,55 +500,28 @@ fn compile_all(
         objects.push(file_in(out_dir, &name));
     }
 
-    // The first unit under the token this script holds, at once. The second beside it with a
-    // token from the jobserver, or after it under the script's own; where no jobserver can be
-    // reached, at once. A token taken is given back as soon as either compile ends, since one
-    // compile then runs under the script's own. Waiting on child processes, and on a token,
-    // needs no threads: both are looked at every few milliseconds.
-    let mut jobserver = if units.len() > 1 {
-        Jobserver::from_env()
-    } else {
-        None
-    };
-    let mut token: Option<u8> = None;
+    // Every unit at once: the first under the token this script holds, the second under the
+    // token taken for it (or with no jobserver to ask). That token goes back as soon as either
+    // compile ends, since one compile then runs under the script's own. Waiting on the child
+    // processes needs no threads: they are looked at every few milliseconds.
     let mut children: Vec<Child> = Vec::new();
+    for i in 0..units.len() {
+        match compile(host, cxx, &flags, &units[i], &objects[i]).spawn() {
+            Ok(child) => children.push(child),
+            Err(e) => {
+                // The same for every unit: stop the other and say it once.
+                jobs.give_back();
+                for child in &mut children {
+                    let _ = child.kill();
+                    let _ = child.wait();
+                }
+                cannot_run(host, cxx, "CXX", &e);
+            }
+        }
+    }
     let mut ended = [false; 2];
     let mut failures = String::new();
     loop {
-        if children.len() < units.len() && failures.is_empty() {
-            let start = if children.is_empty() || ended[0] {
-                true
-            } else {
-                match &mut jobserver {
-                    Some(jobserver) => match jobserver.try_acquire() {
-                        Some(byte) => {
-                            token = Some(byte);
-                            true
-                        }
-                        None => false,
-                    },
-                    None => true,
-                }
-            };
-            if start {
-                let i = children.len();
-                match compile(host, cxx, &flags, &units[i], &objects[i]).spawn() {
-                    Ok(child) => {
-                        children.push(child);
-                        continue;
-                    }
-                    Err(e) => {
-                        // The same for every unit: stop the other and say it once.
-                        give_back(&mut jobserver, &mut token);
-                        for child in &mut children {
-                            let _ = child.kill();
-                            let _ = child.wait();
-                        }
-                        cannot_run(host, cxx, "CXX", &e);
-                    }
-                }
-            }
-        }
         let mut running = false;
         for i in 0..children.len() {
             if ended[i] {
@@ -552,7 +540,7 @@ fn compile_all(
                 Err(e) => concat(&["lost the compiler compiling ", &unit, ": ", &e.to_string()]),
             };
             ended[i] = true;
-            give_back(&mut jobserver, &mut token);
+            jobs.give_back();
             if !problem.is_empty() {
                 if !failures.is_empty() {
                     failures.push('\n');
@@ -560,7 +548,7 @@ fn compile_all(
                 failures.push_str(&concat(&[&cxx.name(), ": ", &problem]));
             }
         }
-        if !running && (children.len() == units.len() || !failures.is_empty()) {
+        if !running {
             break;
         }
         thread::sleep(POLL);
@@ -585,10 +573,18 @@ fn compile(host: &Host, cxx: &Tool, flags: &[OsString], unit: &Path, object: &Pa
     cmd
 }
 
-/// Gives the token taken, if any, back to the jobserver.
-fn give_back(jobserver: &mut Option<Jobserver>, token: &mut Option<u8>) {
-    if let (Some(jobserver), Some(byte)) = (jobserver, token.take()) {
-        jobserver.release(byte);
+/// The jobserver, when one can be reached, and the token taken from it for a second unit.
+struct Jobs {
+    server: Option<Jobserver>,
+    token: Option<u8>,
+}
+
+impl Jobs {
+    /// Gives the token taken, if any, back to the jobserver.
+    fn give_back(&mut self) {
+        if let (Some(server), Some(byte)) = (&mut self.server, self.token.take()) {
+            server.release(byte);
+        }
     }
 }
 
@@ -747,14 +743,20 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
     ));
 }
 
-/// Joins the sources into translation units: one per layer when `two` (there are workers for
-/// two compiles), else one in all. Every unit of the core includes the same headers, and parsing
-/// those and compiling their inline code is a large part of a unit's compile time, so a few
-/// large units build several times faster than one per source file. One unit costs the least
-/// CPU (g++ 12 at -O0: 4.51 G instructions against 5.02 G for the two layers), but two finish in
-/// little more than half the wall time where a second core is free, and this compile is on the
-/// critical path of a cold build.
-fn unity_units(out_dir: &Path, layers: &[Vec<PathBuf>; 2], two: bool) -> Vec<PathBuf> {
+/// Joins the sources into translation units: one per layer when `two` (a second job may run
+/// beside the first), else one in all. Every unit of the core includes the same headers, and
+/// parsing those and compiling their inline code is a large part of a unit's compile time, so a
+/// few large units build several times faster than one per source file. One unit costs the
+/// least CPU (g++ 12 at -O0: 4.07 G instructions against 4.46 G for the two layers), but two
+/// finish in little more than half the wall time where a second core is free, and this compile
+/// is on the critical path of a cold build. `jobs` is there to give its token back should a unit
+/// not be written.
+fn unity_units(
+    out_dir: &Path,
+    layers: &[Vec<PathBuf>; 2],
+    two: bool,
+    jobs: &mut Jobs,
+) -> Vec<PathBuf> {
     let mut texts = Vec::new();
     let mut text = String::new();
     for layer in layers {
@@ -779,6 +781,7 @@ fn unity_units(out_dir: &Path, layers: &[Vec<PathBuf>; 2], two: bool) -> Vec<Pat
         };
         if !same {
             if let Err(e) = fs::write(&path, text) {
+                jobs.give_back();
                 cannot(&concat(&["write ", &path.to_string_lossy()]), &e);
             }
         }
