@@ -145,8 +145,23 @@ class Vec {
     }
   }
 
-  void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(move(value)); }
+  void push_back(const T& value) {
+    if constexpr (trivial) {
+      // A plain copy: without an optimiser, constructing in place costs two calls.
+      const T copy = value;  // `value` may be an element
+      if (size_ == cap_) grow_to(detail::vec_next_capacity(cap_, size_ + 1));
+      data_[size_++] = copy;
+    } else {
+      emplace_back(value);
+    }
+  }
+  void push_back(T&& value) {
+    if constexpr (trivial) {
+      push_back(static_cast<const T&>(value));
+    } else {
+      emplace_back(move(value));
+    }
+  }
   T& emplace_back() {
     if (size_ == cap_) grow_to(detail::vec_next_capacity(cap_, size_ + 1));
     return *new (data_ + size_++) T();
@@ -168,7 +183,11 @@ class Vec {
     while (size_ > count) pop_back();
     // Geometric, so that growing one element at a time stays linear.
     if (count > cap_) grow_to(detail::vec_next_capacity(cap_, count));
-    while (size_ < count) new (data_ + size_++) T(value);
+    if constexpr (trivial) {
+      while (size_ < count) data_[size_++] = value;
+    } else {
+      while (size_ < count) new (data_ + size_++) T(value);
+    }
   }
   void assign(std::size_t count, T value) {
     clear();

@@ -146,27 +146,30 @@ void Template::place(tok::TokenStream& out, tok::Span span, std::initializer_lis
 void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                           std::initializer_list<Arg> args) const {
   if (broken_) fail(broken_);
-  // Match names to slots once: every slot needs exactly one piece, every piece a slot.
+  // Match names to slots once: every slot needs exactly one piece, every piece a slot. Names are
+  // short and mostly differ in their first character, which is compared first.
   tok::Range pieces[max_holes];
-  std::size_t matched = 0;
-  std::size_t piece_tokens = 0;
-  for (std::size_t slot = 0; slot < hole_count_; ++slot) {
-    const Arg* found = nullptr;
-    const StrView hole = holes_[slot];
-    for (const Arg& arg : args) {
-      // Names are short and mostly differ in the first character.
-      if (arg.name == nullptr || arg.name[0] != hole[0] || std::strncmp(arg.name, hole.data(), hole.size()) != 0 ||
-          arg.name[hole.size()] != '\0') {
-        continue;
+  bool given[max_holes] = {};
+  const Arg* const args_end = args.end();
+  for (const Arg* arg = args.begin(); arg != args_end; ++arg) {
+    const char* name = arg->name;
+    std::size_t slot = 0;
+    while (slot < hole_count_) {
+      const char* hole = holes_[slot].data();
+      const std::size_t size = holes_[slot].size();
+      if (name != nullptr && name[0] == hole[0] && std::strncmp(name, hole, size) == 0 &&
+          name[size] == '\0') {
+        break;
       }
-      if (found) fail("template hole given two pieces");
-      found = &arg;
+      ++slot;
     }
-    if (!found) fail("template hole given no piece");
-    pieces[slot] = found->piece.range();
-    ++matched;
+    if (slot == hole_count_) fail("piece given for no template hole");
+    if (given[slot]) fail("template hole given two pieces");
+    given[slot] = true;
+    pieces[slot] = arg->piece.range();
   }
-  if (matched != args.size()) fail("piece given for no template hole");
+  if (args.size() != hole_count_) fail("template hole given no piece");
+  std::size_t piece_tokens = 0;
   const Item* const items_end = items_ + item_count_;
   for (const Item* item = items_; item != items_end; ++item) {
     if (item->hole >= 0) piece_tokens += pieces[item->hole].size();
