@@ -5,6 +5,7 @@
 // arena. The sanitizer build turns any use of a dead arena's room into a failure here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,11 +46,12 @@ TEST(Arena, RoomIsAlignedDisjointAndSurvivesAMove) {
 }
 
 // Each way of growing by one, 20,000 times: the arena may hold a small multiple of the final
-// size (the geometric growth leaves its old room behind), never the sum of all sizes.
+// size (the geometric growth leaves its old room behind), never the sum of all sizes; besides
+// that, it may have started with the block a gone arena left for it.
 TEST(Arena, GrowingOneAtATimeHoldsMemoryLinearInTheResult) {
   constexpr std::size_t n = 20000;
   const auto bounded = [](const fm::Arena& arena, std::size_t final_bytes) {
-    return arena.reserved() <= 8 * final_bytes + 65536;
+    return arena.reserved() <= 8 * final_bytes + 65536 + fm::Arena::kept_limit;
   };
   {
     fm::Arena arena;
@@ -80,6 +82,33 @@ TEST(Arena, GrowingOneAtATimeHoldsMemoryLinearInTheResult) {
     for (std::size_t i = 0; i < n; ++i) stream.push_punct(',', fm::tok::Spacing::Alone, 0);
     EXPECT_TRUE(bounded(arena, n * sizeof(fm::tok::Token))) << arena.reserved();
   }
+}
+
+// A gone arena leaves its largest block to the next one, which makes it its first block: a call
+// that needs no more room than that takes nothing from the system. Under the address sanitizer
+// nothing is kept, so that a use of a dead arena's room is still caught.
+TEST(Arena, AGoneArenaLeavesItsLargestBlockToTheNext) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "nothing is kept under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "nothing is kept under the address sanitizer";
+#endif
+#endif
+  std::vector<void*> earlier;
+  {
+    fm::Arena gone;
+    for (int i = 0; i < 200; ++i) earlier.push_back(gone.allocate(1000));  // blocks up to 128 KB
+  }
+  fm::Arena next;
+  void* first = next.allocate(100);
+  EXPECT_NE(std::find(earlier.begin(), earlier.end(), first), earlier.end());
+  EXPECT_GE(next.reserved(), std::size_t{64} * 1024);
+  EXPECT_LE(next.reserved(), fm::Arena::kept_limit);
+  // The block is taken, not shared: another arena now gets fresh memory.
+  fm::Arena other;
+  void* fresh = other.allocate(100);
+  EXPECT_EQ(std::find(earlier.begin(), earlier.end(), fresh), earlier.end());
 }
 
 TEST(Arena, CopiesAreDeepAndMovesEmptyTheSource) {

@@ -5,11 +5,33 @@
 // array that grows geometrically leaves behind no more than it holds. The thread's fallback arena
 // is made only when something is allocated outside any scope, so the derive entry, which always
 // opens a scope, never registers a thread-exit destructor inside the compiler's threads.
+//
+// One block outlives its arena: the largest (of at most `kept_limit` bytes), kept for the next
+// arena of any thread, which takes it as its first regular block. An arena per call that took all its memory from the
+// C library and gave it all back would have the library shrink and regrow its heap on every
+// call, and the kernel hand out fresh zeroed pages each time; with one block kept, most calls
+// take no new memory at all. The kept block is swapped in and out atomically. Under the address
+// sanitizer nothing is kept, so that it still sees any use of a dead arena's room.
 #include "arena.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FAULTMARK_KEEP_BLOCK 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FAULTMARK_KEEP_BLOCK 0
+#endif
+#endif
+#ifndef FAULTMARK_KEEP_BLOCK
+#define FAULTMARK_KEEP_BLOCK 1
+#endif
 
 namespace faultmark {
 
@@ -32,7 +54,24 @@ Arena& fallback() {
 
 struct alignas(alignof(std::max_align_t)) Arena::Block {
   Block* next;
+  std::size_t size;  // of the room after the header
 };
+
+namespace {
+
+// The kept block (an Arena::Block), or null.
+void* kept_block = nullptr;
+
+}  // namespace
+
+Arena::Block* Arena::swap_kept(Block* block) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return static_cast<Block*>(_InterlockedExchangePointer(&kept_block, block));
+#else
+  return static_cast<Block*>(
+      __atomic_exchange_n(&kept_block, static_cast<void*>(block), __ATOMIC_ACQ_REL));
+#endif
+}
 
 Arena::Arena(Arena&& other) noexcept
     : blocks_(other.blocks_), free_(other.free_), left_(other.left_),
@@ -45,19 +84,44 @@ Arena::Arena(Arena&& other) noexcept
 }
 
 Arena::~Arena() {
+  Block* largest = nullptr;
   while (blocks_ != nullptr) {
     Block* next = blocks_->next;
-    ::operator delete(blocks_);
+    if (FAULTMARK_KEEP_BLOCK && blocks_->size <= kept_limit &&
+        (largest == nullptr || blocks_->size > largest->size)) {
+      if (largest != nullptr) ::operator delete(largest);
+      largest = blocks_;
+    } else {
+      ::operator delete(blocks_);
+    }
     blocks_ = next;
+  }
+  if (largest != nullptr) {
+    // Keep the larger of this block and the one kept before.
+    Block* other = swap_kept(largest);
+    if (other != nullptr && other->size > largest->size) other = swap_kept(other);
+    if (other != nullptr) ::operator delete(other);
   }
 }
 
-char* Arena::new_block(std::size_t bytes) {
-  if (bytes > static_cast<std::size_t>(-1) - sizeof(Block)) throw std::bad_alloc();
-  Block* block = static_cast<Block*>(::operator new(sizeof(Block) + bytes));
+char* Arena::new_block(std::size_t bytes, bool regular) {
+  Block* block = nullptr;
+  if (FAULTMARK_KEEP_BLOCK && regular) {
+    block = swap_kept(nullptr);
+    if (block != nullptr && block->size < bytes) {
+      block = swap_kept(block);  // too small: put back (whatever another thread put there goes)
+      if (block != nullptr) ::operator delete(block);
+      block = nullptr;
+    }
+  }
+  if (block == nullptr) {
+    if (bytes > static_cast<std::size_t>(-1) - sizeof(Block)) throw std::bad_alloc();
+    block = static_cast<Block*>(::operator new(sizeof(Block) + bytes));
+    block->size = bytes;
+  }
   block->next = blocks_;
   blocks_ = block;
-  reserved_ += bytes;
+  reserved_ += block->size;
   return reinterpret_cast<char*>(block + 1);
 }
 
@@ -65,9 +129,9 @@ char* Arena::room(std::size_t bytes) {
   const std::size_t regular = next_size_ == 0 ? first_block : next_size_;
   // A large request (an array's new room, mostly) gets a block of its own size, and the current
   // block keeps its free room for the small ones: so the arena holds about what was asked for.
-  if (bytes >= regular / 4) return new_block(bytes);
-  free_ = new_block(regular);
-  left_ = regular;
+  if (bytes >= regular / 4) return new_block(bytes, false);
+  free_ = new_block(regular, true);
+  left_ = blocks_->size;  // a kept block may be larger
   if (regular < largest_block) next_size_ = 2 * regular;
   return free_;
 }

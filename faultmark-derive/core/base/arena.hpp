@@ -39,10 +39,17 @@ class Arena {
   // Bytes of all its blocks: what the arena holds from the system.
   std::size_t reserved() const { return reserved_; }
 
+  // The largest block kept, when an arena is gone, for the next one (see arena.cpp): an arena
+  // may start with a block of up to this size.
+  static constexpr std::size_t kept_limit = std::size_t{1} << 18;
+
  private:
   struct Block;
-  // The payload of a new block of `bytes` bytes, linked in.
-  char* new_block(std::size_t bytes);
+  // The payload of a new block of at least `bytes` bytes, linked in; a `regular` one (the
+  // current block, whose free room is used) may be the kept block when that is large enough.
+  char* new_block(std::size_t bytes, bool regular);
+  // Puts `block` (or nothing) where the kept block is, atomically; returns what was there.
+  static Block* swap_kept(Block* block);
   // Room for `bytes` bytes that the current block lacks: a block of their own (returned), or a
   // new current block (returned, and then `free_`).
   char* room(std::size_t bytes);
