@@ -88,13 +88,7 @@ TEST(Arena, GrowingOneAtATimeHoldsMemoryLinearInTheResult) {
 // that needs no more room than that takes nothing from the system. Under the address sanitizer
 // nothing is kept, so that a use of a dead arena's room is still caught.
 TEST(Arena, AGoneArenaLeavesItsLargestBlockToTheNext) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "nothing is kept under the address sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "nothing is kept under the address sanitizer";
-#endif
-#endif
+  if (!fm::Arena::keeps_block) GTEST_SKIP() << "nothing is kept under the address sanitizer";
   std::vector<void*> earlier;
   {
     fm::Arena gone;

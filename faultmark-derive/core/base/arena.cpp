@@ -22,17 +22,6 @@
 #include <intrin.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FAULTMARK_KEEP_BLOCK 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FAULTMARK_KEEP_BLOCK 0
-#endif
-#endif
-#ifndef FAULTMARK_KEEP_BLOCK
-#define FAULTMARK_KEEP_BLOCK 1
-#endif
-
 namespace faultmark {
 
 namespace {
@@ -87,7 +76,7 @@ Arena::~Arena() {
   Block* largest = nullptr;
   while (blocks_ != nullptr) {
     Block* next = blocks_->next;
-    if (FAULTMARK_KEEP_BLOCK && blocks_->size <= kept_limit &&
+    if (keeps_block && blocks_->size <= kept_limit &&
         (largest == nullptr || blocks_->size > largest->size)) {
       if (largest != nullptr) ::operator delete(largest);
       largest = blocks_;
@@ -106,7 +95,7 @@ Arena::~Arena() {
 
 char* Arena::new_block(std::size_t bytes, bool regular) {
   Block* block = nullptr;
-  if (FAULTMARK_KEEP_BLOCK && regular) {
+  if (keeps_block && regular) {
     block = swap_kept(nullptr);
     if (block != nullptr && block->size < bytes) {
       block = swap_kept(block);  // too small: put back (whatever another thread put there goes)

@@ -19,6 +19,14 @@
 
 #include "str_view.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FAULTMARK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FAULTMARK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace faultmark {
 
 // Blocks of memory handed out front to back; what is allocated never moves.
@@ -40,8 +48,14 @@ class Arena {
   std::size_t reserved() const { return reserved_; }
 
   // The largest block kept, when an arena is gone, for the next one (see arena.cpp): an arena
-  // may start with a block of up to this size.
+  // may start with a block of up to this size. Nothing is kept under the address sanitizer,
+  // which should see any use of a dead arena's room.
   static constexpr std::size_t kept_limit = std::size_t{1} << 18;
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+  static constexpr bool keeps_block = false;
+#else
+  static constexpr bool keeps_block = true;
+#endif
 
  private:
   struct Block;

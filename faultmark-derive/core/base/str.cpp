@@ -4,6 +4,7 @@
 #include <new>
 
 #include "arena.hpp"
+#include "move.hpp"
 
 namespace faultmark {
 
@@ -69,9 +70,9 @@ Str operator+(const Str& a, char b) {
   out += b;
   return out;
 }
-Str operator+(Str&& a, StrView b) { return static_cast<Str&&>(a += b); }
-Str operator+(Str&& a, const Str& b) { return static_cast<Str&&>(a += b); }
-Str operator+(Str&& a, const char* b) { return static_cast<Str&&>(a += b); }
-Str operator+(Str&& a, char b) { return static_cast<Str&&>(a += b); }
+Str operator+(Str&& a, StrView b) { return move(a += b); }
+Str operator+(Str&& a, const Str& b) { return move(a += b); }
+Str operator+(Str&& a, const char* b) { return move(a += b); }
+Str operator+(Str&& a, char b) { return move(a += b); }
 
 }  // namespace faultmark

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "move.hpp"
 #include "str_view.hpp"
 
 namespace faultmark {
@@ -34,7 +35,7 @@ class Str {
     return *this;
   }
   Str& operator=(Str&& other) noexcept {
-    Str taken(static_cast<Str&&>(other));
+    Str taken(move(other));
     swap(taken);
     return *this;
   }

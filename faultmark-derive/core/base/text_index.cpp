@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "move.hpp"
+
 namespace faultmark {
 
 namespace {
@@ -52,7 +54,7 @@ TextIndex::Inserted TextIndex::insert(Str text) {
   const std::size_t hash = hash_text(text);
   const std::size_t slot = probe(text, hash);
   if (slots_[slot] != 0) return {slots_[slot] - 1, false};
-  texts_.push_back(static_cast<Str&&>(text));
+  texts_.push_back(move(text));
   hashes_.push_back(hash);
   slots_[slot] = texts_.size();
   return {texts_.size() - 1, true};
