@@ -43,8 +43,8 @@ fm_token to_record(const tok::Token& token) {
 }
 
 Vec<fm_token> to_records(const tok::TokenStream& stream) {
-  Vec<fm_token> records(stream.tokens.size(), fm_token{});
-  fm_token* record = records.data();
+  Vec<fm_token> records;
+  records.reserve(stream.tokens.size());
   for (const tok::Token& t : stream.tokens) {
     // The bridge makes Rust strings of these texts without looking again. Nearly every text is
     // plain ASCII, which needs no decoding.
@@ -55,8 +55,7 @@ Vec<fm_token> to_records(const tok::TokenStream& stream) {
     if (ascii < len && !valid_utf8(t.text.substr(ascii))) {
       throw InternalError{"output text is not UTF-8"};
     }
-    *record++ = fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open, t.link,
-                         text, len};
+    records.push_back(to_record(t));
   }
   return records;
 }
