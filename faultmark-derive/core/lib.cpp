@@ -46,15 +46,8 @@ Vec<fm_token> to_records(const tok::TokenStream& stream) {
   Vec<fm_token> records;
   records.reserve(stream.tokens.size());
   for (const tok::Token& t : stream.tokens) {
-    // The bridge makes Rust strings of these texts without looking again. Nearly every text is
-    // plain ASCII, which needs no decoding.
-    const char* text = t.text.data();
-    const std::size_t len = t.text.size();
-    std::size_t ascii = 0;
-    while (ascii < len && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    if (ascii < len && !valid_utf8(t.text.substr(ascii))) {
-      throw InternalError{"output text is not UTF-8"};
-    }
+    // The bridge makes Rust strings of these texts without looking again.
+    if (!valid_utf8(t.text)) throw InternalError{"output text is not UTF-8"};
     records.push_back(to_record(t));
   }
   return records;

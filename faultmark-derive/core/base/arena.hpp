@@ -11,8 +11,8 @@
 // (tests, tools) they go to an arena that lasts as long as the thread. An object made inside a
 // scope must not be used after the scope's arena is gone, and an object made outside a scope
 // must not grow inside one (its new room would die with that arena); the C entry makes all of
-// its objects inside its own scope, and a template opens a scope on its own arena while it is
-// built, since it outlives every call.
+// its objects inside its own scope, and a template allocates nothing: its tokens view its
+// source literal, since it outlives every call.
 #pragma once
 
 #include <cstddef>

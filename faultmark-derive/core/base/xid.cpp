@@ -81,7 +81,10 @@ CodePoint decode_utf8(StrView s, std::size_t i) {
 }
 
 bool valid_utf8(StrView s) {
-  for (std::size_t i = 0; i < s.size();) {
+  // Nearly every text is plain ASCII, which needs no decoding.
+  std::size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  while (i < s.size()) {
     const std::size_t length = decode_utf8(s, i).length;
     if (length == 0) return false;
     i += length;

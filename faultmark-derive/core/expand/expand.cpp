@@ -6,7 +6,6 @@
 // implemented" errors from every place that uses the type.
 #include "expand.hpp"
 
-
 #include "../base/move.hpp"
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"

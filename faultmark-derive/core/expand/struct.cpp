@@ -17,8 +17,8 @@ namespace faultmark {
 
 namespace {
 
-// Asks the source field to provide (P1 for an optional source, P2 otherwise), with the tokens
-// pointing at the source field's member.
+// Asks the source field to provide (through the `Option` for an optional source), with the
+// tokens pointing at the source field's member.
 void source_provide(const Field& source, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(source) = &self.$source {

@@ -12,7 +12,6 @@
 // built at run time and nothing is shared mutably, so scans are independent of one another.
 #include "scan_expr.hpp"
 
-
 #include "../base/move.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
@@ -328,8 +327,8 @@ bool can_begin_expr(const syn::Cursor& c) {
   for (const PunctStart& p : punct_starts) {
     if (p.first != first) continue;
     bool follows = false;
-    for (StrView op : p.ops) {
-      if (!op.empty() && c.peek_op(op)) follows = true;
+    for (std::size_t i = 0; i < sizeof p.ops / sizeof p.ops[0] && !follows; ++i) {
+      follows = c.peek_op(p.ops[i]);  // an empty entry never follows
     }
     return follows == p.when_op;
   }
@@ -399,9 +398,9 @@ Error unsupported(const syn::Cursor& c) { return c.error("unsupported expression
 Status scan_expr(syn::Cursor& input) {
   const scan::State* state = &scan::INIT;
   std::size_t depth = 0;
+  Status read = syn::ok();  // a failure returns at once, so one serves every step
   for (;;) {
     const scan::Action* action = nullptr;
-    Status read = syn::ok();
     for (const scan::Rule& rule : *state) {
       if (matches(rule.input, input, depth, read)) {
         action = &rule.action;

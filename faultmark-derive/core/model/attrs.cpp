@@ -11,7 +11,6 @@
 // nesting depth must cost heap, not the compiler thread's stack.
 #include "attrs.hpp"
 
-
 #include "../base/move.hpp"
 #include "../base/str.hpp"
 #include "../base/str_view.hpp"
@@ -27,7 +26,7 @@ constexpr const char* trait_names[trait_count] = {
 };
 
 bool is_string_literal(const tok::Token& t) {
-  return t.is_literal() && syn::lit_kind(t) == syn::LitKind::Str;
+  return syn::lit_kind(t) == syn::LitKind::Str;
 }
 
 // One message at `at`, as a failed status.
@@ -394,7 +393,7 @@ class Rewriter {
 
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
   Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
-    const syn::LitKind kind = next.is_literal() ? syn::lit_kind(next) : syn::LitKind::Unknown;
+    const syn::LitKind kind = syn::lit_kind(next);
     std::uint32_t index = 0;
     std::uint32_t second = 0;
     if (next.is_ident()) {

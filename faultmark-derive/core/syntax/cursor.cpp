@@ -10,7 +10,6 @@
 // taken before a read and one taken after it bracket the groups read in between whole.
 #include "cursor.hpp"
 
-
 #include "../base/move.hpp"
 #include "../base/str.hpp"
 

@@ -8,7 +8,6 @@
 // (`<T as Tr<A, B>>::C`) does not count.
 #include "derive.hpp"
 
-
 #include "../base/move.hpp"
 #include "grammar.hpp"
 #include "ident.hpp"

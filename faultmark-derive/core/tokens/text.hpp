@@ -3,7 +3,7 @@
 // A derive copies tokens all the time (pieces into templates, ranges into streams), so a token
 // is a small trivially copyable value and copying a stream is one memmove. The characters live
 // in the arena of the call (see base/arena.hpp), which outlives every stream of one derive
-// call; a template keeps its texts in an arena of its own, which lives for the process.
+// call, or in the source literal of a template, which lives for the process.
 #pragma once
 
 #include "../base/arena.hpp"

@@ -54,7 +54,7 @@ struct Token {
   std::uint32_t link = 0;
   // Ident: the name without `r#`. Punct: the one character. Literal: the source text (Input),
   // the unescaped value (String), the decimal digits (Integer). Open/Close: empty. The
-  // characters live in the call's arena (or a template's) that outlives the token.
+  // characters live in the call's arena (or a template's source literal) that outlives the token.
   StrView text;
 
   bool is_ident() const { return kind == Kind::Ident; }
