@@ -4,11 +4,11 @@
 //! The sources are joined into at most two translation units, one per layer of the core, then
 //! archived in one step. The script runs under the one job token cargo took for it: it makes
 //! two units, compiled side by side, only when cargo's jobserver gives it a second token (or
-//! there is no jobserver to ask), and one unit otherwise. Two families of tools: GCC-style drivers (g++, clang++, MinGW-w64)
-//! with `ar`, and on windows-msvc `cl.exe` with `lib.exe`. The proc macro runs inside the
-//! compiler, so it is built for the host, and the tools are the host's: the ecosystem's
-//! host-first variables (`CXX_<triple>`, `HOST_CXX`, then `CXX`) choose them, since a cross build
-//! exports `CXX` for its target.
+//! there is no jobserver to ask), and one unit otherwise. Two families of tools: GCC-style
+//! drivers (g++, clang++, MinGW-w64) with `ar`, and on windows-msvc `cl.exe` with `lib.exe`.
+//! The proc macro runs inside the compiler, so it is built for the host, and the tools are the
+//! host's: the ecosystem's host-first variables (`CXX_<triple>`, `HOST_CXX`, then `CXX`) choose
+//! them, since a cross build exports `CXX` for its target.
 //!
 //! With the `unstable-provide` feature the script also asks the compiler, while the core
 //! compiles, whether it allows `error_generic_member_access`; the answer decides whether
@@ -141,19 +141,19 @@ fn main() {
     let (cxx, ar) = find_tools(&host, &out_dir);
     // Two units beside each other when a second job may run: cargo's jobserver gives a token
     // now, or there is no jobserver to ask. Without a token the two would run one after the
-    // other, and then one unit is cheaper: the two repeat the shared headers and the inline code
-    // both use (4.06 G instructions for one unit against 4.44 G for two).
+    // other, and then one unit is cheaper (see `unity_units`).
     let mut jobs = Jobs {
         server: None,
         token: None,
     };
-    if worker_count() > 1 {
+    let workers = worker_count();
+    if workers > 1 {
         jobs.server = Jobserver::from_env();
         if let Some(server) = &mut jobs.server {
             jobs.token = server.try_acquire();
         }
     }
-    let two = worker_count() > 1 && (jobs.server.is_none() || jobs.token.is_some());
+    let two = workers > 1 && (jobs.server.is_none() || jobs.token.is_some());
     let units = unity_units(&out_dir, &layers, two, &mut jobs);
     let objects = compile_all(&host, &cxx, &core, &out_dir, &units, &mut jobs);
     let archive = if host.msvc {
@@ -392,7 +392,7 @@ fn msvc_environment(out_dir: &Path) -> Option<Vec<(OsString, OsString)>> {
     for line in dumped.lines() {
         if let Some((key, value)) = line.split_once('=') {
             for wanted in &["PATH", "INCLUDE", "LIB", "LIBPATH"] {
-                if key.to_ascii_uppercase() == *wanted {
+                if key.eq_ignore_ascii_case(wanted) {
                     vars.push((OsString::from(wanted), OsString::from(value)));
                 }
             }
