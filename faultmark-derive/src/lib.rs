@@ -360,12 +360,7 @@ impl Flat {
                 }
                 done.truncate(first);
                 let mut group = Group::new(DELIMITERS[flag], stream);
-                let location = records[open].span as usize;
-                group.set_span(if location < self.spans.len() {
-                    self.spans[location]
-                } else {
-                    spans.at(records[open].span)
-                });
+                group.set_span(spans.at(records[open].span));
                 done.push(Some(group));
                 count = outer_count + 1;
             } else {
