@@ -315,8 +315,8 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
     // Outside a developer prompt cl.exe is not on PATH: take the environment that the Visual
     // Studio installation sets up for the host's architecture. This script runs on the host, so
     // the installation can only be there when the script itself is built for windows-msvc; in
-    // any other build of it (a Linux machine that plays an MSVC host in a check) the lookup is
-    // not even compiled in.
+    // any other build of it (a Linux machine that plays an MSVC host in a check) the lookup
+    // never runs.
     cargo("rerun-if-env-changed", "VCINSTALLDIR");
     if cfg!(target_env = "msvc")
         && (cxx.from_var.is_none() || ar.from_var.is_none())
