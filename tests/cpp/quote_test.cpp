@@ -172,9 +172,7 @@ TEST(Template, MisusedHolesAreInternalErrors) {
 TEST(Template, MalformedTemplatesAreInternalErrors) {
   const char* bad[] = {"(a", "a)", "(a]", "{ [ } ]", "1", "\"s\"", "'", "' a", "a ` b", "\\"};
   for (const char* source : bad) {
-    // Reported where it is used, inside a derive call: constructing a static cannot throw.
-    EXPECT_NO_THROW(Template{source}) << source;
-    EXPECT_THROW(Template{source}.make(0), InternalError) << source;
+    EXPECT_THROW(Template{source}, InternalError) << source;
   }
   // The limits: 256 tokens and holes, 64 distinct holes. A lifetime is two tokens, so one that
   // starts at the last place overflows.

@@ -3,7 +3,7 @@
 // The template text is read by a tokenizer of its own rather than the lexer, because the lexer
 // is not part of the derive (the compiler lexes user code for us). Template text is ours and
 // small, so anything outside its little grammar is our bug, an InternalError when the template
-// is emitted. Hole names are resolved to slots at construction; `emit` only matches the few
+// is constructed. Hole names are resolved to slots at construction; `emit` only matches the few
 // given names to slots once, then copies tokens. Groups are rebuilt through TokenStream::open and
 // close, so links come out right whatever the pieces' sizes; the open groups of one emit sit in a
 // fixed array because template nesting is bounded at construction.
@@ -34,8 +34,8 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
 
 }  // namespace
 
-Template::Template(const char* source) noexcept {
-  broken_ = parse(source ? source : "");
+Template::Template(const char* source) {
+  if (const char* problem = parse(source ? source : "")) fail(problem);
 }
 
 // Reads the template text into items; the first problem, or nullptr.
@@ -145,7 +145,6 @@ void Template::place(tok::TokenStream& out, tok::Span span, std::initializer_lis
 // template token.
 void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
                           std::initializer_list<Arg> args) const {
-  if (broken_) fail(broken_);
   // Match names to slots once: every slot needs exactly one piece, every piece a slot. Names are
   // short and mostly differ in their first character, which is compared first.
   tok::Range pieces[max_holes];

@@ -14,8 +14,8 @@
 // Template text holds identifiers (`r#type` too), lifetimes (`'static`), punctuation (adjacent
 // characters are Joint, as the compiler lexes them: a following lifetime or hole leaves a
 // character Alone), the three delimiters and holes; nothing else. A bad template, or one of more
-// than 256 tokens and holes, throws InternalError when it is emitted: construction cannot throw,
-// which spares every function-local static the code that would undo a failed initialisation.
+// than 256 tokens and holes, throws InternalError where it is constructed: inside the first
+// derive call that needs it, which reports it like any other internal error.
 // The template's tokens view its source text, which must outlive it: a string literal.
 #pragma once
 
@@ -52,7 +52,7 @@ struct Arg {
 class Template {
  public:
   // `source` must outlive the template (a string literal).
-  explicit Template(const char* source) noexcept;
+  explicit Template(const char* source);
 
   // Appends the template to `out`. Every hole must be given exactly once in `args`, by name, in
   // any order; a missing or unknown name is a programming error (reported as an internal error).
@@ -92,8 +92,6 @@ class Template {
   StrView holes_[max_holes];
   std::uint16_t item_count_ = 0;
   std::uint8_t hole_count_ = 0;
-  // Why the source is not a template, or nullptr.
-  const char* broken_ = nullptr;
 };
 
 }  // namespace faultmark::quote
