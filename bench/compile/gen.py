@@ -718,10 +718,12 @@ fn expansion(name: &str) -> &'static str {{
 """
 
 
-def cargo_toml(variant, crate_dir, runtime=RUNTIME, serde=False):
+def cargo_toml(variant, crate_dir, runtime=RUNTIME, serde=False, registry=None):
     name = f"fm_bench_{variant}"
     deps = 'serde = { version = "1", features = ["derive"] }\n' if serde else ""
-    if variant == "faultmark":
+    if variant == "faultmark" and registry:
+        deps += f'faultmark = "={registry.version}"\n'
+    elif variant == "faultmark":
         rel = os.path.relpath(runtime, crate_dir)
         deps += f'faultmark = {{ path = "{rel}" }}\n'
     elif variant == "derive_more":
@@ -734,13 +736,15 @@ def cargo_toml(variant, crate_dir, runtime=RUNTIME, serde=False):
             "[workspace]\n")
 
 
-DEBIAN_CONFIG = """# derive_more, serde and their dependencies come from Debian's packaged crates.
-[source.crates-io]
-replace-with = "debian"
+DEBIAN = "/usr/share/cargo/registry"
 
-[source.debian]
-directory = "/usr/share/cargo/registry"
-"""
+
+def registry_config(directory=DEBIAN):
+    what = ("derive_more, serde and their dependencies come from Debian's packaged crates"
+            if directory == DEBIAN else
+            "faultmark comes from a registry as users get it, beside Debian's packaged crates")
+    return (f"# {what}.\n[source.crates-io]\nreplace-with = \"bench\"\n\n"
+            f"[source.bench]\ndirectory = \"{directory}\"\n")
 
 
 def write_if_changed(path, text):
@@ -755,13 +759,14 @@ def write_if_changed(path, text):
         fh.write(text)
 
 
-def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False):
-    """Writes one workload crate; `runtime` is the faultmark runtime crate to depend on. With
-    `serde` the crate also derives serde's traits on a few types (directory `n<N>-serde`)."""
+def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False, registry=None):
+    """Writes one workload crate; `runtime` is the faultmark runtime crate to depend on, by path,
+    or `registry` (see `bench/compile/run`) holds it packaged. With `serde` the crate also derives
+    serde's traits on a few types (directory `n<N>-serde`)."""
     group = os.path.join(root, f"n{n}-serde" if serde else f"n{n}")
     crate = os.path.join(group, variant)
     os.makedirs(os.path.join(crate, "src"), exist_ok=True)
-    write_if_changed(os.path.join(crate, "Cargo.toml"), cargo_toml(variant, crate, runtime, serde))
+    write_if_changed(os.path.join(crate, "Cargo.toml"), cargo_toml(variant, crate, runtime, serde, registry))
     write_if_changed(os.path.join(crate, "src", "lib.rs"), lib_rs(workload(n), variant, tool, runtime, serde))
     if variant in FLOOR_DERIVES:
         floor = os.path.join(group, "floor")
@@ -770,9 +775,17 @@ def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False):
                          '[package]\nname = "fm_floor"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
                          "[lib]\nproc-macro = true\n\n[workspace]\n")
         write_if_changed(os.path.join(floor, "src", "lib.rs"), floor_lib_rs(workload(n)))
-    if variant == "derive_more" or serde:
+    from_registry = variant == "faultmark" and registry
+    if variant == "derive_more" or serde or from_registry:
         os.makedirs(os.path.join(crate, ".cargo"), exist_ok=True)
-        write_if_changed(os.path.join(crate, ".cargo", "config.toml"), DEBIAN_CONFIG)
+        write_if_changed(os.path.join(crate, ".cargo", "config.toml"),
+                         registry_config(registry.directory if registry else DEBIAN))
+    if from_registry:
+        # A freshly packaged crate has a checksum of its own, which an old lock file contradicts.
+        try:
+            os.remove(os.path.join(crate, "Cargo.lock"))
+        except FileNotFoundError:
+            pass
     return crate
 
 
