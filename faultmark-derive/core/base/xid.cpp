@@ -6,6 +6,7 @@
 #include "xid.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 #include "ascii.hpp"
 
@@ -81,9 +82,19 @@ CodePoint decode_utf8(StrView s, std::size_t i) {
 }
 
 bool valid_utf8(StrView s) {
-  // Nearly every text is plain ASCII, which needs no decoding.
-  std::size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  // Nearly every text is plain ASCII, which needs no decoding: skipped eight bytes at a time,
+  // through plain pointers (this runs over every byte the derive writes, unoptimised).
+  const char* const begin = s.data();
+  const char* const end = begin + s.size();
+  const char* p = begin;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080U) != 0) break;
+    p += 8;
+  }
+  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  std::size_t i = static_cast<std::size_t>(p - begin);
   while (i < s.size()) {
     const std::size_t length = decode_utf8(s, i).length;
     if (length == 0) return false;

@@ -201,7 +201,7 @@ tok::TokenStream provide_method(const Enum& input) {
 tok::TokenStream impl_enum(const Enum& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
   const ImplHeader header{input.ident, split, *input.generics};
-  const BoundTokens bt;
+  const BoundTokens bt(*input.generics);
   InferredBounds error_bounds;
 
   ErrorImplParts parts;

@@ -148,7 +148,8 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
                                            {"backtrace", backtrace}});
 }
 
-BoundTokens::BoundTokens() {
+BoundTokens::BoundTokens(const syn::Generics& generics) {
+  if (!generics.has_type_params()) return;
   static const quote::Template self_template(R"( Self )");
   static const quote::Template error_template(R"( std::error::Error )");
   static const quote::Template error_static_template(R"( std::error::Error + 'static )");

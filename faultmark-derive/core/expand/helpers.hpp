@@ -65,14 +65,16 @@ void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span s
 // A member as tokens: its identifier, or an unsuffixed integer with the member's span.
 tok::TokenStream member_tokens(const Member& member);
 
-// Bounds and subjects the generators record in InferredBounds; all call-site spans.
+// Bounds and subjects the generators record in InferredBounds; all call-site spans. Only a type
+// with type parameters gets bounds, so for any other these stay empty, unused: a derive on a
+// plain type pays nothing for them.
 struct BoundTokens {
   tok::TokenStream self_ty;       // `Self`
   tok::TokenStream error;         // `std::error::Error`
   tok::TokenStream error_static;  // `std::error::Error + 'static`
   tok::TokenStream traits[trait_count];  // `::core::fmt::Debug`, ... in Trait order
 
-  BoundTokens();
+  explicit BoundTokens(const syn::Generics& generics);
 };
 
 // What every impl header of one type shares.

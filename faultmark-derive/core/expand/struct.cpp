@@ -175,7 +175,7 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
 tok::TokenStream impl_struct(const Struct& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
   const ImplHeader header{input.ident, split, *input.generics};
-  const BoundTokens bt;
+  const BoundTokens bt(*input.generics);
   InferredBounds error_bounds;
 
   ErrorImplParts parts;
