@@ -37,18 +37,16 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
   return derive(*parsed, options);
 }
 
-fm_token to_record(const tok::Token& token) {
-  return fm_token{static_cast<std::uint8_t>(token.kind), token.flag, token.span, token.span_open,
-                  token.link, token.text.data(), token.text.size()};
-}
-
 Vec<fm_token> to_records(const tok::TokenStream& stream) {
+  // Sized first and then filled through a pointer: this runs once per output token, without an
+  // optimiser, where an append per record costs two calls.
   Vec<fm_token> records;
-  records.reserve(stream.tokens.size());
+  records.resize(stream.tokens.size(), fm_token{});
+  fm_token* record = records.data();
   for (const tok::Token& t : stream.tokens) {
     // The bridge makes Rust strings of these texts without looking again.
     if (!valid_utf8(t.text)) throw InternalError{"output text is not UTF-8"};
-    records.push_back(to_record(t));
+    *record++ = to_record(t);
   }
   return records;
 }

@@ -7,11 +7,9 @@
 // ever sees the core's types there.
 #pragma once
 
-#if defined(__GNUC__) || defined(__clang__)
-#define FAULTMARK_CAST [[gnu::always_inline]] inline constexpr
-#else
-#define FAULTMARK_CAST inline constexpr
-#endif
+#include "inline.hpp"
+
+#define FAULTMARK_CAST FAULTMARK_INLINE inline constexpr
 
 namespace faultmark {
 

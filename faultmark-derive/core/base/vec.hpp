@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "inline.hpp"
 #include "move.hpp"
 
 // Element traits from the compiler's builtins (every supported compiler has these), so that no
@@ -109,17 +110,17 @@ class Vec {
     other.cap_ = cap;
   }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  std::size_t capacity() const { return cap_; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
+  FAULTMARK_INLINE std::size_t size() const { return size_; }
+  FAULTMARK_INLINE bool empty() const { return size_ == 0; }
+  FAULTMARK_INLINE std::size_t capacity() const { return cap_; }
+  FAULTMARK_INLINE T* data() { return data_; }
+  FAULTMARK_INLINE const T* data() const { return data_; }
+  FAULTMARK_INLINE T* begin() { return data_; }
+  FAULTMARK_INLINE T* end() { return data_ + size_; }
+  FAULTMARK_INLINE const T* begin() const { return data_; }
+  FAULTMARK_INLINE const T* end() const { return data_ + size_; }
+  FAULTMARK_INLINE T& operator[](std::size_t i) { return data_[i]; }
+  FAULTMARK_INLINE const T& operator[](std::size_t i) const { return data_[i]; }
   // Checked: a position past the end throws (tests index this way).
   T& at(std::size_t i) {
     if (i >= size_) detail::vec_out_of_range();
@@ -129,10 +130,10 @@ class Vec {
     if (i >= size_) detail::vec_out_of_range();
     return data_[i];
   }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
+  FAULTMARK_INLINE T& front() { return data_[0]; }
+  FAULTMARK_INLINE const T& front() const { return data_[0]; }
+  FAULTMARK_INLINE T& back() { return data_[size_ - 1]; }
+  FAULTMARK_INLINE const T& back() const { return data_[size_ - 1]; }
 
   void reserve(std::size_t capacity) {
     if (capacity > cap_) grow_to(capacity);

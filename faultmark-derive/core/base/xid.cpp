@@ -6,7 +6,6 @@
 #include "xid.hpp"
 
 #include <cstdint>
-#include <cstring>
 
 #include "ascii.hpp"
 
@@ -82,20 +81,13 @@ CodePoint decode_utf8(StrView s, std::size_t i) {
 }
 
 bool valid_utf8(StrView s) {
-  // Nearly every text is plain ASCII, which needs no decoding: skipped eight bytes at a time,
-  // through plain pointers (this runs over every byte the derive writes, unoptimised).
-  const char* const begin = s.data();
-  const char* const end = begin + s.size();
-  const char* p = begin;
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word & 0x8080808080808080U) != 0) break;
-    p += 8;
-  }
-  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
-  std::size_t i = static_cast<std::size_t>(p - begin);
-  while (i < s.size()) {
+  // Nearly every text is plain ASCII, which needs no decoding. One pass over plain pointers
+  // tells: this runs over every byte the derive writes, without an optimiser.
+  const char* const end = s.data() + s.size();
+  unsigned char bits = 0;
+  for (const char* c = s.data(); c != end; ++c) bits |= static_cast<unsigned char>(*c);
+  if (bits < 0x80) return true;
+  for (std::size_t i = 0; i < s.size();) {
     const std::size_t length = decode_utf8(s, i).length;
     if (length == 0) return false;
     i += length;
