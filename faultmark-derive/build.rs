@@ -33,8 +33,8 @@ use std::time::Duration;
 
 /// No optimisation, for GCC and clang alike: the core's compile is paid in every user's cold
 /// build, while its run time per type stays a small fraction of the compiler's own work. With
-/// g++ 12, the two units of the core cost 5.68 G instructions to compile at -Og and 4.44 G at
-/// -O0; the core then takes about 14 us per type at -Og and 40 us at -O0, where rustc itself
+/// g++ 12, the two units of the core cost 5.75 G instructions to compile at -Og and 4.47 G at
+/// -O0; the core then takes about 14 us per type at -Og and 32 us at -O0, where rustc itself
 /// spends about 270 us per type in a check. (Clang reads -Og as -O1, four times the CPU of -O0.)
 const OPT_LEVEL: &str = "-O0";
 /// cl's counterpart of -O0 (not measured: no MSVC here).
@@ -747,7 +747,7 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 /// beside the first), else one in all. Every unit of the core includes the same headers, and
 /// parsing those and compiling their inline code is a large part of a unit's compile time, so a
 /// few large units build several times faster than one per source file. One unit costs the
-/// least CPU (g++ 12 at -O0: 4.06 G instructions against 4.44 G for the two layers), but two
+/// least CPU (g++ 12 at -O0: 4.10 G instructions against 4.47 G for the two layers), but two
 /// finish in little more than half the wall time where a second core is free, and this compile
 /// is on the critical path of a cold build. `jobs` is there to give its token back should a unit
 /// not be written.

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "inline.hpp"
 #include "move.hpp"
 #include "str_view.hpp"
 
@@ -55,27 +54,27 @@ class Str {
     other.cap_ = n;
   }
 
-  FAULTMARK_INLINE StrView view() const { return StrView(data(), size_); }
+  StrView view() const { return StrView(data(), size_); }
   // To a standard string or view, for tests and tools (see StrView).
   template <class S, class = typename S::traits_type>
   operator S() const {  // NOLINT: implicit
     return S(data(), size_);
   }
 
-  FAULTMARK_INLINE std::size_t size() const { return size_; }
-  FAULTMARK_INLINE std::size_t length() const { return size_; }
-  FAULTMARK_INLINE bool empty() const { return size_ == 0; }
-  FAULTMARK_INLINE const char* data() const { return data_ != nullptr ? data_ : ""; }
-  FAULTMARK_INLINE const char* c_str() const { return data(); }
-  FAULTMARK_INLINE char* begin() { return data_; }
-  FAULTMARK_INLINE char* end() { return data_ + size_; }
-  FAULTMARK_INLINE const char* begin() const { return data(); }
-  FAULTMARK_INLINE const char* end() const { return data() + size_; }
-  FAULTMARK_INLINE char& operator[](std::size_t i) { return data_[i]; }
-  FAULTMARK_INLINE char operator[](std::size_t i) const { return data_[i]; }
-  FAULTMARK_INLINE char& back() { return data_[size_ - 1]; }
-  FAULTMARK_INLINE char back() const { return data_[size_ - 1]; }
-  FAULTMARK_INLINE char front() const { return data_[0]; }
+  std::size_t size() const { return size_; }
+  std::size_t length() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return data_ != nullptr ? data_ : ""; }
+  const char* c_str() const { return data(); }
+  char* begin() { return data_; }
+  char* end() { return data_ + size_; }
+  const char* begin() const { return data(); }
+  const char* end() const { return data() + size_; }
+  char& operator[](std::size_t i) { return data_[i]; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  char& back() { return data_[size_ - 1]; }
+  char back() const { return data_[size_ - 1]; }
+  char front() const { return data_[0]; }
 
   void reserve(std::size_t capacity) {
     if (capacity > cap_) grow_to(capacity);

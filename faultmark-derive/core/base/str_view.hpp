@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "inline.hpp"
-
 namespace faultmark {
 
 class StrView {
@@ -19,10 +17,8 @@ class StrView {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   constexpr StrView() = default;
-  FAULTMARK_INLINE constexpr StrView(const char* text, std::size_t size)
-      : data_(text), size_(size) {}
-  // NOLINTNEXTLINE: implicit
-  FAULTMARK_INLINE constexpr StrView(const char* text) : data_(text), size_(length_of(text)) {}
+  constexpr StrView(const char* text, std::size_t size) : data_(text), size_(size) {}
+  constexpr StrView(const char* text) : data_(text), size_(length_of(text)) {}  // NOLINT: implicit
   // Any contiguous text with `data()` and `size()` (the core's `Str`, a test's standard string).
   template <class S, class = decltype(static_cast<const S*>(nullptr)->size())>
   constexpr StrView(const S& text) : data_(text.data()), size_(text.size()) {}  // NOLINT: implicit
@@ -34,15 +30,15 @@ class StrView {
     return S(data_, size_);
   }
 
-  FAULTMARK_INLINE constexpr const char* data() const { return data_; }
-  FAULTMARK_INLINE constexpr std::size_t size() const { return size_; }
-  FAULTMARK_INLINE constexpr std::size_t length() const { return size_; }
-  FAULTMARK_INLINE constexpr bool empty() const { return size_ == 0; }
-  FAULTMARK_INLINE constexpr const char* begin() const { return data_; }
-  FAULTMARK_INLINE constexpr const char* end() const { return data_ + size_; }
-  FAULTMARK_INLINE constexpr char operator[](std::size_t i) const { return data_[i]; }
-  FAULTMARK_INLINE constexpr char front() const { return data_[0]; }
-  FAULTMARK_INLINE constexpr char back() const { return data_[size_ - 1]; }
+  constexpr const char* data() const { return data_; }
+  constexpr std::size_t size() const { return size_; }
+  constexpr std::size_t length() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr const char* begin() const { return data_; }
+  constexpr const char* end() const { return data_ + size_; }
+  constexpr char operator[](std::size_t i) const { return data_[i]; }
+  constexpr char front() const { return data_[0]; }
+  constexpr char back() const { return data_[size_ - 1]; }
 
   // At most `count` characters from `from`, which must not pass the end.
   constexpr StrView substr(std::size_t from, std::size_t count = npos) const {

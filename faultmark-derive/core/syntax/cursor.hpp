@@ -16,7 +16,6 @@
 #include <cstdint>
 
 #include "../base/error.hpp"
-#include "../base/inline.hpp"
 #include "../base/str_view.hpp"
 #include "../tokens/token.hpp"
 
@@ -33,15 +32,15 @@ class Cursor {
   static Cursor over(tok::Range r) { return Cursor(r.begin, r.end, tok::call_site); }
 
   // No token is left (invisible groups with nothing in them do not count).
-  FAULTMARK_INLINE bool eof() const { return token() == nullptr; }
+  bool eof() const { return token() == nullptr; }
   // The current token, inside any invisible groups that start here, or nullptr at the end.
   const tok::Token* token() const;
   // The token `n` trees ahead (0 is the current one), or nullptr past the end.
   const tok::Token* peek_tree(unsigned n) const;
   // Where the cursor stands in the buffer (before any invisible group that starts here).
-  FAULTMARK_INLINE const tok::Token* position() const { return ptr_; }
-  FAULTMARK_INLINE const tok::Token* limit() const { return end_; }
-  FAULTMARK_INLINE tok::Span end_span() const { return end_span_; }
+  const tok::Token* position() const { return ptr_; }
+  const tok::Token* limit() const { return end_; }
+  tok::Span end_span() const { return end_span_; }
   // Span of the current tree (a group's whole span), or `end_span` at the end.
   tok::Span span() const;
   // The trees from here to the end.
@@ -56,7 +55,7 @@ class Cursor {
 
   // The current tree as stored: an invisible group is not entered. For readers that copy
   // tokens and must keep a macro's grouping; nullptr at the end.
-  FAULTMARK_INLINE const tok::Token* tree() const { return ptr_ == end_ ? nullptr : ptr_; }
+  const tok::Token* tree() const { return ptr_ == end_ ? nullptr : ptr_; }
   // Moves past `tree()` whole.
   const tok::Token* bump_tree();
 
