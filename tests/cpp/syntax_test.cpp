@@ -11,6 +11,7 @@
 #include "syntax/cursor.hpp"
 #include "syntax/derive.hpp"
 #include "syntax/expr.hpp"
+#include "syntax/ident.hpp"
 #include "syntax/ty.hpp"
 
 namespace syn = faultmark::syn;
@@ -647,6 +648,28 @@ TEST(SyntaxExpr, OneOperandOrAnError) {
   syn::Result<syn::ExprKind> kind = syn::parse_expr(cursor);
   ASSERT_FALSE(kind.ok());
   EXPECT_EQ(f.first_message(kind.error()), "expected expression @ 1:1-1:2 1:1-1:2");
+}
+
+// Reserved words are refused as identifiers, raw ones accepted. The lookup skips words longer
+// than the longest reserved one, so the table's ends and the words of that length matter.
+TEST(SyntaxIdent, ReservedWordsAreNoIdentifiers) {
+  struct Case {
+    const char* source;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"Self", false},     {"_", false},        {"abstract", false}, {"continue", false},
+      {"override", false}, {"unsized", false},  {"yield", false},    {"struct", false},
+      {"r#struct", true},  {"r#continue", true}, {"continues", true}, {"overrides", true},
+      {"Selfish", true},   {"a", true},         {"zzz", true},       {"STRUCT", true},
+      {"A", true},         {"yields", true},    {"__", true},        {"abstracts", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Fixture f = lex_fixture(c.source);
+    ASSERT_EQ(f.tokens.size(), 1u);
+    EXPECT_EQ(syn::passes_ident_test(f.tokens.tokens[0]), c.passes);
+  }
 }
 
 }  // namespace

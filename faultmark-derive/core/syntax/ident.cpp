@@ -14,13 +14,26 @@ constexpr StrView reserved[] = {
     "unsafe", "unsized", "use",     "virtual", "where",  "while",   "yield",
 };
 
+// The longest of them; most identifiers are longer and need no search.
+constexpr std::size_t longest_reserved = 8;
+
+constexpr bool none_longer_than(std::size_t size) {
+  for (StrView word : reserved) {
+    if (word.size() > size) return false;
+  }
+  return true;
+}
+static_assert(none_longer_than(longest_reserved), "a reserved word is longer than the longest");
+
 bool is_reserved(StrView text) {
+  if (text.size() > longest_reserved) return false;
   std::size_t lo = 0;
   std::size_t hi = sizeof(reserved) / sizeof(reserved[0]);
   while (lo < hi) {
-    std::size_t mid = (lo + hi) / 2;
-    if (reserved[mid] == text) return true;
-    if (reserved[mid] < text) {
+    const std::size_t mid = (lo + hi) / 2;
+    const int order = reserved[mid].compare(text);
+    if (order == 0) return true;
+    if (order < 0) {
       lo = mid + 1;
     } else {
       hi = mid;
