@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "inline.hpp"
+
 namespace faultmark {
 
 class StrView {
@@ -30,13 +32,13 @@ class StrView {
     return S(data_, size_);
   }
 
-  constexpr const char* data() const { return data_; }
-  constexpr std::size_t size() const { return size_; }
+  FAULTMARK_INLINE constexpr const char* data() const { return data_; }
+  FAULTMARK_INLINE constexpr std::size_t size() const { return size_; }
   constexpr std::size_t length() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
-  constexpr const char* begin() const { return data_; }
-  constexpr const char* end() const { return data_ + size_; }
-  constexpr char operator[](std::size_t i) const { return data_[i]; }
+  FAULTMARK_INLINE constexpr bool empty() const { return size_ == 0; }
+  FAULTMARK_INLINE constexpr const char* begin() const { return data_; }
+  FAULTMARK_INLINE constexpr const char* end() const { return data_ + size_; }
+  FAULTMARK_INLINE constexpr char operator[](std::size_t i) const { return data_[i]; }
   constexpr char front() const { return data_[0]; }
   constexpr char back() const { return data_[size_ - 1]; }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "../base/inline.hpp"
 #include "../base/span.hpp"
 #include "../base/str.hpp"
 #include "../base/str_view.hpp"
@@ -57,22 +58,22 @@ struct Token {
   // characters live in the call's arena (or a template's source literal) that outlives the token.
   StrView text;
 
-  bool is_ident() const { return kind == Kind::Ident; }
+  FAULTMARK_INLINE bool is_ident() const { return kind == Kind::Ident; }
   // A non-raw identifier with exactly this text (keywords are identifiers too).
   bool is_ident(StrView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
   }
-  bool is_raw() const { return kind == Kind::Ident && flag != 0; }
-  bool is_punct() const { return kind == Kind::Punct; }
+  FAULTMARK_INLINE bool is_raw() const { return kind == Kind::Ident && flag != 0; }
+  FAULTMARK_INLINE bool is_punct() const { return kind == Kind::Punct; }
   bool is_punct(char c) const { return kind == Kind::Punct && text.size() == 1 && text[0] == c; }
-  bool is_literal() const { return kind == Kind::Literal; }
-  bool is_open() const { return kind == Kind::Open; }
+  FAULTMARK_INLINE bool is_literal() const { return kind == Kind::Literal; }
+  FAULTMARK_INLINE bool is_open() const { return kind == Kind::Open; }
   bool is_open(Delimiter d) const { return kind == Kind::Open && delimiter() == d; }
-  bool is_close() const { return kind == Kind::Close; }
-  Spacing spacing() const { return static_cast<Spacing>(flag); }
-  bool joint() const { return kind == Kind::Punct && spacing() == Spacing::Joint; }
-  Delimiter delimiter() const { return static_cast<Delimiter>(flag); }
-  LitOrigin origin() const { return static_cast<LitOrigin>(flag); }
+  FAULTMARK_INLINE bool is_close() const { return kind == Kind::Close; }
+  FAULTMARK_INLINE Spacing spacing() const { return static_cast<Spacing>(flag); }
+  FAULTMARK_INLINE bool joint() const { return kind == Kind::Punct && spacing() == Spacing::Joint; }
+  FAULTMARK_INLINE Delimiter delimiter() const { return static_cast<Delimiter>(flag); }
+  FAULTMARK_INLINE LitOrigin origin() const { return static_cast<LitOrigin>(flag); }
   // For an Open token, the span of its closing delimiter.
   Span span_close() const { return (this + link)->span; }
 };
@@ -87,8 +88,8 @@ struct Range {
   const Token* begin = nullptr;
   const Token* end = nullptr;
 
-  bool empty() const { return begin == end; }
-  std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+  FAULTMARK_INLINE bool empty() const { return begin == end; }
+  FAULTMARK_INLINE std::size_t size() const { return static_cast<std::size_t>(end - begin); }
   // Span of the first tree (a group's whole span), or the call site when empty.
   Span first_span() const;
   // Span of the last tree, or the call site when empty.
@@ -101,10 +102,10 @@ class TokenStream {
 
   TokenStream() = default;
 
-  bool empty() const { return tokens.empty(); }
-  std::size_t size() const { return tokens.size(); }
-  const Token* begin() const { return tokens.data(); }
-  const Token* end() const { return tokens.data() + tokens.size(); }
+  FAULTMARK_INLINE bool empty() const { return tokens.empty(); }
+  FAULTMARK_INLINE std::size_t size() const { return tokens.size(); }
+  FAULTMARK_INLINE const Token* begin() const { return tokens.data(); }
+  FAULTMARK_INLINE const Token* end() const { return tokens.data() + tokens.size(); }
   Range range() const { return {begin(), end()}; }
 
   void push_ident(StrView name, Span span, bool raw = false);
