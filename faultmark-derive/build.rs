@@ -12,7 +12,8 @@
 //!
 //! With the `unstable-provide` feature the script also asks the compiler, while the core
 //! compiles, whether it allows `error_generic_member_access`; the answer decides whether
-//! generated code implements `provide`, here and (through the `links` metadata) in `faultmark`.
+//! generated code implements `provide`, and whether the support trait it calls is made (by the
+//! bridge's hidden `__provide_support!`, which `faultmark` invokes).
 //!
 //! This script is itself compiled in every cold build, before anything else of the derive can
 //! start, and at the debug profile most of the compiler's time goes into generating code for
@@ -188,8 +189,6 @@ fn main() {
     if provide {
         cargo("rustc-cfg", "faultmark_provide");
     }
-    // `faultmark` reads this as DEP_FAULTMARK_CORE_0_1_PROVIDE: the one answer for both crates.
-    cargo("provide", if provide { "1" } else { "0" });
 }
 
 /// Tells cargo `KEY=VALUE`.

@@ -50,6 +50,39 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     }
 }
 
+/// The support trait behind generated `provide` methods, for `faultmark::__private` to hold:
+/// `FaultmarkProvide`, where the derive generates `provide` (see `FLAGS`), and nothing
+/// elsewhere. Made here, where the build script's answer is, so that `faultmark` needs no build
+/// script of its own to know it (one fewer in every cold build), and the two crates cannot
+/// disagree. The unstable API it names is allowed inside the expansion, as in generated code.
+#[doc(hidden)]
+#[proc_macro]
+#[cfg_attr(
+    faultmark_provide,
+    allow_internal_unstable(error_generic_member_access)
+)]
+pub fn __provide_support(_input: TokenStream) -> TokenStream {
+    if !cfg!(faultmark_provide) {
+        return TokenStream::new();
+    }
+    // `source.faultmark_provide(request)` forwards a `provide` request to a source field.
+    "mod provide_sealed {
+        pub trait Provide {}
+    }
+    pub trait FaultmarkProvide: provide_sealed::Provide {
+        fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>);
+    }
+    impl<E: ::std::error::Error + ?Sized> provide_sealed::Provide for E {}
+    impl<E: ::std::error::Error + ?Sized> FaultmarkProvide for E {
+        #[inline]
+        fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
+            ::std::error::Error::provide(self, request);
+        }
+    }"
+    .parse()
+    .unwrap_or_default()
+}
+
 /// Whether generated code implements `provide`: decided once, by the build script (the
 /// `unstable-provide` feature, where the compiler allows `error_generic_member_access`).
 const FLAGS: u32 = if cfg!(faultmark_provide) {

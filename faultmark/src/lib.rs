@@ -1,5 +1,4 @@
 #![doc = include_str!("lib.md")]
-#![cfg_attr(faultmark_provide, feature(error_generic_member_access))]
 
 pub use faultmark_derive::Error;
 
@@ -13,8 +12,6 @@ pub mod __private {
     mod sealed {
         pub trait DynError {}
         pub trait Display {}
-        #[cfg(faultmark_provide)]
-        pub trait Provide {}
     }
 
     /// `field.as_dyn_error()` views any error field as a trait object. Implemented for every sized
@@ -93,20 +90,8 @@ pub mod __private {
         }
     }
 
-    /// `source.faultmark_provide(request)` forwards a `provide` request to a source field. Only
-    /// where the compiler allows `error_generic_member_access`.
-    #[cfg(faultmark_provide)]
-    pub trait FaultmarkProvide: sealed::Provide {
-        fn faultmark_provide<'a>(&'a self, request: &mut std::error::Request<'a>);
-    }
-
-    #[cfg(faultmark_provide)]
-    impl<E: Error + ?Sized> sealed::Provide for E {}
-    #[cfg(faultmark_provide)]
-    impl<E: Error + ?Sized> FaultmarkProvide for E {
-        #[inline]
-        fn faultmark_provide<'a>(&'a self, request: &mut std::error::Request<'a>) {
-            Error::provide(self, request);
-        }
-    }
+    // `source.faultmark_provide(request)` forwards a `provide` request to a source field:
+    // `FaultmarkProvide`, made by the derive crate where it generates `provide` (only where the
+    // compiler allows `error_generic_member_access`), so that the two always agree.
+    faultmark_derive::__provide_support!();
 }

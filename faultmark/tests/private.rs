@@ -1,8 +1,6 @@
 //! The support traits, called the way generated code calls them: method syntax on a field or on
 //! a binding to a field, with the traits imported anonymously.
 
-#![cfg_attr(faultmark_provide, feature(error_generic_member_access))]
-
 use std::error::Error;
 use std::fmt;
 use std::io;
@@ -189,51 +187,4 @@ fn as_display_on_generic_display_binding() {
     assert_eq!(render(&7u8), "<7>");
     assert_eq!(render(&"s"), "<s>");
     assert_eq!(render(&Leaf), "<leaf>");
-}
-
-#[cfg(faultmark_provide)]
-mod provide {
-    use std::error::{request_ref, Error, Request};
-    use std::fmt;
-
-    #[derive(Debug)]
-    struct Tagged;
-
-    impl fmt::Display for Tagged {
-        fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-            f.write_str("tagged")
-        }
-    }
-
-    impl Error for Tagged {
-        fn provide<'a>(&'a self, request: &mut Request<'a>) {
-            request.provide_ref::<str>("the tag");
-        }
-    }
-
-    #[derive(Debug)]
-    struct Outer {
-        source: Box<dyn Error + Send + Sync>,
-    }
-
-    impl fmt::Display for Outer {
-        fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-            f.write_str("outer")
-        }
-    }
-
-    impl Error for Outer {
-        fn provide<'a>(&'a self, request: &mut Request<'a>) {
-            use faultmark::__private::FaultmarkProvide as _;
-            self.source.faultmark_provide(request);
-        }
-    }
-
-    #[test]
-    fn provide_forwards_to_the_source() {
-        let outer = Outer {
-            source: Box::new(Tagged),
-        };
-        assert_eq!(request_ref::<str>(&outer), Some("the tag"));
-    }
 }
