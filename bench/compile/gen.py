@@ -589,7 +589,9 @@ def definition(item, variant):
 
 def runtime_private_module(runtime=RUNTIME):
     """The runtime's `__private` module, copied verbatim so that the hand-written crate resolves
-    the same traits through the same impls as the derived one."""
+    the same traits through the same impls as the derived one; but for the derive crate's macro
+    that makes the provide support, which the hand-written impls (no `provide`) do not use and
+    a crate without the derive cannot invoke."""
     path = os.path.join(runtime, "src", "lib.rs")
     with open(path, encoding="utf-8") as fh:
         text = fh.read()
@@ -605,7 +607,8 @@ def runtime_private_module(runtime=RUNTIME):
             if depth == 0:
                 break
         i += 1
-    return text[start: i + 1]
+    module = text[start: i + 1]
+    return re.sub(r"(?m)^\s*faultmark_derive::__provide_support!\(\);\n", "", module)
 
 
 # ---------------------------------------------------------------------------------------------
