@@ -1,7 +1,6 @@
 //! Optional sources beside backtraces in edition 2015, where a `::core` path in the user's
 //! context would start at the crate root; the tests of the crate above ask them for backtraces.
 
-#![feature(error_generic_member_access)]
 #![deny(warnings)]
 #![allow(unknown_lints, keyword_idents)]
 
