@@ -51,7 +51,7 @@ const MSVC_STD: &str = "/std:c++17";
 /// beneath them; fmt, valid, expand, quote and lib.cpp above) check the model and write the
 /// output. Each unit then instantiates fewer of the templates and inline functions that the
 /// layers share than a split by size, where each half holds a bit of everything: measured with
-/// g++ 12 at -O0, 2.3% fewer instructions (5.02 G against 5.14 G, on the core of that day).
+/// g++ 12 at -O0, 2.3% fewer instructions on the core of the day it was chosen.
 const FIRST_UNIT_DIRS: [&str; 2] = ["syntax", "model"];
 
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
@@ -438,8 +438,8 @@ fn file_in(dir: &Path, name: &str) -> PathBuf {
     dir.join(name)
 }
 
-/// Compiles each unit to an object in OUT_DIR, the second only when a job token allows it (see
-/// `Jobserver`); a failure stops the build with the compiler's own diagnostics, which it has
+/// Compiles every unit to an object in OUT_DIR, all at once (`main` made two only when a second
+/// job may run); a failure stops the build with the compiler's own diagnostics, which it has
 /// already written out.
 fn compile_all(
     host: &Host,
@@ -518,7 +518,7 @@ fn compile_all(
             }
         }
     }
-    let mut ended = [false; 2];
+    let mut ended = vec![false; children.len()];
     let mut failures = String::new();
     loop {
         let mut running = false;

@@ -782,7 +782,7 @@ def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False, regis
     if variant == "derive_more" or serde or from_registry:
         os.makedirs(os.path.join(crate, ".cargo"), exist_ok=True)
         write_if_changed(os.path.join(crate, ".cargo", "config.toml"),
-                         registry_config(registry.directory if registry else DEBIAN))
+                         registry_config(registry.directory if from_registry else DEBIAN))
     if from_registry:
         # A freshly packaged crate has a checksum of its own, which an old lock file contradicts.
         try:

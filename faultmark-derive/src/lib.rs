@@ -80,7 +80,7 @@ pub fn __provide_support(_input: TokenStream) -> TokenStream {
         }
     }"
     .parse()
-    .unwrap_or_default()
+    .expect("the provide support is Rust")
 }
 
 /// Whether generated code implements `provide`: decided once, by the build script (the

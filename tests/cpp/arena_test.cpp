@@ -92,7 +92,7 @@ TEST(Arena, AGoneArenaLeavesItsLargestBlockToTheNext) {
   std::vector<void*> earlier;
   {
     fm::Arena gone;
-    for (int i = 0; i < 200; ++i) earlier.push_back(gone.allocate(1000));  // blocks up to 128 KB
+    for (int i = 0; i < 200; ++i) earlier.push_back(gone.allocate(1000));  // 200 KB in doubling blocks
   }
   fm::Arena next;
   void* first = next.allocate(100);

@@ -113,14 +113,14 @@ TEST(Records, OnlyRustUtf8TextsBecomeRecords) {
       {"\xF5\x80\x80\x80", false},
       {"ok\xE2\x82", false},                   // cut short at the end
       {"\xE2\x28\xA1", false},                 // a non-continuation in the middle
-      // ASCII is skipped eight bytes at a time: what follows a whole word, or ends inside one.
+      // ASCII is told apart in one pass before any decoding: long texts, and what follows it.
       {"0123456789abcdef", true},
       {"0123456789abcdef\xC3\xA9", true},
-      {"0123456789abcde\xC3\xA9x", true},     // straddles the second word
-      {"abcdefg\x80", false},                 // the last byte of the first word
-      {"abcdefgh\x80", false},                // the first byte after it
-      {"0123456789abcdef\xED\xA0\x80", false},  // a surrogate after two words
-      {"0123456789abcdefghijklmnopqrstu\xE2\x82", false},  // cut short after whole words
+      {"0123456789abcde\xC3\xA9x", true},
+      {"abcdefg\x80", false},
+      {"abcdefgh\x80", false},
+      {"0123456789abcdef\xED\xA0\x80", false},  // a surrogate after ASCII
+      {"0123456789abcdefghijklmnopqrstu\xE2\x82", false},  // cut short after ASCII
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

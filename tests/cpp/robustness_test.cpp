@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/arena.hpp"
 #include "lexer/lexer.hpp"
 #include "lib.hpp"
 #include "support/fixture.hpp"
@@ -316,14 +317,8 @@ std::size_t stack_used(F f, std::size_t size = std::size_t{8} << 20) {
   return used;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef FAULTMARK_ADDRESS_SANITIZER
 constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
 #else
 constexpr bool address_sanitizer = false;
 #endif

@@ -7,10 +7,10 @@
 // opens a scope, never registers a thread-exit destructor inside the compiler's threads.
 //
 // One block outlives its arena: the largest (of at most `kept_limit` bytes), kept for the next
-// arena of any thread, which takes it as its first regular block. An arena per call that took all its memory from the
-// C library and gave it all back would have the library shrink and regrow its heap on every
-// call, and the kernel hand out fresh zeroed pages each time; with one block kept, most calls
-// take no new memory at all. The kept block is swapped in and out atomically. Under the address
+// arena of any thread, which takes it as its first regular block. An arena per call that took
+// all its memory from the C library and gave it all back would have the library shrink and
+// regrow its heap on every call, and the kernel hand out fresh zeroed pages each time; with one
+// block kept, most calls take no new memory at all. The kept block is swapped in and out atomically. Under the address
 // sanitizer nothing is kept, so that it still sees any use of a dead arena's room.
 #include "arena.hpp"
 
@@ -120,8 +120,9 @@ char* Arena::room(std::size_t bytes) {
   // block keeps its free room for the small ones: so the arena holds about what was asked for.
   if (bytes >= regular / 4) return new_block(bytes, false);
   free_ = new_block(regular, true);
-  left_ = blocks_->size;  // a kept block may be larger
-  if (regular < largest_block) next_size_ = 2 * regular;
+  // A kept block may be larger than asked for; the next one doubles what this one is.
+  left_ = blocks_->size;
+  if (left_ < largest_block) next_size_ = 2 * left_ < largest_block ? 2 * left_ : largest_block;
   return free_;
 }
 

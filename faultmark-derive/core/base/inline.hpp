@@ -2,8 +2,9 @@
 //
 // The core is compiled without optimisation, since its compile is paid in every cold build, and
 // there every call stays a call: a `size()` or `operator[]` in a loop over an array or a text
-// costs more than the loop's own work. The accessors of `Vec` and `StrView`, a token's kind
-// tests and the sizes of token ranges carry this mark, which GCC and Clang honour even at -O0.
+// costs more than the loop's own work. Such accessors carry this mark (those of `Vec`, most of
+// `StrView`'s, a token's kind tests, the sizes of token ranges and streams, the
+// answer's `to_record`, the moving casts), which GCC and Clang honour even at -O0.
 // Those cost nothing to compile, or less than before, as the calls go and the small bodies are
 // never emitted out of line, and a derive runs about a tenth faster (g++ 12). Marking more
 // measured dearer: `Token::is_punct(char)` and the owning string's accessors each add a few

@@ -81,13 +81,12 @@ CodePoint decode_utf8(StrView s, std::size_t i) {
 }
 
 bool valid_utf8(StrView s) {
-  // Nearly every text is plain ASCII, which needs no decoding. One pass over plain pointers
-  // tells: this runs over every byte the derive writes, without an optimiser.
+  // Nearly every text is plain ASCII, which needs no decoding: skipped over plain pointers, as
+  // this runs over every byte the derive writes, without an optimiser.
   const char* const end = s.data() + s.size();
-  unsigned char bits = 0;
-  for (const char* c = s.data(); c != end; ++c) bits |= static_cast<unsigned char>(*c);
-  if (bits < 0x80) return true;
-  for (std::size_t i = 0; i < s.size();) {
+  const char* c = s.data();
+  while (c != end && static_cast<unsigned char>(*c) < 0x80) ++c;
+  for (std::size_t i = static_cast<std::size_t>(c - s.data()); i < s.size();) {
     const std::size_t length = decode_utf8(s, i).length;
     if (length == 0) return false;
     i += length;

@@ -27,6 +27,8 @@ bool is_one_of(const tok::Token* t, StrView words);
 const tok::Token* parse_lifetime(Cursor& input);
 // An identifier that can be a path segment: one passing the identifier test, or one of
 // `self`, `Self`, `super`, `crate`.
+// `self`, `Self`, `super` or `crate`: the keywords that may start a path.
+bool is_path_keyword(const tok::Token& token);
 bool is_path_segment_ident(const tok::Token& token);
 // An error at the current token (at its opening delimiter for a group) or at the end span,
 // with the text as given: for conditions that are not about input running out.

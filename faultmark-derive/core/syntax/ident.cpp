@@ -14,16 +14,13 @@ constexpr StrView reserved[] = {
     "unsafe", "unsized", "use",     "virtual", "where",  "while",   "yield",
 };
 
-// The longest of them; most identifiers are longer and need no search.
-constexpr std::size_t longest_reserved = 8;
-
-constexpr bool none_longer_than(std::size_t size) {
-  for (StrView word : reserved) {
-    if (word.size() > size) return false;
-  }
-  return true;
+constexpr std::size_t longest_word() {
+  std::size_t longest = 0;
+  for (StrView word : reserved) longest = word.size() > longest ? word.size() : longest;
+  return longest;
 }
-static_assert(none_longer_than(longest_reserved), "a reserved word is longer than the longest");
+// Most identifiers are longer than any reserved word and need no search.
+constexpr std::size_t longest_reserved = longest_word();
 
 bool is_reserved(StrView text) {
   if (text.size() > longest_reserved) return false;

@@ -45,9 +45,11 @@ bool is_one_of(const tok::Token* t, StrView words) {
   }
 }
 
+bool is_path_keyword(const tok::Token& token) { return is_one_of(&token, "self Self super crate"); }
+
 bool is_path_segment_ident(const tok::Token& token) {
   if (!token.is_ident()) return false;
-  return passes_ident_test(token) || is_one_of(&token, "self Self super crate");
+  return passes_ident_test(token) || is_path_keyword(token);
 }
 
 Error error_here(const Cursor& input, StrView text) {

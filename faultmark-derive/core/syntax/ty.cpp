@@ -322,7 +322,7 @@ FAULTMARK_SYN_STEP bool parse_ident_type(Cursor& input, unsigned depth, Plus plu
   if (starts_bare_fn(&t)) return parse_bare_fn(input, depth, out, error);
   if (t.is_ident("for")) return parse_for(input, depth, plus, out, error);
   // What passed the identifier test went first; of the path segments only these are left.
-  if (is_one_of(&t, "self Self super crate")) return parse_path_type(input, depth, plus, out, error);
+  if (is_path_keyword(t)) return parse_path_type(input, depth, plus, out, error);
   return fail(input, "expected type", error);
 }
 
