@@ -12,8 +12,9 @@
 //!
 //! With the `unstable-provide` feature the script also asks the compiler, while the core
 //! compiles, whether it allows `error_generic_member_access`; the answer decides whether
-//! generated code implements `provide`, and whether the support trait it calls is made (by the
-//! bridge's hidden `__provide_support!`, which `faultmark` invokes).
+//! generated code implements `provide`, and whether the support traits it calls are made (by the
+//! bridge's hidden `__provide_support!`, which `faultmark` invokes). A compiler that is no
+//! nightly is a quiet no; any other refusal is a warning that says why.
 //!
 //! This script is itself compiled in every cold build, before anything else of the derive can
 //! start, and at the debug profile most of the compiler's time goes into generating code for
@@ -133,8 +134,14 @@ fn main() {
 
     // The probe runs while the core compiles, and only when asked for.
     let probe = if env::var_os("CARGO_FEATURE_UNSTABLE_PROVIDE").is_some() {
-        cargo("rerun-if-env-changed", "RUSTC_BOOTSTRAP");
-        start_provide_probe(&out_dir)
+        for var in &[
+            "RUSTC_BOOTSTRAP",
+            "RUSTC_WRAPPER",
+            "RUSTC_WORKSPACE_WRAPPER",
+        ] {
+            cargo("rerun-if-env-changed", var);
+        }
+        Some(start_provide_probe(&out_dir))
     } else {
         None
     };
@@ -180,12 +187,10 @@ fn main() {
     if test_hooks() {
         cargo("rustc-cfg", "faultmark_test_hooks");
     }
-    let mut provide = false;
-    if let Some(mut probe) = probe {
-        if let Ok(status) = probe.wait() {
-            provide = status.success();
-        }
-    }
+    let provide = match probe {
+        Some(probe) => provide_answer(probe),
+        None => false,
+    };
     if provide {
         cargo("rustc-cfg", "faultmark_provide");
     }
@@ -848,10 +853,16 @@ fn cxx_runtime(host: &Host) -> Option<String> {
     Some(runtime.to_owned())
 }
 
-/// Starts asking whether `$RUSTC` (with the flags cargo passes it) accepts the unstable error
-/// member access, and the attribute that lets the derive's expansion use it: the probe's success
-/// is the answer, and no probe means no.
-fn start_provide_probe(out_dir: &Path) -> Option<Child> {
+/// Starts asking whether the compiler, run as cargo runs it, accepts the unstable error member
+/// access and the attribute that lets the derive's expansion use it: the probe's success is the
+/// answer. Err says why it could not even start.
+///
+/// The command is the build's own: `RUSTC_WRAPPER`, then `RUSTC_WORKSPACE_WRAPPER` (which cargo
+/// sets for a build script only where the package is a member of the workspace it builds), then
+/// `$RUSTC`, followed by the flags cargo passes, since flags such as `-Zallow-features` change
+/// the answer. The probe caps lints: a lint the user denies (`-Dmissing-docs`, `-Dwarnings`)
+/// says nothing about the feature, and would otherwise turn `provide` off without a word.
+fn start_provide_probe(out_dir: &Path) -> Result<Child, String> {
     const PROBE: &str = "#![feature(error_generic_member_access, allow_internal_unstable)]\n\
         #![allow(internal_features)]\n\
         pub fn probe<'a>(e: &'a dyn std::error::Error, r: &mut std::error::Request<'a>) { e.provide(r) }\n\
@@ -859,14 +870,27 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
         #[macro_export]\n\
         macro_rules! probe { () => {} }\n";
     let probe = file_in(out_dir, "probe_provide.rs");
-    if fs::write(&probe, PROBE).is_err() {
-        return None;
+    if let Err(e) = fs::write(&probe, PROBE) {
+        return Err(concat(&[
+            "cannot write ",
+            &probe.to_string_lossy(),
+            ": ",
+            &e.to_string(),
+        ]));
     }
-    let rustc = match env::var_os("RUSTC") {
-        Some(v) if !v.is_empty() => v,
-        _ => OsString::from("rustc"),
-    };
-    let mut cmd = Tool::new(rustc).command();
+    let mut words = Vec::new();
+    for var in &["RUSTC_WRAPPER", "RUSTC_WORKSPACE_WRAPPER"] {
+        if let Some(word) = non_empty_var(var) {
+            words.push(word);
+        }
+    }
+    match non_empty_var("RUSTC") {
+        Some(rustc) => words.push(rustc),
+        None => words.push(OsString::from("rustc")),
+    }
+    let mut tool = Tool::new(words.remove(0));
+    tool.leading = words;
+    let mut cmd = tool.command();
     for arg in &[
         "--edition",
         "2021",
@@ -876,6 +900,8 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
         "metadata",
         "--crate-name",
         "probe_provide",
+        "--cap-lints",
+        "allow",
         "-o",
     ] {
         cmd.arg(arg);
@@ -884,8 +910,7 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
         .arg(&probe)
         .stdin(Stdio::null())
         .stdout(Stdio::null())
-        .stderr(Stdio::null());
-    // Flags such as `-Zallow-features` change the answer, so the probe sees what the build sees.
+        .stderr(Stdio::piped());
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
         for flag in flags.split('\x1f') {
             if !flag.is_empty() {
@@ -893,7 +918,105 @@ fn start_provide_probe(out_dir: &Path) -> Option<Child> {
             }
         }
     }
-    cmd.spawn().ok()
+    match cmd.spawn() {
+        Ok(child) => Ok(child),
+        Err(e) => Err(concat(&[
+            "cannot run `",
+            &tool.name(),
+            "`: ",
+            &e.to_string(),
+        ])),
+    }
+}
+
+/// Whether the derive generates `provide`: the probe passed. A compiler that refuses unstable
+/// features altogether (stable or beta without RUSTC_BOOTSTRAP) is the documented "no", and
+/// stays silent. Any other refusal (the feature not allowed by `-Zallow-features`, a nightly on
+/// which the API has changed, a probe that could not run) is a warning with the compiler's
+/// reason, and the build goes on without `provide`: the feature may be turned on by any crate of
+/// the graph, and must not break the build of the others, but the one who asked must hear why
+/// it does nothing.
+fn provide_answer(probe: Result<Child, String>) -> bool {
+    let (what, reason) = match probe {
+        Err(reason) => ("could not ask the compiler whether it allows", reason),
+        Ok(child) => match child.wait_with_output() {
+            Ok(out) if out.status.success() => return true,
+            Ok(out) => {
+                let stderr = String::from_utf8_lossy(&out.stderr);
+                let reason = match refusal(&stderr) {
+                    Some(reason) if reason.is_empty() => {
+                        concat(&["the compiler failed (", &out.status.to_string(), ")"])
+                    }
+                    Some(reason) => reason,
+                    None => return false,
+                };
+                ("the compiler refused", reason)
+            }
+            Err(e) => (
+                "could not ask the compiler whether it allows",
+                concat(&["lost the compiler: ", &e.to_string()]),
+            ),
+        },
+    };
+    cargo(
+        "warning",
+        &concat(&[
+            "the `unstable-provide` feature is on, but derived errors implement no `provide`: ",
+            what,
+            " `error_generic_member_access`",
+        ]),
+    );
+    for line in reason.lines() {
+        cargo("warning", line);
+    }
+    false
+}
+
+/// Why the probe's compiler refused it, from its messages: their headlines, at most a few; empty
+/// when it gave none. None when it refuses `#![feature]` on its release channel.
+fn refusal(stderr: &str) -> Option<String> {
+    const MAX_LINES: usize = 4;
+    let mut reason = String::new();
+    let mut lines = 0;
+    let mut first_other = "";
+    for line in stderr.lines() {
+        if after(line, "error[E0554]").is_some() {
+            return None;
+        }
+        if first_other.is_empty() && !line.trim().is_empty() {
+            first_other = line;
+        }
+        if after(line, "error").is_none() || after(line, "error: aborting").is_some() {
+            continue;
+        }
+        if lines < MAX_LINES {
+            if lines > 0 {
+                reason.push('\n');
+            }
+            reason.push_str(line);
+        }
+        lines += 1;
+    }
+    if lines > MAX_LINES {
+        reason.push_str(&concat(&[
+            "\n(and ",
+            &(lines - MAX_LINES).to_string(),
+            " more)",
+        ]));
+    }
+    if lines == 0 {
+        // A wrapper's own complaint, say: its first line is all there is to go on.
+        reason.push_str(first_other);
+    }
+    Some(reason)
+}
+
+/// A variable that is set and not empty.
+fn non_empty_var(var: &str) -> Option<OsString> {
+    match env::var_os(var) {
+        Some(v) if !v.is_empty() => Some(v),
+        _ => None,
+    }
 }
 
 /// A variable cargo sets, or empty.
