@@ -50,9 +50,9 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     }
 }
 
-/// The support trait behind generated `provide` methods, for `faultmark::__private` to hold:
-/// `FaultmarkProvide`, where the derive generates `provide` (see `FLAGS`), and nothing
-/// elsewhere. Made here, where the build script's answer is, so that `faultmark` needs no build
+/// The support traits behind generated `provide` methods, for `faultmark::__private` to hold:
+/// `FaultmarkProvide`, `OfferBacktrace` and `OfferNoBacktrace`, where the derive generates
+/// `provide` (see `FLAGS`), and nothing elsewhere. Made here, where the build script's answer is, so that `faultmark` needs no build
 /// script of its own to know it (one fewer in every cold build), and the two crates cannot
 /// disagree. The unstable API it names is allowed inside the expansion, as in generated code.
 #[doc(hidden)]
@@ -66,8 +66,13 @@ pub fn __provide_support(_input: TokenStream) -> TokenStream {
         return TokenStream::new();
     }
     // `source.faultmark_provide(request)` forwards a `provide` request to a source field.
+    // `(&field).faultmark_offer(request)` offers a field taken for its type's name, `Backtrace`:
+    // method lookup tries `&Field` before `&&Field`, so the standard `Backtrace` is offered and
+    // any other type finds the no-op for references.
     "mod provide_sealed {
         pub trait Provide {}
+        pub trait Offer {}
+        pub trait OfferNo {}
     }
     pub trait FaultmarkProvide: provide_sealed::Provide {
         fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>);
@@ -78,6 +83,24 @@ pub fn __provide_support(_input: TokenStream) -> TokenStream {
         fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
             ::std::error::Error::provide(self, request);
         }
+    }
+    pub trait OfferBacktrace: provide_sealed::Offer {
+        fn faultmark_offer<'a>(&'a self, request: &mut ::std::error::Request<'a>);
+    }
+    impl provide_sealed::Offer for ::std::backtrace::Backtrace {}
+    impl OfferBacktrace for ::std::backtrace::Backtrace {
+        #[inline]
+        fn faultmark_offer<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
+            request.provide_ref::<::std::backtrace::Backtrace>(self);
+        }
+    }
+    pub trait OfferNoBacktrace: provide_sealed::OfferNo {
+        fn faultmark_offer<'a>(&self, request: &mut ::std::error::Request<'a>);
+    }
+    impl<T: ?Sized> provide_sealed::OfferNo for &T {}
+    impl<T: ?Sized> OfferNoBacktrace for &T {
+        #[inline]
+        fn faultmark_offer<'a>(&self, _request: &mut ::std::error::Request<'a>) {}
     }"
     .parse()
     .expect("the provide support is Rust")

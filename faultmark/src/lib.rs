@@ -90,8 +90,20 @@ pub mod __private {
         }
     }
 
-    // `source.faultmark_provide(request)` forwards a `provide` request to a source field:
-    // `FaultmarkProvide`, made by the derive crate where it generates `provide` (only where the
-    // compiler allows `error_generic_member_access`), so that the two always agree.
+    /// Holds the type check the derive makes of a `#[backtrace]` field that `provide` would offer
+    /// as it is: implemented for the type, so that its body is type-checked on every compiler, and
+    /// a field that could not be offered is an error everywhere, not only in builds where some
+    /// crate turns `provide` on. Never called. Hidden itself, so that the documentation of the
+    /// user's type does not list the impl.
+    #[doc(hidden)]
+    pub trait BacktraceCheck {
+        fn backtrace_check(&self);
+    }
+
+    // `source.faultmark_provide(request)` forwards a `provide` request to a source field, and
+    // `(&field).faultmark_offer(request)` offers a field of a type named `Backtrace` when it is
+    // the standard one: `FaultmarkProvide`, `OfferBacktrace` and `OfferNoBacktrace`, made by the
+    // derive crate where it generates `provide` (only where the compiler allows
+    // `error_generic_member_access`), so that the two always agree.
     faultmark_derive::__provide_support!();
 }

@@ -51,10 +51,14 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
                 E::Io {1: backtrace, 0: source, ..} => {
                     use faultmark::__private::FaultmarkProvide as _;
                     source.faultmark_provide(request);
-                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+                    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
+                    (backtrace).faultmark_offer(request);
                 }
                 #[cfg(feature = "a")] #[cfg(not(test))]
-                E::Other {..} => {}
+                E::Other {0: transparent} => {
+                    use faultmark::__private::FaultmarkProvide as _;
+                    transparent.faultmark_provide(request);
+                }
                 E::Plain {..} => {}
             }
         }

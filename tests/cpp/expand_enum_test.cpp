@@ -53,13 +53,17 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
             #[allow(deprecated)]
             match self {
                 E::A {..} => {}
-                E::B {..} => {}
+                E::B {0: transparent} => {
+                    use faultmark::__private::FaultmarkProvide as _;
+                    transparent.faultmark_provide(request);
+                }
                 E::C {backtrace: backtrace, src: source, ..} => {
                     use faultmark::__private::FaultmarkProvide as _;
                     if let ::core::option::Option::Some(source) = source {
                         source.faultmark_provide(request);
                     }
-                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+                    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
+                    (backtrace).faultmark_offer(request);
                 }
             }
         }
@@ -98,16 +102,20 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   EXPECT_EQ(e.spans("( source . as_ref ( ) ? . as_dyn_error ( ) )"),
             "[( source]@call_site [. as_ref ( ) ?]@7:19-7:22 [. as_dyn_error ( )]@7:11-7:17 [)]@call_site");
   // Provide arm 2: the source form at the source member, but for the matched `source` and
-  // `request`, its path and its own binding resolving at the call site; the backtrace form at
-  // the call site.
+  // `request`, its path and its own binding resolving at the call site; the offer of the field
+  // taken for its type at the call site.
   EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = source { source . "
                     "faultmark_provide ( request ) ; }"),
             "[if let :: core :: option :: Option :: Some]@7:19-7:22/call_site [(]@7:19-7:22 "
             "[source]@7:19-7:22/call_site [) =]@7:19-7:22 [source]@call_site [{]@7:19-7:22 "
             "[source]@7:19-7:22/call_site [. faultmark_provide (]@7:19-7:22 [request]@call_site "
             "[) ; }]@7:19-7:22");
-  EXPECT_EQ(e.spans("request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;"),
-            "[request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;]@call_site");
+  EXPECT_EQ(e.spans("( backtrace ) . faultmark_offer ( request ) ;"),
+            "[( backtrace ) . faultmark_offer ( request ) ;]@call_site");
+  // The transparent arm forwards at `transparent`, its binding resolving where the pattern binds.
+  EXPECT_EQ(e.spans("transparent . faultmark_provide ( request ) ;"),
+            "[transparent]@4:13-4:24/call_site [. faultmark_provide (]@4:13-4:24 [request]@call_site "
+            "[) ;]@4:13-4:24");
   EXPECT_EQ(e.spans("{ backtrace : backtrace , src : source , .. }"),
             "[{]@call_site [backtrace]@7:35-7:44 [: backtrace ,]@call_site [src]@7:19-7:22 "
             "[: source , .. }]@call_site");
@@ -268,12 +276,20 @@ TEST(ExpandEnum, ProvideArms) {
     const char* arm;
   };
   const Case cases[] = {
-      // Arm 2: the backtrace was chosen by its type; the source is asked first.
+      // Arm 2: the backtrace was chosen by its type; the source is asked first, then the field
+      // is offered if its type is the standard `Backtrace`.
       {"V { #[source] inner: Inner, trace: Backtrace }",
        "E::V { trace: backtrace, inner: source, .. } => {"
        "    use faultmark::__private::FaultmarkProvide as _;"
        "    source.faultmark_provide(request);"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
+       "    (backtrace).faultmark_offer(request);"
+       "}"},
+      // Arm 4 with a field chosen by its type and no source.
+      {"V(u8, other::Backtrace)",
+       "E::V {1: backtrace, ..} => {"
+       "    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
+       "    (backtrace).faultmark_offer(request);"
        "}"},
       // Arm 4: a marked backtrace field other than the source; the source is not asked.
       {"V { #[source] inner: Inner, #[backtrace] trace: Backtrace }",
@@ -308,10 +324,23 @@ TEST(ExpandEnum, ProvideArms) {
        "    use faultmark::__private::FaultmarkProvide as _;"
        "    source.faultmark_provide(request);"
        "}"},
+      // A transparent variant forwards to its field, marked or not, whatever the field's roles.
+      {"#[error(transparent)] V(#[backtrace] Inner)",
+       "E::V {0: transparent} => {"
+       "    use faultmark::__private::FaultmarkProvide as _;"
+       "    transparent.faultmark_provide(request);"
+       "}"},
+      {"#[error(transparent)] V { source: Backtrace }",
+       "E::V {source: transparent} => {"
+       "    use faultmark::__private::FaultmarkProvide as _;"
+       "    transparent.faultmark_provide(request);"
+       "}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
-    const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, #[error(\"v\")] ") + c.variant + " }");
+    // A variant with attributes of its own brings its display or transparent attribute.
+    const char* display = c.variant[0] == '#' ? "" : "#[error(\"v\")] ";
+    const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, ") + display + c.variant + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
         "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
         "    #[allow(deprecated)]"
@@ -319,6 +348,55 @@ TEST(ExpandEnum, ProvideArms) {
         "        E::U {..} => {}") + c.arm + "} }")))
         << e.text();
   }
+}
+
+// The type check of the marked backtrace fields that provide arm 4 offers: one arm per variant
+// that has one, carrying the variant's cfgs, with or without `provide`.
+TEST(ExpandEnum, MarkedBacktracesAreTypeCheckedOnEveryCompiler) {
+  Options options;
+  options.provide = false;
+  const Expanded e = expand(
+      "enum E<T> {\n"
+      "    #[error(\"a\")] A(u8, #[backtrace] Box<Backtrace>),\n"
+      "    #[cfg(unix)] #[error(\"b\")] B { #[source] inner: T, #[backtrace] bt: Option<Backtrace> },\n"
+      "    #[error(\"c\")] C(Backtrace),\n"
+      "    #[error(\"d\")] D(#[source] #[backtrace] T),\n"
+      "    #[error(transparent)] F(#[backtrace] T),\n"
+      "}\n",
+      options);
+  EXPECT_FALSE(contains(e.text(), "provide"));
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl<T> faultmark::__private::BacktraceCheck for E<T> {
+        #[inline]
+        fn backtrace_check(&self) {
+            #[allow(unreachable_patterns)]
+            match self {
+                E::A {1: backtrace, ..} => {
+                    let _: &std::backtrace::Backtrace = backtrace;
+                }
+                #[cfg(unix)]
+                E::B {bt: backtrace, ..} => {
+                    if let ::core::option::Option::Some(inner) = backtrace {
+                        let _: &std::backtrace::Backtrace = inner;
+                    }
+                }
+                _ => {}
+            }
+        }
+    }
+  )"))) << e.text();
+  // Shown at the field (a tuple field's type), the expected type at the attribute.
+  EXPECT_EQ(e.spans("let _ : & std :: backtrace :: Backtrace = backtrace ;"),
+            "[let _]@2:38-2:41/call_site [:]@2:38-2:41 [&]@2:27-2:36 "
+            "[std :: backtrace :: Backtrace]@2:27-2:36/call_site [=]@2:38-2:41 "
+            "[backtrace]@2:38-2:41/mixed_site [;]@2:38-2:41");
+  EXPECT_EQ(e.spans("{ 1 : backtrace , .. }"),
+            "[{]@call_site [1]@2:13-2:16 [:]@call_site [backtrace]@2:38-2:41/mixed_site [, .. }]@call_site");
+  // No variant to check, no check.
+  EXPECT_FALSE(contains(expand("enum E { #[error(\"c\")] C(Backtrace) }").text(), "BacktraceCheck"));
 }
 
 TEST(ExpandEnum, ProvideArm3PointsAtTheBacktraceMember) {

@@ -28,6 +28,10 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
             use faultmark::__private::AsDynError as _;
             std::error::Error::source(self.0.as_dyn_error())
         }
+        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+            use faultmark::__private::FaultmarkProvide as _;
+            self.0.faultmark_provide(request);
+        }
     }
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
@@ -53,6 +57,10 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
   EXPECT_EQ(e.spans("std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
             "[std :: error :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
             "[self]@1:9-1:20/call_site [. 0 . as_dyn_error ( ) )]@1:9-1:20");
+  // So does the forwarding of `provide`.
+  EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
+            "[self]@1:9-1:20/call_site [. 0 . faultmark_provide (]@1:9-1:20 [request]@call_site "
+            "[) ;]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
   EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@2:30-2:31 [: std]@call_site");
   EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
@@ -245,9 +253,13 @@ TEST(ExpandStruct, ProvideBodies) {
     const char* body;
   };
   const Case cases[] = {
-      // P4 alone, no import: a backtrace field and no source.
+      // P4 alone, no import: a marked backtrace field and no source.
+      {"#[backtrace] bt: Backtrace",
+       "request.provide_ref::<std::backtrace::Backtrace>(&self.bt);"},
+      // A field taken for its type: offered if that type is the standard `Backtrace`.
       {"backtrace: Backtrace",
-       "request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"},
+       "use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
+       "(&self.backtrace).faultmark_offer(request);"},
       // P3 alone.
       {"#[backtrace] bt: Option<Backtrace>",
        "if let ::core::option::Option::Some(backtrace) = &self.bt {"
@@ -270,17 +282,33 @@ TEST(ExpandStruct, ProvideBodies) {
        "if let ::core::option::Option::Some(backtrace) = &self.backtrace {"
        "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
        "}"},
-      // P5 with P1 then P4.
+      // P5 with P1 then the offer of a field taken for its type.
       {"source: Option<Inner>, trace: std::backtrace::Backtrace",
        "use faultmark::__private::FaultmarkProvide as _;"
        "if let ::core::option::Option::Some(source) = &self.source {"
        "    source.faultmark_provide(request);"
        "}"
-       "request.provide_ref::<std::backtrace::Backtrace>(&self.trace);"},
+       "use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
+       "(&self.trace).faultmark_offer(request);"},
+      // A transparent struct forwards to its field, marked or not, whatever the field's roles.
+      {"#[error(transparent)] struct E { #[backtrace] inner: Inner }",
+       "use faultmark::__private::FaultmarkProvide as _;"
+       "self.inner.faultmark_provide(request);"},
+      {"#[error(transparent)] struct E { source: Backtrace }",
+       "use faultmark::__private::FaultmarkProvide as _;"
+       "self.source.faultmark_provide(request);"},
+      // A packed struct's marked field is offered (its type check then fails as a hand-written
+      // borrow would).
+      {"#[repr(packed)] #[error(\"x\")] struct E { #[backtrace] bt: Backtrace }",
+       "request.provide_ref::<std::backtrace::Backtrace>(&self.bt);"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
-    const Expanded e = expand(std::string("#[error(\"x\")] struct E { ") + c.fields + " }");
+    // A case that names `struct` is the whole item.
+    const std::string fields = c.fields;
+    const Expanded e = expand(fields.find("struct ") != std::string::npos
+                                  ? fields
+                                  : "#[error(\"x\")] struct E { " + fields + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
         "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {") +
         c.body + "}")))
@@ -303,9 +331,9 @@ TEST(ExpandStruct, ProvideSourceFormsPointAtTheSourceMember) {
             "[source]@3:15-3:20/call_site [) = &]@3:15-3:20 [self]@3:15-3:20/call_site "
             "[. inner {]@3:15-3:20 [source]@3:15-3:20/call_site [. faultmark_provide (]@3:15-3:20 "
             "[request]@call_site [) ; }]@3:15-3:20");
-  // P4 is all call site but the member.
-  EXPECT_EQ(e.spans("( & self . backtrace ) ;"),
-            "[( & self .]@call_site [backtrace]@4:5-4:14 [) ;]@call_site");
+  // The offer of a field taken for its type is all call site but the member.
+  EXPECT_EQ(e.spans("( & self . backtrace ) . faultmark_offer ( request ) ;"),
+            "[( & self .]@call_site [backtrace]@4:5-4:14 [) . faultmark_offer ( request ) ;]@call_site");
 }
 
 TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
@@ -317,7 +345,8 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
     fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
         use faultmark::__private::FaultmarkProvide as _;
         self.0.faultmark_provide(request);
-        request.provide_ref::<std::backtrace::Backtrace>(&self.1);
+        use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
+        (&self.1).faultmark_offer(request);
     }
   )")));
   EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
@@ -337,6 +366,84 @@ TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(
       "use faultmark::__private::AsDynError as _; ::core::option::Option::Some(self.inner.as_dyn_error()) } }")));
+}
+
+// A packed struct's fields cannot be borrowed: a field taken for its type is not offered, and
+// with nothing else to provide there is no `provide`.
+TEST(ExpandStruct, PackedStructOffersNoFieldTakenForItsType) {
+  const Expanded e = expand("#[repr(packed)] #[error(\"x\")] struct E { backtrace: Backtrace }");
+  EXPECT_FALSE(contains(e.text(), "provide")) << e.text();
+}
+
+// A marked backtrace field that `provide` offers as it is gets a type check after the impls, with
+// or without `provide`: the same coercion `provide` makes, in a method that is never called.
+TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
+  Options options;
+  options.provide = false;
+  const Expanded e = expand(
+      "#[error(\"x\")]\n"
+      "struct S<'a, T: Clone> where T: Default {\n"
+      "    #[backtrace] trace: Option<Backtrace>,\n"
+      "    name: &'a T,\n"
+      "}\n",
+      options);
+  EXPECT_FALSE(contains(e.text(), "provide"));
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl<'a, T: Clone> faultmark::__private::BacktraceCheck for S<'a, T> where T: Default {
+        #[inline]
+        fn backtrace_check(&self) {
+            if let ::core::option::Option::Some(backtrace) = &self.trace {
+                let _: &std::backtrace::Backtrace = backtrace;
+            }
+        }
+    }
+  )"))) << e.text();
+  // The reference is shown at the field, where the mismatch names the field's type; the
+  // expected type at `backtrace` of the attribute, as the reason. The local resolves at the
+  // mixed site, which no name of the user's reaches; the paths and `self` at the call site.
+  EXPECT_EQ(e.spans("= & self . trace {"),
+            "[= &]@3:18-3:23 [self]@3:18-3:23/call_site [. trace {]@3:18-3:23");
+  EXPECT_EQ(e.spans("let _ : & std :: backtrace :: Backtrace = backtrace ;"),
+            "[let _]@3:18-3:23/call_site [:]@3:18-3:23 [&]@3:7-3:16 "
+            "[std :: backtrace :: Backtrace]@3:7-3:16/call_site [=]@3:18-3:23 "
+            "[backtrace]@3:18-3:23/mixed_site [;]@3:18-3:23");
+
+  // Which fields are checked: those `provide` offers as they are.
+  struct Case {
+    const char* item;
+    const char* check;  // nullptr: no check
+  };
+  const Case cases[] = {
+      {"struct E { #[backtrace] bt: Backtrace }", "let _: &std::backtrace::Backtrace = &self.bt;"},
+      {"struct E { #[source] inner: Inner, #[backtrace] bt: Backtrace }",
+       "let _: &std::backtrace::Backtrace = &self.bt;"},
+      // A tuple field: its index shown at its type, as the rest of the check.
+      {"struct E(u8, #[backtrace] String);", "let _: &std::backtrace::Backtrace = &self.1;"},
+      // Taken for its type: an ordinary field where it is not the standard `Backtrace`.
+      {"struct E { backtrace: Backtrace }", nullptr},
+      // Asked as the source.
+      {"struct E { #[source] #[backtrace] inner: Inner }", nullptr},
+      {"struct E(#[from] #[backtrace] Inner);", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Expanded checked = expand(std::string("#[error(\"x\")] ") + c.item);
+    if (c.check == nullptr) {
+      EXPECT_FALSE(contains(checked.text(), "BacktraceCheck")) << checked.text();
+    } else {
+      EXPECT_TRUE(contains(checked.text(),
+                           canon_rust(std::string("fn backtrace_check(&self) {") + c.check + "} }")))
+          << checked.text();
+    }
+  }
+  EXPECT_EQ(expand("#[error(\"x\")]\nstruct E(u8, #[backtrace] String);\n").spans("self . 1 ;"),
+            "[self]@2:27-2:33/call_site [. 1 ;]@2:27-2:33");
+  // A transparent field is forwarded to, never offered.
+  EXPECT_FALSE(contains(expand("#[error(transparent)] struct E(#[backtrace] Inner);").text(),
+                        "BacktraceCheck"));
 }
 
 TEST(ExpandStruct, FromInitializers) {

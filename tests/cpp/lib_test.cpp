@@ -143,18 +143,24 @@ TEST(Entry, CEntryAnswersExactlyWhatTheDeriveGives) {
       "#[error] struct Bare;\n",
       "#[error(\"x\")]\nunion U { a: u8 }\n",
   };
-  for (const char* source : inputs) {
-    const Fixture f = lex_fixture(source);
-    const tok::TokenStream expected = faultmark::derive_error(f.tokens);
-    const Answer answer = call(faultmark::to_records(f.tokens));
-    ASSERT_TRUE(answer.owned) << source;
-    EXPECT_EQ(canon(answer.stream), canon(expected)) << source;
-    // Spans and links come back untouched, so the bridge can place every token.
-    ASSERT_EQ(answer.stream.size(), expected.size()) << source;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(answer.stream.tokens[i].span, expected.tokens[i].span) << source << " token " << i;
-      EXPECT_EQ(answer.stream.tokens[i].link, expected.tokens[i].link) << source << " token " << i;
-      EXPECT_EQ(answer.stream.tokens[i].flag, expected.tokens[i].flag) << source << " token " << i;
+  // With and without the flag, which the transparent variant's `provide` tells apart.
+  for (const bool provide : {false, true}) {
+    faultmark::Options options;
+    options.provide = provide;
+    for (const char* source : inputs) {
+      SCOPED_TRACE(provide ? "with provide" : "without provide");
+      const Fixture f = lex_fixture(source);
+      const tok::TokenStream expected = faultmark::derive_error(f.tokens, options);
+      const Answer answer = call(faultmark::to_records(f.tokens), provide ? std::uint32_t{FM_PROVIDE} : 0u);
+      ASSERT_TRUE(answer.owned) << source;
+      EXPECT_EQ(canon(answer.stream), canon(expected)) << source;
+      // Spans and links come back untouched, so the bridge can place every token.
+      ASSERT_EQ(answer.stream.size(), expected.size()) << source;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(answer.stream.tokens[i].span, expected.tokens[i].span) << source << " token " << i;
+        EXPECT_EQ(answer.stream.tokens[i].link, expected.tokens[i].link) << source << " token " << i;
+        EXPECT_EQ(answer.stream.tokens[i].flag, expected.tokens[i].flag) << source << " token " << i;
+      }
     }
   }
 }

@@ -168,6 +168,15 @@ TEST(SourceSpan, AttributeIdentifierElseMember) {
   EXPECT_EQ(fm::source_span(f[3]), fm::member_span(f[3].member));
 }
 
+TEST(BacktraceSpan, AttributeIdentifierElseMember) {
+  ParsedFixture p = parse_fixture("struct S { #[backtrace] a: X, trace: Backtrace }");
+  fm::Input input = build_model(p);
+  const auto& f = input.struct_.fields;
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(p.range(fm::backtrace_span(f[0])), "1:14-1:23");  // `backtrace` of #[backtrace]
+  EXPECT_EQ(fm::backtrace_span(f[1]), fm::member_span(f[1].member));
+}
+
 TEST(SourceSpan, TupleFieldTakesTheInheritedSpan) {
   ParsedFixture p = parse_fixture("#[error(\"m\")] struct S(X);");
   fm::Input input = build_model(p);

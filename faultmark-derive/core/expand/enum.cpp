@@ -1,5 +1,6 @@
 // The enum generator: the Error impl with one `source` arm and one `provide` arm per variant,
-// followed by the Display impl and the From impls.
+// followed by the Display impl, the From impls and the type check of the marked backtrace fields
+// (for why `provide` is written as it is, see struct.cpp).
 //
 // Fields are bound through the match patterns (always the braced form, which serves unit,
 // tuple and named variants alike), so the arms name the bindings `source`, `backtrace` and
@@ -136,6 +137,29 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     }
   )");
 
+  static const quote::Template transparent_arm(R"(
+    $cfg $ty::$variant {$member: transparent} => {
+        use faultmark::__private::FaultmarkProvide as _;
+        $forward
+    }
+  )");
+  // As for a transparent struct: what the single field provides is the variant's, shown at
+  // `transparent` as the source's forwarding is.
+  static const quote::Template forward(R"(
+    transparent.faultmark_provide($request);
+  )");
+
+  if (variant.attrs.transparent) {
+    const tok::TokenStream member = member_tokens(only_field(variant.fields).member);
+    tok::TokenStream call;
+    forward.place(call, variant.attrs.transparent->span, {{"request", request}});
+    append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
+                                                        {"ty", ty},
+                                                        {"variant", variant.ident},
+                                                        {"member", member},
+                                                        {"forward", call}});
+    return;
+  }
   const Field* backtrace = backtrace_field(variant);
   if (backtrace == nullptr) {
     append_form(arms, no_backtrace, tok::call_site,
@@ -196,6 +220,48 @@ tok::TokenStream provide_method(const Enum& input) {
   return method.make(tok::call_site, {{"request", request}, {"arms", arms}});
 }
 
+// Whether some variant gives `provide` something to do: a backtrace field, or a transparent
+// field to forward to.
+bool has_provide(const Enum& input) {
+  for (const Variant& variant : input.variants) {
+    if (variant.attrs.transparent || backtrace_field(variant) != nullptr) return true;
+  }
+  return false;
+}
+
+// The type checks of the enum's checked backtrace fields, one match arm per variant that has one.
+tok::TokenStream backtrace_check(const Enum& input, const ImplHeader& header) {
+  static const quote::Template arm(R"(
+    $cfg $ty::$variant {$member: $binding, ..} => {
+        $check
+    }
+  )");
+  static const quote::Template checks(R"(
+    #[allow(unreachable_patterns)]
+    match self {
+        $arms
+        _ => {}
+    }
+  )");
+  tok::TokenStream arms;
+  for (const Variant& variant : input.variants) {
+    const Field* backtrace = checked_backtrace(variant.fields, static_cast<bool>(variant.attrs.transparent));
+    if (backtrace == nullptr) continue;
+    const tok::Span at = field_span(*backtrace);
+    const tok::TokenStream binding = local_at("backtrace", at);
+    tok::TokenStream check;
+    check_backtrace(*backtrace, binding, local_at("inner", at), check);
+    append_form(arms, arm, tok::call_site, {{"cfg", variant.cfgs},
+                                            {"ty", input.ident},
+                                            {"variant", variant.ident},
+                                            {"member", member_tokens(backtrace->member)},
+                                            {"binding", binding},
+                                            {"check", check}});
+  }
+  if (arms.empty()) return {};
+  return backtrace_check_impl(header, checks.make(tok::call_site, {{"arms", arms}}));
+}
+
 }  // namespace
 
 tok::TokenStream impl_enum(const Enum& input, const Options& options) {
@@ -206,10 +272,12 @@ tok::TokenStream impl_enum(const Enum& input, const Options& options) {
 
   ErrorImplParts parts;
   if (has_source(input)) parts.source_method = source_method(input, error_bounds, bt);
-  if (options.provide && has_backtrace(input)) parts.provide_method = provide_method(input);
+  if (options.provide && has_provide(input)) parts.provide_method = provide_method(input);
   if (has_display(input)) enum_display_impl(input, header, bt, parts.display_impl);
   for (const Variant& variant : input.variants) variant_from_impl(variant, header, parts.from_impls);
-  return error_impl(header, error_bounds, bt, parts);
+  tok::TokenStream out = error_impl(header, error_bounds, bt, parts);
+  out.append(backtrace_check(input, header));
+  return out;
 }
 
 }  // namespace faultmark

@@ -42,8 +42,73 @@ void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
   static const quote::Template plain(R"(
     $request.provide_ref::<std::backtrace::Backtrace>($backtrace);
   )");
-  (type_is_option(*field.ty) ? optional : plain)
-      .emit(out, tok::call_site, {{"backtrace", backtrace}, {"request", request}});
+  // Method lookup tries the reference itself before a reference to it: the standard `Backtrace`
+  // finds the impl that offers it, any other type the no-op for references.
+  static const quote::Template by_type(R"(
+    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
+    ($backtrace).faultmark_offer($request);
+  )");
+  const quote::Template& form =
+      field.attrs.backtrace == nullptr ? by_type : type_is_option(*field.ty) ? optional : plain;
+  form.emit(out, tok::call_site, {{"backtrace", backtrace}, {"request", request}});
+}
+
+tok::Span field_span(const Field& field) {
+  return field.member.named ? member_span(field.member) : field.ty->tokens.first_span();
+}
+
+tok::TokenStream local_at(StrView name, tok::Span span) {
+  tok::TokenStream out;
+  out.push_ident(name, tok::resolved_at_mixed_site(span));
+  return out;
+}
+
+const Field* checked_backtrace(const Vec<Field>& fields, bool transparent) {
+  const Field* backtrace = backtrace_field(fields);
+  if (backtrace == nullptr || backtrace->attrs.backtrace == nullptr || transparent) return nullptr;
+  const Field* source = source_field(fields);
+  return source != nullptr && source->member == backtrace->member ? nullptr : backtrace;
+}
+
+void check_backtrace(const Field& field, const tok::TokenStream& backtrace,
+                     const tok::TokenStream& binding, tok::TokenStream& out) {
+  static const quote::Template optional(R"(
+    if let ::core::option::Option::Some($binding) = $backtrace {
+        let _: $expected = $binding;
+    }
+  )");
+  static const quote::Template plain(R"(
+    let _: $expected = $backtrace;
+  )");
+  static const quote::Template expected(R"( &std::backtrace::Backtrace )");
+  tok::TokenStream expected_type;
+  expected.place(expected_type, backtrace_span(field));
+  const tok::Span at = field_span(field);
+  if (type_is_option(*field.ty)) {
+    optional.place(out, at, {{"binding", binding}, {"backtrace", backtrace}, {"expected", expected_type}});
+  } else {
+    plain.place(out, at, {{"backtrace", backtrace}, {"expected", expected_type}});
+  }
+}
+
+tok::TokenStream backtrace_check_impl(const ImplHeader& header, const tok::TokenStream& checks) {
+  static const quote::Template impl(R"(
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl $impl_generics faultmark::__private::BacktraceCheck for $ty $ty_generics $where_clause {
+        #[inline]
+        fn backtrace_check(&self) {
+            $checks
+        }
+    }
+  )");
+  if (checks.empty()) return {};
+  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+                                    {"ty", header.ty},
+                                    {"ty_generics", header.split.ty_generics},
+                                    {"where_clause", header.split.where_clause},
+                                    {"checks", checks}});
 }
 
 const Field& only_field(const Vec<Field>& fields) {

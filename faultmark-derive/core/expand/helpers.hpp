@@ -47,9 +47,36 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
 tok::TokenStream source_as_ref(const Field& source);
 
 // Offers a backtrace field through `request`; `backtrace` is a reference to the field (the arm's
-// binding, `&self.field`), unwrapped first when the field is an `Option`.
+// binding, `&self.field`). A field marked #[backtrace] is offered as it is, unwrapped first when
+// it is an `Option`: the type check (check_backtrace) holds it to being a backtrace on every
+// compiler. A field taken for its type's name is offered only when that type is the standard
+// `Backtrace` (the support traits pick a no-op for any other), since another crate's
+// `Backtrace` is an ordinary field where `provide` is not generated, and must stay one where it
+// is.
 void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
                        const tok::TokenStream& request, tok::TokenStream& out);
+
+// Where an error about a field as a whole goes: its name, or its type for a tuple field, which
+// has no name.
+tok::Span field_span(const Field& field);
+
+// A local of the generated code at `span`, resolved at the mixed site, where no name of the
+// user's reaches it.
+tok::TokenStream local_at(StrView name, tok::Span span);
+
+// The marked backtrace field that `provide` offers as it is, which check_backtrace holds to being
+// a backtrace; nullptr when there is none: a field that is also the source is asked instead, and
+// the field of a transparent type forwarded to.
+const Field* checked_backtrace(const Vec<Field>& fields, bool transparent);
+
+// The type check of that field: the coercion that `provide` makes of `backtrace` (a reference to
+// the field), to `&Backtrace`, through the `Option` for an optional field, with `binding` the
+// local that unwraps it. Emitted on every compiler, with or without `provide`, so that a field
+// that cannot be offered is an error everywhere, not only where a feature of some crate of the
+// build turns `provide` on. Shown at field_span, where the compiler's mismatch then names the
+// field's type, with the attribute as the reason for the expected type.
+void check_backtrace(const Field& field, const tok::TokenStream& backtrace,
+                     const tok::TokenStream& binding, tok::TokenStream& out);
 
 // The single field of a transparent struct or variant. Validation guarantees it; a model
 // without one is our own bug and is reported as an internal error, not a crash.
@@ -105,6 +132,12 @@ void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trai
 // type parameter. Pairs whose index names no field are skipped.
 void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
                            const Vec<Field>& fields, const BoundTokens& tokens);
+
+// The impl that holds the backtrace checks of a type, over `self`: a method of the runtime's
+// `BacktraceCheck` that is never called and, being inline, never compiled to code, but is
+// type-checked like any other. An impl adds no name, and draws no lint that the Error impl does
+// not. Nothing when there are no checks.
+tok::TokenStream backtrace_check_impl(const ImplHeader& header, const tok::TokenStream& checks);
 
 // The enum's Display impl (one arm per variant). Emitted only when the enum has a display.
 void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bounds,

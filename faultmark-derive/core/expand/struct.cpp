@@ -1,4 +1,10 @@
-// The struct generator: the Error impl (source and provide), the Display impl, the From impl.
+// The struct generator: the Error impl (source and provide), the Display impl, the From impl,
+// and the type check of a marked backtrace field.
+//
+// What `provide` may generate depends on a feature any crate of the build can turn on, so it
+// never holds code that could fail where the rest compiles: a transparent struct forwards to its
+// field, a field taken for its type's name is offered only if it is the standard `Backtrace`,
+// and a marked field is held to being one by a check that every compiler sees.
 //
 // The output is a fixed format, so each form is one template that reads like the code it
 // produces. Forms whose tokens must point at the user's attribute or field instead of the derive
@@ -41,7 +47,20 @@ void struct_self_provide(const Field& backtrace, const tok::TokenStream& request
   provide_backtrace(backtrace, reference, request, out);
 }
 
-tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
+// Forwards the request to the single field of a transparent struct, as its `source()` forwards
+// to that field's source: what the field provides (its own backtrace, or its source's) is the
+// struct's, since walking the chain of sources never reaches the field itself. Shown at
+// `transparent`, as the source's forwarding is.
+void transparent_provide(const Struct& input, const tok::TokenStream& request, tok::TokenStream& out) {
+  static const quote::Template forward(R"(
+    self.$member.faultmark_provide($request);
+  )");
+  const tok::TokenStream member = member_tokens(only_field(input.fields).member);
+  forward.place(out, input.attrs.transparent->span, {{"member", member}, {"request", request}});
+}
+
+// Nothing when the struct has nothing to provide.
+tok::TokenStream provide_method(const Struct& input) {
   static const quote::Template method(R"(
     fn provide<'_request>(&'_request self, $request: &mut std::error::Request<'_request>) {
         $provide_body
@@ -52,21 +71,51 @@ tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
     $source_provide
     $self_provide
   )");
+  const Field* backtrace = backtrace_field(input);
+  // A packed struct's fields cannot be borrowed, so a field taken for its type's name stays an
+  // ordinary field there; a marked one is held to being borrowed by its type check.
+  if (backtrace != nullptr && input.packed && backtrace->attrs.backtrace == nullptr) backtrace = nullptr;
+  if (backtrace == nullptr && !input.attrs.transparent) return {};
+
   tok::TokenStream request;
   request.push_ident("request", tok::call_site);
-
   tok::TokenStream body;
-  if (const Field* source = source_field(input)) {
+  if (input.attrs.transparent) {
+    tok::TokenStream forward;
+    transparent_provide(input, request, forward);
+    with_source.emit(body, tok::call_site, {{"source_provide", forward}, {"self_provide", {}}});
+  } else if (const Field* source = source_field(input)) {
     tok::TokenStream source_part;
     source_provide(*source, request, source_part);
     tok::TokenStream self_part;
-    if (source->member != backtrace.member) struct_self_provide(backtrace, request, self_part);
+    if (source->member != backtrace->member) struct_self_provide(*backtrace, request, self_part);
     with_source.emit(body, tok::call_site,
                      {{"source_provide", source_part}, {"self_provide", self_part}});
   } else {
-    struct_self_provide(backtrace, request, body);
+    struct_self_provide(*backtrace, request, body);
   }
   return method.make(tok::call_site, {{"request", request}, {"provide_body", body}});
+}
+
+// The type check of the marked backtrace field that `provide` offers as it is.
+tok::TokenStream backtrace_check(const Struct& input, const ImplHeader& header) {
+  static const quote::Template field_ref(R"( &self.$member )");
+  const Field* backtrace = checked_backtrace(input.fields, static_cast<bool>(input.attrs.transparent));
+  if (backtrace == nullptr) return {};
+  // The whole reference at the field: a tuple index is shown there too, not where the member
+  // tokens of the other forms are.
+  const tok::Span at = field_span(*backtrace);
+  tok::TokenStream member;
+  if (backtrace->member.named) {
+    member = member_tokens(backtrace->member);
+  } else {
+    member.push_integer(backtrace->member.index, at);
+  }
+  tok::TokenStream reference;
+  field_ref.place(reference, at, {{"member", member}});
+  tok::TokenStream checks;
+  check_backtrace(*backtrace, reference, local_at("backtrace", at), checks);
+  return backtrace_check_impl(header, checks);
 }
 
 // The body of `source()`, recording the bound the returned field needs. Empty when the struct
@@ -180,11 +229,12 @@ tok::TokenStream impl_struct(const Struct& input, const Options& options) {
 
   ErrorImplParts parts;
   parts.source_method = source_method(source_body(input, error_bounds, bt));
-  const Field* backtrace = options.provide ? backtrace_field(input) : nullptr;
-  if (backtrace != nullptr) parts.provide_method = provide_method(input, *backtrace);
+  if (options.provide) parts.provide_method = provide_method(input);
   parts.display_impl = display_impl(input, header, bt);
   if (const Field* from = from_field(input)) struct_from_impl(input, *from, header, parts.from_impls);
-  return error_impl(header, error_bounds, bt, parts);
+  tok::TokenStream out = error_impl(header, error_bounds, bt, parts);
+  out.append(backtrace_check(input, header));
+  return out;
 }
 
 }  // namespace faultmark

@@ -120,4 +120,9 @@ tok::Span source_span(const Field& field) {
   return member_span(field.member);
 }
 
+tok::Span backtrace_span(const Field& field) {
+  if (field.attrs.backtrace != nullptr) return path_span(*field.attrs.backtrace);
+  return member_span(field.member);
+}
+
 }  // namespace faultmark

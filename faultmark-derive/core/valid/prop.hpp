@@ -42,5 +42,7 @@ bool is_backtrace(const Field& field);
 // The span generated code about this field's source role carries: the `source` identifier of
 // its #[source], else the `from` identifier of its #[from], else its member's span.
 tok::Span source_span(const Field& field);
+// The `backtrace` identifier of the field's #[backtrace], else its member's span.
+tok::Span backtrace_span(const Field& field);
 
 }  // namespace faultmark

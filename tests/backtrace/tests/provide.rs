@@ -269,9 +269,11 @@ enum Arms {
     },
     #[error("own, no source")]
     OwnNoSource(Backtrace),
-    // A transparent variant provides what its single field selects: here, nothing.
+    // A transparent variant forwards the request to its single field, as it forwards `source`.
     #[error(transparent)]
     Transparent(Own),
+    #[error(transparent)]
+    TransparentMarked(#[backtrace] Own),
 }
 
 fn own() -> Own {
@@ -281,9 +283,19 @@ fn own() -> Own {
 #[test]
 fn a_variant_without_a_backtrace_field_provides_nothing() {
     assert!(requested(&Arms::NoBacktrace(own())).is_none());
-    let transparent = Arms::Transparent(own());
-    assert!(requested(&transparent).is_none());
-    assert_eq!(transparent.to_string(), "own");
+}
+
+#[test]
+fn a_transparent_variant_provides_what_its_field_provides() {
+    for transparent in [Arms::Transparent(own()), Arms::TransparentMarked(own())] {
+        let (Arms::Transparent(inner) | Arms::TransparentMarked(inner)) = &transparent else {
+            unreachable!()
+        };
+        assert!(provides(&transparent, &inner.backtrace));
+        assert_eq!(transparent.to_string(), "own");
+        // The field's own source is the variant's: the field itself is not on the chain.
+        assert!(transparent.source().is_none());
+    }
 }
 
 #[test]
@@ -417,7 +429,12 @@ enum Captures {
 fn generic_enum_arms() {
     let a: Generic<io::Error> = Generic::A;
     assert!(requested(&a).is_none());
-    assert!(requested(&Generic::B(own())).is_none());
+    let b = Generic::B(own());
+    let Generic::B(inner) = &b else {
+        unreachable!()
+    };
+    assert!(provides(&b, &inner.backtrace));
+    assert!(requested(&Generic::<io::Error>::B(io_error())).is_none());
 
     let c = Generic::C {
         src: Some(own()),
@@ -463,4 +480,124 @@ struct Top {
 fn backtraces_travel_up_a_chain_of_sources() {
     let top = Top::from(ThroughSource { inner: own() });
     assert!(provides(&top, &top.middle.inner.backtrace));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transparent structs: what the single field provides, its own backtrace or its source's
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct Opaque(Own);
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct OpaqueMarked {
+    #[backtrace]
+    inner: ThroughSource,
+}
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct OpaqueGeneric<T>(#[from] T);
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct OpaqueBoxed(Box<dyn StdError + Send + Sync>);
+
+#[test]
+fn a_transparent_struct_provides_what_its_field_provides() {
+    let opaque = Opaque(own());
+    assert!(provides(&opaque, &opaque.0.backtrace));
+    // Walking the sources never reaches the field, so `provide` is the only way to its backtrace.
+    assert!(opaque.source().is_none());
+
+    let marked = OpaqueMarked {
+        inner: ThroughSource { inner: own() },
+    };
+    assert!(provides(&marked, &marked.inner.inner.backtrace));
+
+    let generic = OpaqueGeneric::from(own());
+    assert!(provides(&generic, &generic.0.backtrace));
+    assert!(requested(&OpaqueGeneric::from(io_error())).is_none());
+
+    let boxed = OpaqueBoxed(Box::new(own()));
+    let found = requested(&boxed).expect("the boxed error's backtrace");
+    assert!(ptr::eq(found, requested(&*boxed.0).unwrap()));
+
+    // Transparent all the way down: each layer forwards.
+    let nested = OpaqueGeneric::from(Opaque(own()));
+    assert!(provides(&nested, &nested.0 .0.backtrace));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields taken for their type's name: offered only when the type is the standard `Backtrace`
+
+mod other {
+    /// Another crate's backtrace, say: a type of the same name that is not the standard one.
+    #[derive(Debug)]
+    pub struct Backtrace;
+}
+
+#[derive(Error, Debug)]
+#[error("another backtrace")]
+struct OtherBacktrace {
+    backtrace: other::Backtrace,
+}
+
+#[derive(Error, Debug)]
+enum OtherBacktraceArms {
+    #[error("alone")]
+    Alone(other::Backtrace),
+    #[error("beside a source")]
+    BesideSource {
+        #[source]
+        inner: Own,
+        backtrace: other::Backtrace,
+    },
+}
+
+#[test]
+fn a_field_of_another_backtrace_type_is_an_ordinary_field() {
+    let other = OtherBacktrace {
+        backtrace: other::Backtrace,
+    };
+    assert!(requested(&other).is_none());
+    assert!(requested(&OtherBacktraceArms::Alone(other::Backtrace)).is_none());
+    // The source is still asked first.
+    let beside = OtherBacktraceArms::BesideSource {
+        inner: own(),
+        backtrace: other::Backtrace,
+    };
+    let OtherBacktraceArms::BesideSource { inner, .. } = &beside else {
+        unreachable!()
+    };
+    assert!(provides(&beside, &inner.backtrace));
+}
+
+// A marked field need not be a `Backtrace` itself: anything that derefs to one is offered.
+#[derive(Error, Debug)]
+enum Derefs {
+    #[error("boxed")]
+    Boxed(#[backtrace] Box<Backtrace>),
+    #[error("shared")]
+    Shared {
+        #[backtrace]
+        trace: Option<std::sync::Arc<Backtrace>>,
+    },
+}
+
+#[test]
+fn a_marked_field_that_derefs_to_a_backtrace_is_offered() {
+    let boxed = Derefs::Boxed(Box::new(trace()));
+    let Derefs::Boxed(inner) = &boxed else {
+        unreachable!()
+    };
+    assert!(provides(&boxed, inner));
+    let shared = Derefs::Shared {
+        trace: Some(std::sync::Arc::new(trace())),
+    };
+    let Derefs::Shared { trace: Some(inner) } = &shared else {
+        unreachable!()
+    };
+    assert!(provides(&shared, inner));
 }
