@@ -26,8 +26,6 @@ constexpr std::size_t max_depth = 64;
 
 [[noreturn]] void fail(const char* what) { throw InternalError{what}; }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
   tok::Token t;
   t.kind = kind;
@@ -122,7 +120,7 @@ const char* Template::parse(StrView src) {
   while (i < src.size()) {
     if (item_count_ > max_items) return "template is too long";
     const char c = src[i];
-    if (is_space(c)) {
+    if (ascii::is_space(c)) {
       ++i;
     } else if (c == '$' && ascii::is_ident_start(at(1))) {
       const std::size_t end = word(i + 1);

@@ -34,9 +34,7 @@ void TokenStream::push_ident(StrView name, Span span, bool raw) {
 }
 
 void TokenStream::push_binding(StrView name, Span span, bool raw) {
-  const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try" ||
-                             name == "gen";
-  push_ident(name, resolved_at_call_site(span), raw || later_keyword);
+  push_ident(name, resolved_at_call_site(span), raw || is_edition_keyword(name));
 }
 
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
@@ -258,6 +256,10 @@ Str to_text(Range range) {
     }
   }
   return out;
+}
+
+bool is_edition_keyword(StrView name) {
+  return name == "async" || name == "await" || name == "dyn" || name == "try" || name == "gen";
 }
 
 bool is_punct_char(char c) {
