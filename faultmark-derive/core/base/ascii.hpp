@@ -11,6 +11,8 @@ constexpr int hex_value(unsigned char c) {
   return is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 constexpr bool is_hex_digit(unsigned char c) { return hex_value(c) >= 0; }
+// The white space of Rust source that our own texts (templates, literal escapes) may hold.
+constexpr bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The ASCII identifier characters: a letter or `_`, then letters, digits and `_`.
 constexpr bool is_ident_start(unsigned char c) { return is_alpha(c) || c == '_'; }
 constexpr bool is_ident_continue(unsigned char c) { return is_ident_start(c) || is_digit(c); }

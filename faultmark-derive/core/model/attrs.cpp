@@ -34,8 +34,6 @@ Status attr_error(tok::Span at, const char* message) { return syn::error_at(at, 
 // One message on the tokens of `range`, as a failed status.
 Status attr_error_spanned(tok::Range range, const char* message) { return syn::error_spanned(range, message); }
 
-// The span at which a token is reported: a delimited group at its opening delimiter.
-tok::Span report_span(const tok::Token& t) { return t.is_open() ? t.span_open : t.span; }
 
 // `::core::$a::$b` (`::core::$a` without `b`), call-site span.
 void push_core_path(tok::TokenStream& out, const char* a, const char* b = nullptr) {
@@ -211,7 +209,7 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   } else if (first->is_ident("transparent")) {
     status = parse_transparent(attrs, attribute, input);
   } else {
-    return attr_error(report_span(*first), "expected string literal or `transparent`");
+    return attr_error(first->report_span(), "expected string literal or `transparent`");
   }
   if (!status) return status;
   if (const tok::Token* leftover = input.token()) return attr_error(leftover->span, "unexpected token");

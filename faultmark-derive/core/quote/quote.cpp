@@ -10,6 +10,10 @@
 #include "quote.hpp"
 
 #include <cstring>
+#ifdef FAULTMARK_TEST_HOOKS
+#include <cstdint>
+#include <mutex>
+#endif
 
 #include "../base/ascii.hpp"
 #include "../base/error.hpp"
@@ -22,8 +26,6 @@ constexpr std::size_t max_depth = 64;
 
 [[noreturn]] void fail(const char* what) { throw InternalError{what}; }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
   tok::Token t;
   t.kind = kind;
@@ -32,10 +34,70 @@ tok::Token make_token(tok::Kind kind, std::uint8_t flag, StrView text) {
   return t;
 }
 
+#ifdef FAULTMARK_TEST_HOOKS
+// Test builds: every template by address, with its source text and whether it has been emitted,
+// in an open-addressed table, so that marking an emit costs one probe. The templates are the
+// statics of a few dozen functions; a table that filled up would leave the rest unlisted, which
+// the test that reads it reports as templates never emitted.
+class Registry {
+ public:
+  void add(const Template* t, const char* source) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (Entry* entry = find(t)) *entry = Entry{t, source, false};
+  }
+  void mark_emitted(const Template* t) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    Entry* entry = find(t);
+    if (entry == nullptr || entry->key != t || entry->emitted) return;
+    entry->emitted = true;
+    order_[count_++] = entry->source;
+  }
+  std::size_t count() const { return count_; }
+  const char* source(std::size_t i) const { return i < count_ ? order_[i] : nullptr; }
+
+ private:
+  struct Entry {
+    const Template* key = nullptr;
+    const char* source = nullptr;
+    bool emitted = false;
+  };
+  static constexpr std::size_t slots = 1024;
+
+  // The entry of `t`, or the free one where it would go; null when the table is full.
+  Entry* find(const Template* t) {
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(t) / alignof(Template)) % slots;
+    for (std::size_t probes = 0; probes != slots; ++probes, slot = (slot + 1) % slots) {
+      if (entries_[slot].key == t || entries_[slot].key == nullptr) return &entries_[slot];
+    }
+    return nullptr;
+  }
+
+  std::mutex lock_;
+  Entry entries_[slots];
+  const char* order_[slots] = {};
+  std::size_t count_ = 0;
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+#endif
+
 }  // namespace
+
+#ifdef FAULTMARK_TEST_HOOKS
+namespace testing {
+std::size_t emitted_count() { return registry().count(); }
+const char* emitted_source(std::size_t index) { return registry().source(index); }
+}  // namespace testing
+#endif
 
 Template::Template(const char* source) {
   if (const char* problem = parse(source ? source : "")) fail(problem);
+#ifdef FAULTMARK_TEST_HOOKS
+  registry().add(this, source);
+#endif
 }
 
 // Reads the template text into items; the first problem, or nullptr.
@@ -58,7 +120,7 @@ const char* Template::parse(StrView src) {
   while (i < src.size()) {
     if (item_count_ > max_items) return "template is too long";
     const char c = src[i];
-    if (is_space(c)) {
+    if (ascii::is_space(c)) {
       ++i;
     } else if (c == '$' && ascii::is_ident_start(at(1))) {
       const std::size_t end = word(i + 1);
@@ -168,6 +230,9 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
     pieces[slot] = arg->piece.range();
   }
   if (args.size() != hole_count_) fail("template hole given no piece");
+#ifdef FAULTMARK_TEST_HOOKS
+  registry().mark_emitted(this);
+#endif
   std::size_t piece_tokens = 0;
   const Item* const items_end = items_ + item_count_;
   for (const Item* item = items_; item != items_end; ++item) {

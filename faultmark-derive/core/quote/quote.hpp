@@ -94,4 +94,14 @@ class Template {
   std::uint8_t hole_count_ = 0;
 };
 
+#ifdef FAULTMARK_TEST_HOOKS
+// Test builds only: a hole name is checked when its template is emitted, so a test must emit
+// every template to check them all. These list the source texts of the templates emitted so far
+// in this process, in the order of their first emit.
+namespace testing {
+std::size_t emitted_count();
+const char* emitted_source(std::size_t index);
+}  // namespace testing
+#endif
+
 }  // namespace faultmark::quote

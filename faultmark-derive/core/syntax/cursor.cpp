@@ -176,9 +176,7 @@ Cursor Cursor::inside() const {
 Error Cursor::error(StrView expected) const {
   const tok::Token* t = token();
   if (t == nullptr) return error_at(end_span_, "unexpected end of input, " + Str(expected));
-  // A group is reported at its opening delimiter, not across its whole extent.
-  tok::Span at = t->is_open() ? t->span_open : t->span;
-  return error_at(at, Str(expected));
+  return error_at(t->report_span(), Str(expected));
 }
 
 unsigned peek_literal_operand(const Cursor& input) {

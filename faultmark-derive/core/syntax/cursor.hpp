@@ -66,8 +66,8 @@ class Cursor {
   const tok::Token* keyword(StrView text);
   // The punctuation characters of `op` in order, each but the last Joint.
   bool op(StrView op);
-  // A punctuation character `c` that is not the start of a longer operator in `longer` is the
-  // caller's business; this reads the single character whatever its spacing.
+  // The single punctuation character `c`, whatever its spacing: whether it starts a longer
+  // operator (the `:` of a `::`) is the caller's business.
   const tok::Token* punct(char c);
   // A group with this delimiter; `inside` (when given) is set to a cursor over its contents.
   const tok::Token* group(tok::Delimiter d, Cursor* inside = nullptr);

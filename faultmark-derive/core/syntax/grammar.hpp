@@ -25,10 +25,9 @@ bool peek_lifetime(const Cursor& input);
 bool is_one_of(const tok::Token* t, StrView words);
 // Reads a lifetime; returns the identifier after the quote, or nullptr (nothing read).
 const tok::Token* parse_lifetime(Cursor& input);
-// An identifier that can be a path segment: one passing the identifier test, or one of
-// `self`, `Self`, `super`, `crate`.
 // `self`, `Self`, `super` or `crate`: the keywords that may start a path.
 bool is_path_keyword(const tok::Token& token);
+// An identifier that can be a path segment: one passing the identifier test, or a path keyword.
 bool is_path_segment_ident(const tok::Token& token);
 // An error at the current token (at its opening delimiter for a group) or at the end span,
 // with the text as given: for conditions that are not about input running out.

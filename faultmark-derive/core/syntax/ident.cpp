@@ -49,8 +49,7 @@ bool passes_ident_test(const tok::Token& token) {
 
 bool passes_declared_name_test(const tok::Token& token) {
   if (passes_ident_test(token)) return true;
-  return token.is_ident("async") || token.is_ident("await") || token.is_ident("dyn") ||
-         token.is_ident("try");
+  return token.is_ident() && !token.is_raw() && tok::is_edition_keyword(token.text);
 }
 
 }  // namespace faultmark::syn

@@ -51,8 +51,6 @@ void push_utf8(Str& out, std::uint32_t c) {
   while (more-- > 0) out += static_cast<char>(0x80 | ((c >> (6 * more)) & 0x3F));
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Decodes the escape that starts after the backslash at `text[i]`; advances `i` past it.
 // Returns the message of what is wrong, or nullptr.
 const char* decode_escape(StrView text, std::size_t& i, Str& out) {
@@ -70,7 +68,7 @@ const char* decode_escape(StrView text, std::size_t& i, Str& out) {
     case '\n':
     case '\r':
       // A line continuation: the newline and the whitespace that starts the next line vanish.
-      while (i < text.size() && is_space(text[i])) ++i;
+      while (i < text.size() && ascii::is_space(text[i])) ++i;
       return nullptr;
     case 'x': {
       if (i + 2 > text.size()) return "invalid hex escape in string literal";

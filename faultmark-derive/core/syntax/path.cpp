@@ -54,7 +54,7 @@ bool is_path_segment_ident(const tok::Token& token) {
 
 Error error_here(const Cursor& input, StrView text) {
   const tok::Token* t = input.token();
-  tok::Span at = t == nullptr ? input.end_span() : t->is_open() ? t->span_open : t->span;
+  tok::Span at = t == nullptr ? input.end_span() : t->report_span();
   return error_at(at, Str(text));
 }
 

@@ -34,9 +34,7 @@ void TokenStream::push_ident(StrView name, Span span, bool raw) {
 }
 
 void TokenStream::push_binding(StrView name, Span span, bool raw) {
-  const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try" ||
-                             name == "gen";
-  push_ident(name, resolved_at_call_site(span), raw || later_keyword);
+  push_ident(name, resolved_at_call_site(span), raw || is_edition_keyword(name));
 }
 
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
@@ -152,7 +150,8 @@ bool TokenStream::holds(Range range) const {
 void TokenStream::reserve_more(std::size_t extra, Range* views, std::size_t view_count) {
   const std::size_t needed = tokens.size() + extra;
   if (needed <= tokens.capacity()) return;
-  // The old storage by address only: once it is freed, its pointers may only be compared.
+  // The old storage by address: the views into it are moved to the same places in the new
+  // storage, since the tokens they view are copied there and the stream no longer owns them.
   const auto old_base = reinterpret_cast<std::uintptr_t>(tokens.data());
   const std::uintptr_t old_end = old_base + tokens.size() * sizeof(Token);
   const std::size_t doubled = 2 * tokens.capacity();
@@ -258,6 +257,10 @@ Str to_text(Range range) {
     }
   }
   return out;
+}
+
+bool is_edition_keyword(StrView name) {
+  return name == "async" || name == "await" || name == "dyn" || name == "try" || name == "gen";
 }
 
 bool is_punct_char(char c) {

@@ -76,6 +76,9 @@ struct Token {
   FAULTMARK_INLINE LitOrigin origin() const { return static_cast<LitOrigin>(flag); }
   // For an Open token, the span of its closing delimiter.
   Span span_close() const { return (this + link)->span; }
+  // Where an error about this token is reported: a group at its opening delimiter, not across
+  // its whole extent.
+  Span report_span() const { return kind == Kind::Open ? span_open : span; }
 };
 
 // The token after the tree that starts at `t` (a group counts as one tree).
@@ -154,6 +157,11 @@ Str literal_text(const Token& literal);
 
 // The punctuation characters that can form Rust operators.
 bool is_punct_char(char c);
+
+// The words that are keywords in some editions only (`async`, `await`, `dyn`, `try`, `gen`): a
+// name a user declared in an edition where it is none stays valid, and generated code that
+// repeats it writes it raw, which every edition reads as the same name.
+bool is_edition_keyword(StrView name);
 
 // Appends `value` in decimal: the digits of integer literals, positions and generated names.
 void append_decimal(Str& out, std::uint64_t value);
