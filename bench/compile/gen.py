@@ -339,7 +339,7 @@ def fields_pat(fields):
 
 USE_AS_DISPLAY = "use faultmark::__private::AsDisplay as _;"
 HEAD = "#[allow(unused_qualifications)]\n#[allow(deprecated)]\n#[automatically_derived]\n"
-SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"
+SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)>"
 FMT_SIG = "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
 
 
@@ -360,11 +360,11 @@ def expand_struct(item):
     if item.transparent:
         only = item.fields[0]
         if only.generic:
-            error_bounds.insert(only.ty, "std::error::Error")
-        body = f"std::error::Error::source(self.{only.member}.as_dyn_error())"
+            error_bounds.insert(only.ty, "faultmark::__private::Error")
+        body = f"faultmark::__private::Error::source(self.{only.member}.as_dyn_error())"
     elif src is not None:
         if src.generic:
-            error_bounds.insert(src.ty, "std::error::Error + 'static")
+            error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
         body = f"::core::option::Option::Some(self.{src.member}.as_dyn_error())"
     out = []
     display_impl = ""
@@ -394,7 +394,7 @@ def expand_struct(item):
     if body:
         method = (f"    {SOURCE_SIG} {{\n        use faultmark::__private::AsDynError as _;\n"
                   f"        {body}\n    }}\n")
-    out.append(f"{HEAD}impl{g} std::error::Error for {item.ident}{g}{error_bounds.where_clause()} {{\n"
+    out.append(f"{HEAD}impl{g} faultmark::__private::Error for {item.ident}{g}{error_bounds.where_clause()} {{\n"
                f"{method}}}\n")
     out.append(display_impl)
     if fr is not None:
@@ -415,12 +415,12 @@ def expand_enum(item):
             if v.transparent:
                 only = v.fields[0]
                 if only.generic:
-                    error_bounds.insert(only.ty, "std::error::Error")
+                    error_bounds.insert(only.ty, "faultmark::__private::Error")
                 arms.append(f"{ty}::{v.ident} {{{only.member}: transparent}} => "
-                            f"std::error::Error::source(transparent.as_dyn_error()),")
+                            f"faultmark::__private::Error::source(transparent.as_dyn_error()),")
             elif src is not None:
                 if src.generic:
-                    error_bounds.insert(src.ty, "std::error::Error + 'static")
+                    error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
                 arms.append(f"{ty}::{v.ident} {{{src.member}: source, ..}} => "
                             f"::core::option::Option::Some(source.as_dyn_error()),")
             else:
@@ -462,7 +462,7 @@ def expand_enum(item):
     if item.params:
         error_bounds.insert("Self", "::core::fmt::Debug")
         error_bounds.insert("Self", "::core::fmt::Display")
-    head = f"{HEAD}impl{g} std::error::Error for {ty}{g}{error_bounds.where_clause()} {{\n{method}}}\n"
+    head = f"{HEAD}impl{g} faultmark::__private::Error for {ty}{g}{error_bounds.where_clause()} {{\n{method}}}\n"
     return head + display_impl + "".join(froms)
 
 

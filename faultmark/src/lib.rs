@@ -5,7 +5,9 @@ pub use faultmark_derive::Error;
 /// Support traits called by the generated code; not a public interface.
 #[doc(hidden)]
 pub mod __private {
-    use std::error::Error;
+    /// The error trait, as the generated code names it: `faultmark::__private::Error` resolves
+    /// in every edition and needs no `std` in the deriving crate.
+    pub use std::error::Error;
     use std::fmt::Display;
     use std::path::{self, Path, PathBuf};
 

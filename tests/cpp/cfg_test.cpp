@@ -32,15 +32,15 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl std::error::Error for E {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl faultmark::__private::Error for E {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
                 E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
                 #[cfg(feature = "a")] #[cfg(not(test))]
-                E::Other {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
+                E::Other {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),
                 E::Plain {..} => ::core::option::Option::None,
             }
         }

@@ -35,17 +35,17 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl<T> std::error::Error for E<T>
+    impl<T> faultmark::__private::Error for E<T>
     where
-        T: std::error::Error + std::error::Error + 'static,
+        T: faultmark::__private::Error + faultmark::__private::Error + 'static,
         Self: ::core::fmt::Debug + ::core::fmt::Display
     {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             #[allow(deprecated)]
             match self {
                 E::A {..} => ::core::option::Option::None,
-                E::B {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
+                E::B {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),
                 E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
             }
         }
@@ -86,10 +86,10 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
   // Source arm 1: the call points at `transparent`; the pattern's index takes the same span. Its
   // path and the binding it names resolve at the call site, where the pattern binds it.
-  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => std :: error :: Error :: source ( transparent . "
+  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => faultmark :: __private :: Error :: source ( transparent . "
                     "as_dyn_error ( ) ) ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
-            "[: transparent } =>]@call_site [std :: error :: Error :: source]@4:13-4:24/call_site "
+            "[: transparent } =>]@call_site [faultmark :: __private :: Error :: source]@4:13-4:24/call_site "
             "[(]@4:13-4:24 [transparent]@4:13-4:24/call_site [. as_dyn_error ( ) )]@4:13-4:24 "
             "[,]@call_site");
   // Source arm 2: `.as_ref()?` at the member, `.as_dyn_error()` at `source` of `#[source]`.
@@ -152,7 +152,7 @@ TEST(ExpandEnum, EmptyEnum) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl std::error::Error for E {}
+    impl faultmark::__private::Error for E {}
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
@@ -166,7 +166,7 @@ TEST(ExpandEnum, EmptyEnum) {
   // With a type parameter: only the Self predicate on the Error impl, nothing on Display.
   const std::string generic = expand("enum E<T> where T: Copy {}").text();
   EXPECT_TRUE(contains(generic, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+      "impl<T> faultmark::__private::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
   EXPECT_TRUE(contains(generic, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: Copy {")));
 }
 
@@ -182,7 +182,7 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl std::error::Error for E {} "
+      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl faultmark::__private::Error for E {} "
       "#[allow(unused_qualifications)]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
@@ -202,7 +202,7 @@ TEST(ExpandEnum, LifetimeOnlyGenericsInferNothing) {
         B(Inner),
     }
   )").text();
-  EXPECT_TRUE(contains(text, canon_rust("impl<'a> std::error::Error for E<'a> {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> faultmark::__private::Error for E<'a> {")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> {")));
 }
 
@@ -214,7 +214,7 @@ TEST(ExpandEnum, GenericSourceVariant) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
+      "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(
       "E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),")));
@@ -227,7 +227,7 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
         X { #[source] cause: Option<T> },
     }
   )").text();
-  EXPECT_TRUE(contains(text, canon_rust("where T: std::error::Error + 'static, Self:")));
+  EXPECT_TRUE(contains(text, canon_rust("where T: faultmark::__private::Error + 'static, Self:")));
   EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
   EXPECT_TRUE(contains(text, canon_rust(
       "E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),")));
@@ -237,9 +237,9 @@ TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
   const char* const transparent = "#[error(transparent)] T(T),";
   const char* const sourced = "#[error(\"s\")] S(#[source] T),";
   const std::string first = expand(std::string("enum E<T> {") + transparent + sourced + "}").text();
-  EXPECT_TRUE(contains(first, canon_rust("where T: std::error::Error + std::error::Error + 'static, Self:")));
+  EXPECT_TRUE(contains(first, canon_rust("where T: faultmark::__private::Error + faultmark::__private::Error + 'static, Self:")));
   const std::string second = expand(std::string("enum E<T> {") + sourced + transparent + "}").text();
-  EXPECT_TRUE(contains(second, canon_rust("where T: std::error::Error + 'static + std::error::Error, Self:")));
+  EXPECT_TRUE(contains(second, canon_rust("where T: faultmark::__private::Error + 'static + faultmark::__private::Error, Self:")));
 }
 
 TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
@@ -252,7 +252,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+      "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
@@ -357,7 +357,7 @@ TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
       << text;
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),")))
+      "E::Io {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),")))
       << text;
 }
 
@@ -493,7 +493,7 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
+      "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> ::core::convert::From<T> for E<T> where T: Clone {

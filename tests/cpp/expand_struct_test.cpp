@@ -23,10 +23,10 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl<T> faultmark::__private::Error for Opaque<T> where T: faultmark::__private::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
-            std::error::Error::source(self.0.as_dyn_error())
+            faultmark::__private::Error::source(self.0.as_dyn_error())
         }
     }
     #[allow(unused_qualifications)]
@@ -50,11 +50,11 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
   )"));
   // The whole forwarding call points at `transparent`, and so does the tuple index, which takes
   // its span from that attribute; its path and `self` resolve at the call site.
-  EXPECT_EQ(e.spans("std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
-            "[std :: error :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
+            "[faultmark :: __private :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
             "[self]@1:9-1:20/call_site [. 0 . as_dyn_error ( ) )]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
-  EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@2:30-2:31 [: std]@call_site");
+  EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@2:30-2:31 [: faultmark]@call_site");
   EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
             "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [,]@call_site "
             "[__formatter]@mixed_site [)]@call_site");
@@ -112,7 +112,7 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
     struct E { code: u8 }
   )");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
-    impl std::error::Error for E {}
+    impl faultmark::__private::Error for E {}
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
@@ -132,8 +132,8 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
     struct E { #[from] source: io::Error }
   )");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
-    impl std::error::Error for E {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl faultmark::__private::Error for E {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             ::core::option::Option::Some(self.source.as_dyn_error())
         }
@@ -160,7 +160,7 @@ TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
     struct E<'a> where 'a: 'static { #[source] inner: Inner, s: &'a str }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, canon_rust("impl<'a> std::error::Error for E<'a> where 'a: 'static {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> faultmark::__private::Error for E<'a> where 'a: 'static {")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> where 'a: 'static {")));
   EXPECT_FALSE(contains(text, canon_rust("Self:")));
 }
@@ -172,8 +172,8 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
   )");
   const std::string text = e.text();
   EXPECT_TRUE(contains(text, canon_rust(R"(
-    impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             ::core::option::Option::Some(self.src.as_dyn_error())
         }
@@ -190,8 +190,8 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
   )");
   const std::string text = e.text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<'a, T: Clone> std::error::Error for E<'a, T> where T: Default, "
-      "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+      "impl<'a, T: Clone> faultmark::__private::Error for E<'a, T> where T: Default, "
+      "Inner<T>: faultmark::__private::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
@@ -215,7 +215,7 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
   )");
   const std::string text = e.text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
+      "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
   // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
@@ -223,7 +223,7 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
             "[Some (]@call_site [self]@4:11-4:17/call_site [.]@4:11-4:17 "
             "[src . as_ref ( ) ?]@5:9-5:12 [. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
   // The bound is on the type inside the `Option`, with its input span.
-  EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@5:21-5:22 [: std]@call_site");
+  EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@5:21-5:22 [: faultmark]@call_site");
 }
 
 TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
@@ -232,7 +232,7 @@ TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
     const Expanded e = expand(std::string("#[error(\"x\")] struct E<T> ") + clause +
                               " { #[source] src: T }");
     EXPECT_TRUE(contains(e.text(), canon_rust(
-        "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
+        "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
         "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl<T> ::core::fmt::Display for E<T> ") + clause + " {")));
   }
@@ -377,7 +377,7 @@ TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
       << e.text();
   // The Error impl has only the Self predicate: no field is a source.
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      "impl<T, U> std::error::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+      "impl<T, U> faultmark::__private::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
 }
 
 TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {

@@ -151,8 +151,8 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
 BoundTokens::BoundTokens(const syn::Generics& generics) {
   if (!generics.has_type_params()) return;
   static const quote::Template self_template(R"( Self )");
-  static const quote::Template error_template(R"( std::error::Error )");
-  static const quote::Template error_static_template(R"( std::error::Error + 'static )");
+  static const quote::Template error_template(R"( faultmark::__private::Error )");
+  static const quote::Template error_static_template(R"( faultmark::__private::Error + 'static )");
   self_ty = self_template.make(tok::call_site);
   error = error_template.make(tok::call_site);
   error_static = error_static_template.make(tok::call_site);
@@ -165,7 +165,7 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
+    impl $impl_generics faultmark::__private::Error for $ty $ty_generics $error_where_clause {
         $source_method
         $provide_method
     }

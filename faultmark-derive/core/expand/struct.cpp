@@ -73,7 +73,7 @@ tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
 // has no source.
 tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const BoundTokens& bt) {
   static const quote::Template transparent_source(R"(
-    std::error::Error::source(self.$member.as_dyn_error())
+    faultmark::__private::Error::source(self.$member.as_dyn_error())
   )");
   static const quote::Template dyn_error(R"( self.$source $asref.as_dyn_error() )");
   static const quote::Template some(R"( ::core::option::Option::Some($dyn_error) )");
@@ -98,7 +98,7 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
 
 tok::TokenStream source_method(const tok::TokenStream& body) {
   static const quote::Template method(R"(
-    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
         use faultmark::__private::AsDynError as _;
         $source_body
     }
