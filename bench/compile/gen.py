@@ -591,7 +591,8 @@ def runtime_private_module(runtime=RUNTIME):
     """The runtime's `__private` module, copied verbatim so that the hand-written crate resolves
     the same traits through the same impls as the derived one; but for the derive crate's macro
     that makes the provide support, which the hand-written impls (no `provide`) do not use and
-    a crate without the derive cannot invoke."""
+    a crate without the derive cannot invoke. The module's `std` cfgs hold in the crates that
+    copy it, which have a default `std` feature of their own (cargo_toml)."""
     path = os.path.join(runtime, "src", "lib.rs")
     with open(path, encoding="utf-8") as fh:
         text = fh.read()
@@ -608,7 +609,8 @@ def runtime_private_module(runtime=RUNTIME):
                 break
         i += 1
     module = text[start: i + 1]
-    return re.sub(r"(?m)^\s*faultmark_derive::__provide_support!\(\);\n", "", module)
+    return re.sub(r"(?m)^\s*(#\[cfg\([^\n]*\)\]\n\s*)?faultmark_derive::__provide_support!\([^)]*\);\n", "",
+                  module)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -733,8 +735,10 @@ def cargo_toml(variant, crate_dir, runtime=RUNTIME, serde=False, registry=None):
         deps += 'derive_more = "0.99"\n'
     elif variant in FLOOR_DERIVES:
         deps += 'fm_floor = { path = "../floor" }\n'
+    # The crates that copy the runtime's private module build it as the runtime's default does.
+    features = '[features]\ndefault = ["std"]\nstd = []\n\n' if variant in ("hand", "noop", "text") else ""
     return (f'[package]\nname = "{name}"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
-            f"[lib]\npath = \"src/lib.rs\"\n\n[dependencies]\n{deps}\n"
+            f"[lib]\npath = \"src/lib.rs\"\n\n{features}[dependencies]\n{deps}\n"
             "# A workspace of its own: the crate may be generated inside the faultmark repository.\n"
             "[workspace]\n")
 

@@ -61,24 +61,29 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     faultmark_provide,
     allow_internal_unstable(error_generic_member_access)
 )]
-pub fn __provide_support(_input: TokenStream) -> TokenStream {
+pub fn __provide_support(input: TokenStream) -> TokenStream {
     if !cfg!(faultmark_provide) {
         return TokenStream::new();
     }
-    // `source.faultmark_provide(request)` forwards a `provide` request to a source field.
-    "mod provide_sealed {
-        pub trait Provide {}
-    }
-    pub trait FaultmarkProvide: provide_sealed::Provide {
-        fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>);
-    }
-    impl<E: ::std::error::Error + ?Sized> provide_sealed::Provide for E {}
-    impl<E: ::std::error::Error + ?Sized> FaultmarkProvide for E {
-        #[inline]
-        fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
-            ::std::error::Error::provide(self, request);
-        }
-    }"
+    // The input names the library that holds the request type, `std` or `core` (a crate built
+    // without std); the error trait is the one the invoking module holds. `source.
+    // faultmark_provide(request)` forwards a `provide` request to a source field.
+    let library = input.to_string();
+    format!(
+        "mod provide_sealed {{
+            pub trait Provide {{}}
+        }}
+        pub trait FaultmarkProvide: provide_sealed::Provide {{
+            fn faultmark_provide<'a>(&'a self, request: &mut ::{library}::error::Request<'a>);
+        }}
+        impl<E: Error + ?Sized> provide_sealed::Provide for E {{}}
+        impl<E: Error + ?Sized> FaultmarkProvide for E {{
+            #[inline]
+            fn faultmark_provide<'a>(&'a self, request: &mut ::{library}::error::Request<'a>) {{
+                Error::provide(self, request);
+            }}
+        }}"
+    )
     .parse()
     .expect("the provide support is Rust")
 }

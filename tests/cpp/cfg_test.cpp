@@ -83,7 +83,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
         fn from(source: std::io::Error) -> Self {
             E::Io {
                 0: source,
-                1: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+                1: ::core::convert::From::from(faultmark::__private::Backtrace::capture()),
             }
         }
     }

@@ -465,7 +465,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         fn from(source: Other) -> Self {
             E::Wrapped {
                 source: source,
-                backtrace: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+                backtrace: ::core::convert::From::from(faultmark::__private::Backtrace::capture()),
             }
         }
     }

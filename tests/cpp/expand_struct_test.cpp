@@ -339,6 +339,17 @@ TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
       "use faultmark::__private::AsDynError as _; ::core::option::Option::Some(self.inner.as_dyn_error()) } }")));
 }
 
+// The runtime's backtrace type exists only with its `std` feature: a build without it must be
+// told at the field, so the type's name is shown there, and resolved where the path starts.
+TEST(ExpandStruct, CapturedBacktraceIsNamedAtTheBacktraceField) {
+  const Expanded e = expand(
+      "#[error(\"x\")]\n"
+      "struct E { #[from] source: Inner,\n"
+      "  #[backtrace] trace: Option<Backtrace> }\n");
+  EXPECT_EQ(e.spans("faultmark :: __private :: Backtrace :: capture ( )"),
+            "[faultmark :: __private ::]@call_site [Backtrace]@3:23-3:29/call_site [:: capture ( )]@call_site");
+}
+
 TEST(ExpandStruct, FromInitializers) {
   struct Case {
     const char* body;
@@ -350,9 +361,9 @@ TEST(ExpandStruct, FromInitializers) {
       {"{ #[from] inner: Option<io::Error> }", "io::Error",
        "E { inner: ::core::option::Option::Some(source), }"},
       {"{ #[from] source: Inner, #[backtrace] bt: Option<Backtrace> }", "Inner",
-       "E { source: source, bt: ::core::option::Option::Some(std::backtrace::Backtrace::capture()), }"},
+       "E { source: source, bt: ::core::option::Option::Some(faultmark::__private::Backtrace::capture()), }"},
       {"{ #[from] source: Inner, bt: Backtrace }", "Inner",
-       "E { source: source, bt: ::core::convert::From::from(std::backtrace::Backtrace::capture()), }"},
+       "E { source: source, bt: ::core::convert::From::from(faultmark::__private::Backtrace::capture()), }"},
       // The from field is also the backtrace field: it is initialised once.
       {"{ #[from] #[backtrace] source: Inner }", "Inner", "E { source: source, }"},
   };

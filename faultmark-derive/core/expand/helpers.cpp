@@ -126,11 +126,14 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
   )");
   static const quote::Template some_source(R"( ::core::option::Option::Some(source) )");
   static const quote::Template plain_source(R"( source )");
+  // The backtrace type is the runtime's, which only a build with its `std` feature has: its name
+  // is shown at the field's type (and resolved at the call site, as the rest of the path), so
+  // that a build without the feature is told so at the field.
   static const quote::Template optional_backtrace(R"(
-    $backtrace_member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),
+    $backtrace_member: ::core::option::Option::Some(faultmark::__private::$backtrace::capture()),
   )");
   static const quote::Template plain_backtrace(R"(
-    $backtrace_member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+    $backtrace_member: ::core::convert::From::from(faultmark::__private::$backtrace::capture()),
   )");
 
   const tok::TokenStream from_member = member_tokens(from_field.member);
@@ -139,9 +142,12 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
   tok::TokenStream backtrace;
   if (backtrace_field != nullptr) {
     const tok::TokenStream backtrace_member = member_tokens(backtrace_field->member);
+    tok::TokenStream backtrace_type;
+    backtrace_type.push_ident("Backtrace", tok::resolved_at_call_site(backtrace_field->ty->tokens.begin->span));
     const quote::Template& form =
         type_is_option(*backtrace_field->ty) ? optional_backtrace : plain_backtrace;
-    form.emit(backtrace, tok::call_site, {{"backtrace_member", backtrace_member}});
+    form.emit(backtrace, tok::call_site,
+              {{"backtrace_member", backtrace_member}, {"backtrace", backtrace_type}});
   }
   return initializer.make(tok::call_site, {{"from_member", from_member},
                                            {"some_source", source},
