@@ -66,11 +66,13 @@ pub fn __provide_support(input: TokenStream) -> TokenStream {
         return TokenStream::new();
     }
     // The input names the library that holds the request type, `std` or `core` (a crate built
-    // without std); the error trait is the one the invoking module holds. `source.
-    // faultmark_provide(request)` forwards a `provide` request to a source field.
+    // without std); the error trait is the one the invoking module holds. `Request` is there for
+    // generated `provide` methods to name, so that they need no `std` in the deriving crate.
+    // `source.faultmark_provide(request)` forwards a `provide` request to a source field.
     let library = input.to_string();
     format!(
-        "mod provide_sealed {{
+        "pub use ::{library}::error::Request;
+        mod provide_sealed {{
             pub trait Provide {{}}
         }}
         pub trait FaultmarkProvide: provide_sealed::Provide {{

@@ -44,14 +44,14 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
                 E::Plain {..} => ::core::option::Option::None,
             }
         }
-        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
                 E::Io {1: backtrace, 0: source, ..} => {
                     use faultmark::__private::FaultmarkProvide as _;
                     source.faultmark_provide(request);
-                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+                    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);
                 }
                 #[cfg(feature = "a")] #[cfg(not(test))]
                 E::Other {..} => {}

@@ -49,7 +49,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
                 E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
             }
         }
-        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             #[allow(deprecated)]
             match self {
                 E::A {..} => {}
@@ -59,7 +59,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
                     if let ::core::option::Option::Some(source) = source {
                         source.faultmark_provide(request);
                     }
-                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+                    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);
                 }
             }
         }
@@ -106,8 +106,8 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
             "[source]@7:19-7:22/call_site [) =]@7:19-7:22 [source]@call_site [{]@7:19-7:22 "
             "[source]@7:19-7:22/call_site [. faultmark_provide (]@7:19-7:22 [request]@call_site "
             "[) ; }]@7:19-7:22");
-  EXPECT_EQ(e.spans("request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;"),
-            "[request . provide_ref :: < std :: backtrace :: Backtrace > ( backtrace ) ;]@call_site");
+  EXPECT_EQ(e.spans("request . provide_ref :: < faultmark :: __private :: Backtrace > ( backtrace ) ;"),
+            "[request . provide_ref :: < faultmark :: __private :: Backtrace > ( backtrace ) ;]@call_site");
   EXPECT_EQ(e.spans("{ backtrace : backtrace , src : source , .. }"),
             "[{]@call_site [backtrace]@7:35-7:44 [: backtrace ,]@call_site [src]@7:19-7:22 "
             "[: source , .. }]@call_site");
@@ -273,18 +273,18 @@ TEST(ExpandEnum, ProvideArms) {
        "E::V { trace: backtrace, inner: source, .. } => {"
        "    use faultmark::__private::FaultmarkProvide as _;"
        "    source.faultmark_provide(request);"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // Arm 4: a marked backtrace field other than the source; the source is not asked.
       {"V { #[source] inner: Inner, #[backtrace] trace: Backtrace }",
        "E::V {trace: backtrace, ..} => {"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // Arm 4 with an optional backtrace.
       {"V { #[backtrace] trace: Option<Backtrace> }",
        "E::V {trace: backtrace, ..} => {"
        "    if let ::core::option::Option::Some(backtrace) = backtrace {"
-       "        request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "        request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "    }"
        "}"},
       // Arm 3: the source is itself the backtrace provider.
@@ -313,7 +313,7 @@ TEST(ExpandEnum, ProvideArms) {
     SCOPED_TRACE(c.variant);
     const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, #[error(\"v\")] ") + c.variant + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
-        "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
+        "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {"
         "    #[allow(deprecated)]"
         "    match self {"
         "        E::U {..} => {}") + c.arm + "} }")))

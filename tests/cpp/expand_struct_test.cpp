@@ -247,11 +247,11 @@ TEST(ExpandStruct, ProvideBodies) {
   const Case cases[] = {
       // P4 alone, no import: a backtrace field and no source.
       {"backtrace: Backtrace",
-       "request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"},
+       "request.provide_ref::<faultmark::__private::Backtrace>(&self.backtrace);"},
       // P3 alone.
       {"#[backtrace] bt: Option<Backtrace>",
        "if let ::core::option::Option::Some(backtrace) = &self.bt {"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // P5 with P2 and no P3/P4: the source is also the backtrace field.
       {"#[source] #[backtrace] inner: Inner",
@@ -268,7 +268,7 @@ TEST(ExpandStruct, ProvideBodies) {
        "use faultmark::__private::FaultmarkProvide as _;"
        "self.inner.faultmark_provide(request);"
        "if let ::core::option::Option::Some(backtrace) = &self.backtrace {"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // P5 with P1 then P4.
       {"source: Option<Inner>, trace: std::backtrace::Backtrace",
@@ -276,13 +276,13 @@ TEST(ExpandStruct, ProvideBodies) {
        "if let ::core::option::Option::Some(source) = &self.source {"
        "    source.faultmark_provide(request);"
        "}"
-       "request.provide_ref::<std::backtrace::Backtrace>(&self.trace);"},
+       "request.provide_ref::<faultmark::__private::Backtrace>(&self.trace);"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E { ") + c.fields + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
-        "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {") +
+        "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {") +
         c.body + "}")))
         << e.text();
   }
@@ -314,10 +314,10 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
       "struct E(#[source] Inner, Backtrace);\n");
   // Tuple members print as indices and carry the message's span.
   EXPECT_TRUE(contains(e.text(), canon_rust(R"(
-    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+    fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
         use faultmark::__private::FaultmarkProvide as _;
         self.0.faultmark_provide(request);
-        request.provide_ref::<std::backtrace::Backtrace>(&self.1);
+        request.provide_ref::<faultmark::__private::Backtrace>(&self.1);
     }
   )")));
   EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),

@@ -182,7 +182,7 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
 
 tok::TokenStream provide_method(const Enum& input) {
   static const quote::Template method(R"(
-    fn provide<'_request>(&'_request self, $request: &mut std::error::Request<'_request>) {
+    fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
         #[allow(deprecated)]
         match self {
             $arms

@@ -36,11 +36,11 @@ void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
                        const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = $backtrace {
-        $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+        $request.provide_ref::<faultmark::__private::Backtrace>(backtrace);
     }
   )");
   static const quote::Template plain(R"(
-    $request.provide_ref::<std::backtrace::Backtrace>($backtrace);
+    $request.provide_ref::<faultmark::__private::Backtrace>($backtrace);
   )");
   (type_is_option(*field.ty) ? optional : plain)
       .emit(out, tok::call_site, {{"backtrace", backtrace}, {"request", request}});

@@ -43,7 +43,7 @@ void struct_self_provide(const Field& backtrace, const tok::TokenStream& request
 
 tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
   static const quote::Template method(R"(
-    fn provide<'_request>(&'_request self, $request: &mut std::error::Request<'_request>) {
+    fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
         $provide_body
     }
   )");
