@@ -505,4 +505,47 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
   )")));
 }
 
+// An enum-level function is the default of the variants without a message, as an enum-level
+// message is: each arm calls it with that variant's bindings. A variant's own function or
+// message wins, a transparent variant forwards, and only the transparent field gets a bound.
+TEST(ExpandEnum, FunctionMessagesPerVariantAndAsTheDefault) {
+  const Expanded e = expand(R"(
+    #[error(fmt = render)]
+    enum E<T, U> {
+        A(T, u8),
+        B { value: U },
+        C,
+        #[error(fmt = crate::other::<T>)]
+        D(T),
+        #[error("e {0}")]
+        E(u8),
+        #[error(transparent)]
+        F(U),
+    }
+  )");
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
+    impl<T, U> ::core::fmt::Display for E<T, U> where U: ::core::fmt::Display {
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            use faultmark::__private::AsDisplay as _;
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match self {
+                E::A(_0, _1) => render(_0, _1, __formatter),
+                E::B {value} => render(value, __formatter),
+                E::C {} => render(__formatter),
+                E::D(_0) => crate::other::<T>(_0, __formatter),
+                E::E(_0) => ::core::write!(__formatter, "e {_0}", _0 = _0.as_display()),
+                E::F(_0) => ::core::fmt::Display::fmt(_0, __formatter),
+            }
+        }
+    }
+  )"))) << e.text();
+  // Each arm's call is shown at the path it came from: the enum's, or the variant's own.
+  EXPECT_EQ(e.spans("render ( _0 , _1 , __formatter )"),
+            "[render (]@2:19-2:25 [_0]@2:19-2:25/call_site [,]@2:19-2:25 "
+            "[_1]@2:19-2:25/call_site [,]@2:19-2:25 [__formatter]@2:19-2:25/mixed_site [)]@2:19-2:25");
+  EXPECT_EQ(e.spans("( _0 , __formatter )"),
+            "[(]@7:23-7:28 [_0]@7:23-7:28/call_site [,]@7:23-7:28 [__formatter]@7:23-7:28/mixed_site "
+            "[)]@7:23-7:28");
+}
+
 }  // namespace

@@ -406,4 +406,56 @@ TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
   )"))) << e.text();
 }
 
+// A message written by a function: called with every field by reference, in declaration order,
+// then the formatter; the fields it is given add no bound (the function states what it needs),
+// so a generic struct's Display impl has none, while the Error impl keeps `Self`'s.
+TEST(ExpandStruct, FunctionMessageGetsEveryFieldAndNoBound) {
+  const Expanded e = expand(
+      "#[error(fmt = render::<T>)]\n"
+      "struct W<T> { code: u16, value: T }\n");
+  EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
+    impl<T> faultmark::__private::Error for W<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {}
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl<T> ::core::fmt::Display for W<T> {
+        #[allow(clippy::used_underscore_binding)]
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated)]
+            let Self {code, value} = self;
+            render::<T>(code, value, __formatter)
+        }
+    }
+  )"));
+  // The call is shown at the path: a signature that refuses it is reported there.
+  EXPECT_EQ(e.spans("render :: < T > ( code , value , __formatter )"),
+            "[render]@1:15-1:21 [:]@1:21-1:22 [:]@1:22-1:23 [<]@1:23-1:24 [T]@1:24-1:25 [>]@1:25-1:26 "
+            "[(]@1:15-1:21 [code]@1:15-1:21/call_site [,]@1:15-1:21 [value]@1:15-1:21/call_site "
+            "[,]@1:15-1:21 [__formatter]@1:15-1:21/mixed_site [)]@1:15-1:21");
+}
+
+TEST(ExpandStruct, FunctionMessageShapes) {
+  struct Case {
+    const char* item;
+    const char* body;  // of `fmt`
+  };
+  const Case cases[] = {
+      {"#[error(fmt = f)] struct E(u8, String);",
+       "#[allow(unused_variables, deprecated)] let Self(_0, _1) = self; f(_0, _1, __formatter)"},
+      {"#[error(fmt = f)] struct E;", "#[allow(unused_variables, deprecated)] let Self {} = self; f(__formatter)"},
+      {"#[error(fmt = f)] struct E { r#type: u8 }",
+       "#[allow(unused_variables, deprecated)] let Self {r#type} = self; f(r#type, __formatter)"},
+      // Packed: every field is copied, since every field is passed.
+      {"#[repr(packed)] #[error(fmt = f)] struct E(u8, u32);",
+       "#[allow(unused_variables)] let _0 = &{ self.0 }; "
+       "#[allow(unused_variables)] let _1 = &{ self.1 }; f(_0, _1, __formatter)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Expanded e = expand(c.item);
+    EXPECT_TRUE(contains(e.text(), canon_rust(std::string("-> ::core::fmt::Result {") + c.body + "}"))) << e.text();
+    EXPECT_FALSE(contains(e.text(), "AsDisplay")) << e.text();
+  }
+}
+
 }  // namespace
