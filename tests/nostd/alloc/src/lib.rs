@@ -24,6 +24,8 @@ pub enum PluginError {
     },
     #[error("plugin host failed")]
     Host(#[from] BoxError),
+    #[error(transparent)]
+    Forwarded(BoxError),
     #[error("{} of {} plugins loaded: {}", .loaded.len(), .wanted, .loaded.join(", "))]
     Partial {
         loaded: Vec<&'static str>,
@@ -56,6 +58,10 @@ mod tests {
         let host = PluginError::from(BoxError::from("out of memory"));
         assert_eq!(host.to_string(), "plugin host failed");
         assert_eq!(host.source().unwrap().to_string(), "out of memory");
+
+        let forwarded = PluginError::Forwarded(Box::new(PluginError::from(BoxError::from("io"))));
+        assert_eq!(forwarded.to_string(), "plugin host failed");
+        assert_eq!(forwarded.source().unwrap().to_string(), "io");
 
         let local = Local(Box::new(host));
         assert_eq!(local.source().unwrap().to_string(), "plugin host failed");

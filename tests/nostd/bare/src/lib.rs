@@ -76,6 +76,25 @@ pub enum Retry<E, T> {
     GaveUp(u8, T),
 }
 
+/// Messages written by a function, where a format string cannot say it: the set bits of a
+/// status register, for the enum's variants without a message of their own.
+#[derive(Error, Debug)]
+#[error(fmt = set_bits)]
+pub enum StatusError {
+    Fault(u8),
+    Warning(u8),
+    #[error("status unreadable")]
+    Unreadable,
+}
+
+fn set_bits(bits: &u8, f: &mut fmt::Formatter) -> fmt::Result {
+    f.write_str("status bits")?;
+    for bit in (0..8).filter(|bit| bits & (1 << bit) != 0) {
+        write!(f, " {bit}")?;
+    }
+    Ok(())
+}
+
 /// A fixed-capacity line of text: what a caller without alloc writes a message into. Text that
 /// does not fit is cut at a character boundary and the write reports the overflow.
 pub struct Line<const N: usize> {
@@ -137,7 +156,7 @@ mod tests {
 
     #[test]
     fn messages() {
-        let cases: [(&dyn fmt::Display, &str); 6] = [
+        let cases: [(&dyn fmt::Display, &str); 9] = [
             (&BusError::Timeout(30), "bus timed out after 30 ms"),
             (
                 &BusError::Nack { address: 0x1d },
@@ -156,6 +175,9 @@ mod tests {
                 &Retry::<BusError, char>::GaveUp(3, 'x'),
                 "gave up after 3 tries, last 'x'",
             ),
+            (&StatusError::Fault(0b1001), "status bits 0 3"),
+            (&StatusError::Warning(0), "status bits"),
+            (&StatusError::Unreadable, "status unreadable"),
         ];
         for (error, expected) in cases {
             assert_eq!(message(error).as_str(), expected);
