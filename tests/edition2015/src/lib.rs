@@ -70,7 +70,11 @@ pub struct KeywordFunction {
     pub dyn: &'static str,
 }
 
-fn render_keywords(try: &u8, dyn: &&'static str, f: &mut ::std::fmt::Formatter) -> ::std::fmt::Result {
+fn render_keywords(
+    try: &u8,
+    dyn: &&'static str,
+    f: &mut ::std::fmt::Formatter,
+) -> ::std::fmt::Result {
     write!(f, "{} then {}", try, dyn)
 }
 
