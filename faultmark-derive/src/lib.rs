@@ -27,8 +27,8 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 /// Derives `std::error::Error`, `Display` and `From` for a struct or an enum.
 ///
 /// Use it through the `faultmark` crate (`#[derive(faultmark::Error)]`), whose documentation
-/// describes the attributes `#[error("...")]`, `#[error(transparent)]`, `#[source]`, `#[from]`
-/// and `#[backtrace]`, with an example of each and the common mistakes:
+/// describes the attributes `#[error("...")]`, `#[error(fmt = ...)]`, `#[error(transparent)]`,
+/// `#[source]`, `#[from]` and `#[backtrace]`, with an example of each and the common mistakes:
 /// <https://docs.rs/faultmark>.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 #[cfg_attr(
