@@ -661,7 +661,8 @@ def lib_rs(items, variant, tool=None, runtime=RUNTIME, serde=False):
            "#![allow(dead_code, unexpected_cfgs, non_shorthand_field_patterns)]\n\n"]
     tail = assertions(items) + (SERDE_TYPES if serde else "")
     if variant in ("hand", "noop", "text"):
-        out.append("mod faultmark {\n" + runtime_private_module(runtime) + "\n}\n\n")
+        # The copy's re-exports that no impl of the crate names (the backtrace type) are unused.
+        out.append("#[allow(unused_imports)]\nmod faultmark {\n" + runtime_private_module(runtime) + "\n}\n\n")
         if tool and variant == "hand":
             derived = "".join(definition(it, "faultmark") for it in items)
             out.append("".join(definition(it, "hand") for it in items))
