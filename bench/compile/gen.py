@@ -339,7 +339,7 @@ def fields_pat(fields):
 
 USE_AS_DISPLAY = "use faultmark::__private::AsDisplay as _;"
 HEAD = "#[allow(unused_qualifications)]\n#[allow(deprecated)]\n#[automatically_derived]\n"
-SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"
+SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)>"
 FMT_SIG = "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
 
 
@@ -360,11 +360,11 @@ def expand_struct(item):
     if item.transparent:
         only = item.fields[0]
         if only.generic:
-            error_bounds.insert(only.ty, "std::error::Error")
-        body = f"std::error::Error::source(self.{only.member}.as_dyn_error())"
+            error_bounds.insert(only.ty, "faultmark::__private::Error")
+        body = f"faultmark::__private::Error::source(self.{only.member}.as_dyn_error())"
     elif src is not None:
         if src.generic:
-            error_bounds.insert(src.ty, "std::error::Error + 'static")
+            error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
         body = f"::core::option::Option::Some(self.{src.member}.as_dyn_error())"
     out = []
     display_impl = ""
@@ -394,7 +394,7 @@ def expand_struct(item):
     if body:
         method = (f"    {SOURCE_SIG} {{\n        use faultmark::__private::AsDynError as _;\n"
                   f"        {body}\n    }}\n")
-    out.append(f"{HEAD}impl{g} std::error::Error for {item.ident}{g}{error_bounds.where_clause()} {{\n"
+    out.append(f"{HEAD}impl{g} faultmark::__private::Error for {item.ident}{g}{error_bounds.where_clause()} {{\n"
                f"{method}}}\n")
     out.append(display_impl)
     if fr is not None:
@@ -415,12 +415,12 @@ def expand_enum(item):
             if v.transparent:
                 only = v.fields[0]
                 if only.generic:
-                    error_bounds.insert(only.ty, "std::error::Error")
+                    error_bounds.insert(only.ty, "faultmark::__private::Error")
                 arms.append(f"{ty}::{v.ident} {{{only.member}: transparent}} => "
-                            f"std::error::Error::source(transparent.as_dyn_error()),")
+                            f"faultmark::__private::Error::source(transparent.as_dyn_error()),")
             elif src is not None:
                 if src.generic:
-                    error_bounds.insert(src.ty, "std::error::Error + 'static")
+                    error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
                 arms.append(f"{ty}::{v.ident} {{{src.member}: source, ..}} => "
                             f"::core::option::Option::Some(source.as_dyn_error()),")
             else:
@@ -462,7 +462,7 @@ def expand_enum(item):
     if item.params:
         error_bounds.insert("Self", "::core::fmt::Debug")
         error_bounds.insert("Self", "::core::fmt::Display")
-    head = f"{HEAD}impl{g} std::error::Error for {ty}{g}{error_bounds.where_clause()} {{\n{method}}}\n"
+    head = f"{HEAD}impl{g} faultmark::__private::Error for {ty}{g}{error_bounds.where_clause()} {{\n{method}}}\n"
     return head + display_impl + "".join(froms)
 
 
@@ -591,7 +591,8 @@ def runtime_private_module(runtime=RUNTIME):
     """The runtime's `__private` module, copied verbatim so that the hand-written crate resolves
     the same traits through the same impls as the derived one; but for the derive crate's macro
     that makes the provide support, which the hand-written impls (no `provide`) do not use and
-    a crate without the derive cannot invoke."""
+    a crate without the derive cannot invoke. The module's `std` cfgs hold in the crates that
+    copy it, which have a default `std` feature of their own (cargo_toml)."""
     path = os.path.join(runtime, "src", "lib.rs")
     with open(path, encoding="utf-8") as fh:
         text = fh.read()
@@ -608,7 +609,8 @@ def runtime_private_module(runtime=RUNTIME):
                 break
         i += 1
     module = text[start: i + 1]
-    return re.sub(r"(?m)^\s*faultmark_derive::__provide_support!\(\);\n", "", module)
+    return re.sub(r"(?m)^\s*(#\[cfg\([^\n]*\)\]\n\s*)?faultmark_derive::__provide_support!\([^)]*\);\n", "",
+                  module)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -659,7 +661,8 @@ def lib_rs(items, variant, tool=None, runtime=RUNTIME, serde=False):
            "#![allow(dead_code, unexpected_cfgs, non_shorthand_field_patterns)]\n\n"]
     tail = assertions(items) + (SERDE_TYPES if serde else "")
     if variant in ("hand", "noop", "text"):
-        out.append("mod faultmark {\n" + runtime_private_module(runtime) + "\n}\n\n")
+        # The copy's re-exports that no impl of the crate names (the backtrace type) are unused.
+        out.append("#[allow(unused_imports)]\nmod faultmark {\n" + runtime_private_module(runtime) + "\n}\n\n")
         if tool and variant == "hand":
             derived = "".join(definition(it, "faultmark") for it in items)
             out.append("".join(definition(it, "hand") for it in items))
@@ -733,8 +736,10 @@ def cargo_toml(variant, crate_dir, runtime=RUNTIME, serde=False, registry=None):
         deps += 'derive_more = "0.99"\n'
     elif variant in FLOOR_DERIVES:
         deps += 'fm_floor = { path = "../floor" }\n'
+    # The crates that copy the runtime's private module build it as the runtime's default does.
+    features = '[features]\ndefault = ["std"]\nstd = []\n\n' if variant in ("hand", "noop", "text") else ""
     return (f'[package]\nname = "{name}"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
-            f"[lib]\npath = \"src/lib.rs\"\n\n[dependencies]\n{deps}\n"
+            f"[lib]\npath = \"src/lib.rs\"\n\n{features}[dependencies]\n{deps}\n"
             "# A workspace of its own: the crate may be generated inside the faultmark repository.\n"
             "[workspace]\n")
 

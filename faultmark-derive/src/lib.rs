@@ -27,8 +27,8 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 /// Derives `std::error::Error`, `Display` and `From` for a struct or an enum.
 ///
 /// Use it through the `faultmark` crate (`#[derive(faultmark::Error)]`), whose documentation
-/// describes the attributes `#[error("...")]`, `#[error(transparent)]`, `#[source]`, `#[from]`
-/// and `#[backtrace]`, with an example of each and the common mistakes:
+/// describes the attributes `#[error("...")]`, `#[error(fmt = ...)]`, `#[error(transparent)]`,
+/// `#[source]`, `#[from]` and `#[backtrace]`, with an example of each and the common mistakes:
 /// <https://docs.rs/faultmark>.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 #[cfg_attr(
@@ -61,47 +61,59 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     faultmark_provide,
     allow_internal_unstable(error_generic_member_access)
 )]
-pub fn __provide_support(_input: TokenStream) -> TokenStream {
+pub fn __provide_support(input: TokenStream) -> TokenStream {
     if !cfg!(faultmark_provide) {
         return TokenStream::new();
     }
+    // The input names the library that holds the request type, `std` or `core` (a crate built
+    // without std); the error trait is the one the invoking module holds. `Request` is there for
+    // generated `provide` methods to name, so that they need no `std` in the deriving crate.
     // `source.faultmark_provide(request)` forwards a `provide` request to a source field.
     // `(&field).faultmark_offer(request)` offers a field taken for its type's name, `Backtrace`:
-    // method lookup tries `&Field` before `&&Field`, so the standard `Backtrace` is offered and
-    // any other type finds the no-op for references.
-    "mod provide_sealed {
-        pub trait Provide {}
-        pub trait Offer {}
-        pub trait OfferNo {}
-    }
-    pub trait FaultmarkProvide: provide_sealed::Provide {
-        fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>);
-    }
-    impl<E: ::std::error::Error + ?Sized> provide_sealed::Provide for E {}
-    impl<E: ::std::error::Error + ?Sized> FaultmarkProvide for E {
-        #[inline]
-        fn faultmark_provide<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
-            ::std::error::Error::provide(self, request);
-        }
-    }
-    pub trait OfferBacktrace: provide_sealed::Offer {
-        fn faultmark_offer<'a>(&'a self, request: &mut ::std::error::Request<'a>);
-    }
-    impl provide_sealed::Offer for ::std::backtrace::Backtrace {}
-    impl OfferBacktrace for ::std::backtrace::Backtrace {
-        #[inline]
-        fn faultmark_offer<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
-            request.provide_ref::<::std::backtrace::Backtrace>(self);
-        }
-    }
-    pub trait OfferNoBacktrace: provide_sealed::OfferNo {
-        fn faultmark_offer<'a>(&self, request: &mut ::std::error::Request<'a>);
-    }
-    impl<T: ?Sized> provide_sealed::OfferNo for &T {}
-    impl<T: ?Sized> OfferNoBacktrace for &T {
-        #[inline]
-        fn faultmark_offer<'a>(&self, _request: &mut ::std::error::Request<'a>) {}
-    }"
+    // method lookup tries `&Field` before `&&Field`, so the standard `Backtrace` is offered (only
+    // where std is there to have one) and any other type finds the no-op for references.
+    let library = input.to_string();
+    let std_backtrace = if library == "std" {
+        "impl provide_sealed::Offer for ::std::backtrace::Backtrace {}
+        impl OfferBacktrace for ::std::backtrace::Backtrace {
+            #[inline]
+            fn faultmark_offer<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
+                request.provide_ref::<::std::backtrace::Backtrace>(self);
+            }
+        }"
+    } else {
+        ""
+    };
+    format!(
+        "pub use ::{library}::error::Request;
+        mod provide_sealed {{
+            pub trait Provide {{}}
+            pub trait Offer {{}}
+            pub trait OfferNo {{}}
+        }}
+        pub trait FaultmarkProvide: provide_sealed::Provide {{
+            fn faultmark_provide<'a>(&'a self, request: &mut ::{library}::error::Request<'a>);
+        }}
+        impl<E: Error + ?Sized> provide_sealed::Provide for E {{}}
+        impl<E: Error + ?Sized> FaultmarkProvide for E {{
+            #[inline]
+            fn faultmark_provide<'a>(&'a self, request: &mut ::{library}::error::Request<'a>) {{
+                Error::provide(self, request);
+            }}
+        }}
+        pub trait OfferBacktrace: provide_sealed::Offer {{
+            fn faultmark_offer<'a>(&'a self, request: &mut ::{library}::error::Request<'a>);
+        }}
+        {std_backtrace}
+        pub trait OfferNoBacktrace: provide_sealed::OfferNo {{
+            fn faultmark_offer<'a>(&self, request: &mut ::{library}::error::Request<'a>);
+        }}
+        impl<T: ?Sized> provide_sealed::OfferNo for &T {{}}
+        impl<T: ?Sized> OfferNoBacktrace for &T {{
+            #[inline]
+            fn faultmark_offer<'a>(&self, _request: &mut ::{library}::error::Request<'a>) {{}}
+        }}"
+    )
     .parse()
     .expect("the provide support is Rust")
 }

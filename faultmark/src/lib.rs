@@ -1,12 +1,35 @@
 #![doc = include_str!("lib.md")]
+// Without the `std` feature the crate is `no_std` and what generated code names comes from core.
+// `no_std` always, with std brought in by the feature, so that nothing reaches std unawares.
+#![no_std]
+
+#[cfg(feature = "std")]
+extern crate std;
 
 pub use faultmark_derive::Error;
 
-/// Support traits called by the generated code; not a public interface.
+/// Support items named by the generated code; not a public interface.
+///
+/// What only std has stands under `#[cfg(feature = "std")]`, so that generated code naming it
+/// (a `From` impl capturing a backtrace) fails in a build without the feature with rustc's own
+/// note that the item "is gated behind the `std` feature", at the field that needs it.
 #[doc(hidden)]
 pub mod __private {
-    use std::error::Error;
-    use std::fmt::Display;
+    /// The error trait, as the generated code names it: `faultmark::__private::Error` resolves
+    /// in every edition and needs no `std` in the deriving crate. Without `std` it is core's
+    /// trait (Rust 1.81 and newer), which std's is since 1.81, so a crate built against either
+    /// implements the same trait whichever way the feature is unified.
+    #[cfg(not(feature = "std"))]
+    pub use core::error::Error;
+    #[cfg(feature = "std")]
+    pub use std::error::Error;
+
+    /// What a `From` impl captures into a backtrace field.
+    #[cfg(feature = "std")]
+    pub use std::backtrace::Backtrace;
+
+    use core::fmt::Display;
+    #[cfg(feature = "std")]
     use std::path::{self, Path, PathBuf};
 
     mod sealed {
@@ -70,7 +93,9 @@ pub mod __private {
         }
     }
 
+    #[cfg(feature = "std")]
     impl sealed::Display for Path {}
+    #[cfg(feature = "std")]
     impl<'a> AsDisplay<'a> for Path {
         type Target = path::Display<'a>;
 
@@ -80,7 +105,9 @@ pub mod __private {
         }
     }
 
+    #[cfg(feature = "std")]
     impl sealed::Display for PathBuf {}
+    #[cfg(feature = "std")]
     impl<'a> AsDisplay<'a> for PathBuf {
         type Target = path::Display<'a>;
 
@@ -104,6 +131,10 @@ pub mod __private {
     // `(&field).faultmark_offer(request)` offers a field of a type named `Backtrace` when it is
     // the standard one: `FaultmarkProvide`, `OfferBacktrace` and `OfferNoBacktrace`, made by the
     // derive crate where it generates `provide` (only where the compiler allows
-    // `error_generic_member_access`), so that the two always agree.
-    faultmark_derive::__provide_support!();
+    // `error_generic_member_access`), so that the two always agree. They name the request type
+    // of the library the crate is built with.
+    #[cfg(feature = "std")]
+    faultmark_derive::__provide_support!(std);
+    #[cfg(not(feature = "std"))]
+    faultmark_derive::__provide_support!(core);
 }

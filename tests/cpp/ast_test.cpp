@@ -107,6 +107,14 @@ TEST(InheritedSpan, StructMessageOutranksTransparent) {
   EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:31-1:34");
 }
 
+// A message written by a function lends its path's span.
+TEST(InheritedSpan, StructFunctionPath) {
+  ParsedFixture p = parse_fixture("#[error(fmt = report::render)] struct S(E, u8);");
+  fm::Input input = build_model(p);
+  ASSERT_EQ(input.struct_.fields.size(), 2u);
+  for (const fm::Field& f : input.struct_.fields) EXPECT_EQ(p.range(fm::member_span(f.member)), "1:15-1:21");
+}
+
 // Each variant: its own message, else its own transparent, else the enum's message, else the
 // enum's transparent, else the call site.
 struct VariantSpanCase {
@@ -137,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         VariantSpanCase{"#[error(\"e\")] enum E { #[error(transparent)] A(u8) }", {"1:32-1:43"}},
         VariantSpanCase{"#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8) }", {"1:9-1:20", "1:47-1:50"}},
         VariantSpanCase{"enum E { #[error(\"v\")] A(u8), B(u8), #[error(transparent)] C(u8) }",
-                        {"1:18-1:21", "call_site", "1:46-1:57"}}));
+                        {"1:18-1:21", "call_site", "1:46-1:57"}},
+        VariantSpanCase{"#[error(fmt = f)] enum E { A(u8), #[error(fmt = g)] B(u8) }", {"1:15-1:16", "1:49-1:50"}}));
 
 // ---------------------------------------------------------------------------------------------
 // What a variant takes from its enum.
@@ -217,6 +226,31 @@ TEST(Inheritance, AVariantThatReceivesAMessageNeverReceivesTransparent) {
   // The enum keeps both of its own, unchanged.
   EXPECT_TRUE(input.enum_.attrs.display.has_value());
   EXPECT_TRUE(input.enum_.attrs.transparent.has_value());
+}
+
+// An enum-level function is the default of every variant without a message of its own, exactly
+// as an enum-level message is; each copy is called with its own variant's fields, in order,
+// shown at the path, and the enum's own record binds none.
+TEST(Inheritance, EnumFunctionIsCalledWithEachVariantsFields) {
+  ParsedFixture p = parse_fixture(
+      "#[error(fmt = render)]\n"
+      "enum E { A(u8, u16), B { x: u8, r#try: u8 }, C, #[error(\"d\")] D(u8), #[error(transparent)] T(u8) }");
+  fm::Input input = build_model(p);
+  const fm::Enum& e = input.enum_;
+  EXPECT_TRUE(e.attrs.display->args.empty());
+  const char* const args[] = {"_0, _1,", "x, r#try,", ""};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& d = e.variants[i].attrs.display;
+    ASSERT_TRUE(d.has_value()) << i;
+    EXPECT_EQ(d->original, &p.input.attrs[0]) << i;
+    EXPECT_TRUE(d->is_function()) << i;
+    EXPECT_EQ(text(d->args), rust_text(args[i])) << i;
+    EXPECT_TRUE(d->implied_bounds.empty()) << i;
+    for (const tok::Token& t : d->args.tokens) EXPECT_EQ(p.range(t.span), t.is_ident() ? "1:15-1:21/call_site" : "1:15-1:21");
+  }
+  EXPECT_FALSE(e.variants[3].attrs.display->is_function());
+  EXPECT_FALSE(e.variants[4].attrs.display.has_value());
+  EXPECT_TRUE(e.variants[4].attrs.transparent.has_value());
 }
 
 TEST(Inheritance, UnitShapesHaveNoFields) {

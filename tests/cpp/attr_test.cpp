@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/attrs.hpp"
+#include "support/expand_fixture.hpp"
 #include "support/model_fixture.hpp"
 #include "syntax/cursor.hpp"
 
@@ -101,6 +102,30 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"#[error(\"a\")] #[error(\"b\", .0u8)] struct S;", "expected unsuffixed integer @ 1:29-1:32"},
         // The first error ends the reading: the second duplicate is never reached.
         FailureCase{"#[from] #[from] #[source] #[source] struct S;", "duplicate #[from] attribute @ 1:9-1:16"}));
+
+// The function form, `fmt = path`: its shape, and the duplicates it makes with a message.
+INSTANTIATE_TEST_SUITE_P(
+    Function, AttributeFailure,
+    ::testing::Values(
+        FailureCase{"#[error(fmt)] struct S;", "unexpected end of input, expected `=` @ 1:12-1:13"},
+        FailureCase{"#[error(fmt render)] struct S;", "expected `=` @ 1:13-1:19"},
+        FailureCase{"#[error(fmt = )] struct S;", "unexpected end of input, expected identifier @ 1:15-1:16"},
+        FailureCase{"#[error(fmt = \"x\")] struct S;", "expected identifier @ 1:15-1:18"},
+        FailureCase{"#[error(fmt = render::<)] struct S;",
+                    "unexpected end of input, expected type @ 1:24-1:25"},
+        // Fields are passed by the derive: nothing follows the path but one trailing comma.
+        FailureCase{"#[error(fmt = render, x)] struct S;", "unexpected token @ 1:21-1:22"},
+        FailureCase{"#[error(fmt = render(x))] struct S;", "unexpected token @ 1:21-1:24"},
+        FailureCase{"#[error(fmt = render \"x\")] struct S;", "unexpected token @ 1:22-1:25"},
+        // One message per item, whichever form: the second attribute, `#` to `]`.
+        FailureCase{"#[error(\"a\")] #[error(fmt = render)] struct S;",
+                    "only one #[error(...)] attribute is allowed @ 1:15-1:37"},
+        FailureCase{"#[error(fmt = render)] #[error(\"a\")] struct S;",
+                    "only one #[error(...)] attribute is allowed @ 1:24-1:37"},
+        FailureCase{"#[error(fmt = a)] #[error(fmt = b)] struct S;",
+                    "only one #[error(...)] attribute is allowed @ 1:19-1:36"},
+        // An error inside the second attribute outranks the duplicate.
+        FailureCase{"#[error(\"a\")] #[error(fmt = 1)] struct S;", "expected identifier @ 1:29-1:30"}));
 
 // ---------------------------------------------------------------------------------------------
 // What is recorded.
@@ -206,6 +231,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "__formatter.write_str(\"a\\tb\\u{41}\")"},
         DisplayCase{"#[error(r#\"raw \"q\"\"#)] struct S;", "raw \"q\"", "", false,
                     "__formatter.write_str(r#\"raw \"q\"\"#)"}));
+
+// The function form: the path as written, nothing of the format-string form, and no bounds
+// (the function states what it needs). Read alone, with no fields, the call passes only the
+// formatter.
+struct FunctionCase {
+  const char* source;
+  const char* function;  // as Rust text
+};
+
+class FunctionForm : public ::testing::TestWithParam<FunctionCase> {};
+
+TEST_P(FunctionForm, Reads) {
+  const FunctionCase& c = GetParam();
+  ParsedFixture p = parse_fixture(c.source);
+  auto attrs = read_struct_attrs(p);
+  ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
+  ASSERT_TRUE(attrs->display.has_value());
+  const fm::Display& d = *attrs->display;
+  ASSERT_TRUE(d.is_function());
+  EXPECT_EQ(d.original, &p.input.attrs[0]);
+  EXPECT_EQ(text(d.function), rust_text(c.function));
+  EXPECT_TRUE(d.args.empty());
+  EXPECT_FALSE(d.requires_fmt_machinery);
+  EXPECT_FALSE(d.has_bonus_display);
+  EXPECT_TRUE(d.implied_bounds.empty());
+  EXPECT_EQ(emitted_text(d), rust_text(std::string(c.function) + "(__formatter)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FunctionForm,
+    ::testing::Values(FunctionCase{"#[error(fmt = render)] struct S;", "render"},
+                      FunctionCase{"#[error(fmt = render,)] struct S;", "render"},
+                      FunctionCase{"#[error[fmt = render]] struct S;", "render"},
+                      FunctionCase{"#[error(fmt = crate::report::render)] struct S;", "crate::report::render"},
+                      FunctionCase{"#[error(fmt = ::report::render)] struct S;", "::report::render"},
+                      FunctionCase{"#[error(fmt = render::<T, 4>)] struct S;", "render::<T, 4>"},
+                      FunctionCase{"#[error(fmt = Report::<T>::render)] struct S;", "Report::<T>::render"},
+                      FunctionCase{"#[error(fmt = <T as Render>::render)] struct S;", "<T as Render>::render"}));
+
+// The call is shown at the function's path, where the compiler reports a call that the
+// function's signature refuses; the path keeps its own spans, the formatter its resolution.
+TEST(DisplayTokens, FunctionCallIsShownAtThePath) {
+  ParsedFixture p = parse_fixture("#[error(fmt = report::render)] struct S;");
+  auto attrs = read_struct_attrs(p);
+  ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
+  ASSERT_TRUE(attrs->span().has_value());
+  EXPECT_EQ(p.range(*attrs->span()), "1:15-1:21");
+  tok::TokenStream out;
+  attrs->display->to_tokens(out);
+  EXPECT_EQ(span_runs(out.range(), p.fixture),
+            "[report]@1:15-1:21 [:]@1:21-1:22 [:]@1:22-1:23 [render]@1:23-1:29 [(]@1:15-1:21 "
+            "[__formatter]@1:15-1:21/mixed_site [)]@1:15-1:21");
+}
 
 TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
   ParsedFixture p = parse_fixture("#[error(\"m {}\", .x)] struct S;");

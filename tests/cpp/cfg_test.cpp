@@ -32,19 +32,19 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl std::error::Error for E {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl faultmark::__private::Error for E {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
                 E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
                 #[cfg(feature = "a")] #[cfg(not(test))]
-                E::Other {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
+                E::Other {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),
                 E::Plain {..} => ::core::option::Option::None,
             }
         }
-        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
@@ -87,7 +87,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
         fn from(source: std::io::Error) -> Self {
             E::Io {
                 0: source,
-                1: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+                1: ::core::convert::From::from(faultmark::__private::Backtrace::capture()),
             }
         }
     }

@@ -35,21 +35,21 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl<T> std::error::Error for E<T>
+    impl<T> faultmark::__private::Error for E<T>
     where
-        T: std::error::Error + std::error::Error + 'static,
+        T: faultmark::__private::Error + faultmark::__private::Error + 'static,
         Self: ::core::fmt::Debug + ::core::fmt::Display
     {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             #[allow(deprecated)]
             match self {
                 E::A {..} => ::core::option::Option::None,
-                E::B {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
+                E::B {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),
                 E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
             }
         }
-        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             #[allow(deprecated)]
             match self {
                 E::A {..} => {}
@@ -90,10 +90,10 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
   // Source arm 1: the call points at `transparent`; the pattern's index takes the same span. Its
   // path and the binding it names resolve at the call site, where the pattern binds it.
-  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => std :: error :: Error :: source ( transparent . "
+  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => faultmark :: __private :: Error :: source ( transparent . "
                     "as_dyn_error ( ) ) ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
-            "[: transparent } =>]@call_site [std :: error :: Error :: source]@4:13-4:24/call_site "
+            "[: transparent } =>]@call_site [faultmark :: __private :: Error :: source]@4:13-4:24/call_site "
             "[(]@4:13-4:24 [transparent]@4:13-4:24/call_site [. as_dyn_error ( ) )]@4:13-4:24 "
             "[,]@call_site");
   // Source arm 2: `.as_ref()?` at the member, `.as_dyn_error()` at `source` of `#[source]`.
@@ -160,7 +160,7 @@ TEST(ExpandEnum, EmptyEnum) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl std::error::Error for E {}
+    impl faultmark::__private::Error for E {}
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
@@ -174,7 +174,7 @@ TEST(ExpandEnum, EmptyEnum) {
   // With a type parameter: only the Self predicate on the Error impl, nothing on Display.
   const std::string generic = expand("enum E<T> where T: Copy {}").text();
   EXPECT_TRUE(contains(generic, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+      "impl<T> faultmark::__private::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
   EXPECT_TRUE(contains(generic, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: Copy {")));
 }
 
@@ -190,7 +190,7 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl std::error::Error for E {} "
+      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl faultmark::__private::Error for E {} "
       "#[allow(unused_qualifications)]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
@@ -210,7 +210,7 @@ TEST(ExpandEnum, LifetimeOnlyGenericsInferNothing) {
         B(Inner),
     }
   )").text();
-  EXPECT_TRUE(contains(text, canon_rust("impl<'a> std::error::Error for E<'a> {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> faultmark::__private::Error for E<'a> {")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> {")));
 }
 
@@ -222,7 +222,7 @@ TEST(ExpandEnum, GenericSourceVariant) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
+      "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(
       "E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),")));
@@ -235,7 +235,7 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
         X { #[source] cause: Option<T> },
     }
   )").text();
-  EXPECT_TRUE(contains(text, canon_rust("where T: std::error::Error + 'static, Self:")));
+  EXPECT_TRUE(contains(text, canon_rust("where T: faultmark::__private::Error + 'static, Self:")));
   EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
   EXPECT_TRUE(contains(text, canon_rust(
       "E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),")));
@@ -245,9 +245,9 @@ TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
   const char* const transparent = "#[error(transparent)] T(T),";
   const char* const sourced = "#[error(\"s\")] S(#[source] T),";
   const std::string first = expand(std::string("enum E<T> {") + transparent + sourced + "}").text();
-  EXPECT_TRUE(contains(first, canon_rust("where T: std::error::Error + std::error::Error + 'static, Self:")));
+  EXPECT_TRUE(contains(first, canon_rust("where T: faultmark::__private::Error + faultmark::__private::Error + 'static, Self:")));
   const std::string second = expand(std::string("enum E<T> {") + sourced + transparent + "}").text();
-  EXPECT_TRUE(contains(second, canon_rust("where T: std::error::Error + 'static + std::error::Error, Self:")));
+  EXPECT_TRUE(contains(second, canon_rust("where T: faultmark::__private::Error + 'static + faultmark::__private::Error, Self:")));
 }
 
 TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
@@ -260,7 +260,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+      "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
@@ -294,13 +294,13 @@ TEST(ExpandEnum, ProvideArms) {
       // Arm 4: a marked backtrace field other than the source; the source is not asked.
       {"V { #[source] inner: Inner, #[backtrace] trace: Backtrace }",
        "E::V {trace: backtrace, ..} => {"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // Arm 4 with an optional backtrace.
       {"V { #[backtrace] trace: Option<Backtrace> }",
        "E::V {trace: backtrace, ..} => {"
        "    if let ::core::option::Option::Some(backtrace) = backtrace {"
-       "        request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "        request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "    }"
        "}"},
       // Arm 3: the source is itself the backtrace provider.
@@ -342,7 +342,7 @@ TEST(ExpandEnum, ProvideArms) {
     const char* display = c.variant[0] == '#' ? "" : "#[error(\"v\")] ";
     const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, ") + display + c.variant + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
-        "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
+        "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {"
         "    #[allow(deprecated)]"
         "    match self {"
         "        E::U {..} => {}") + c.arm + "} }")))
@@ -375,12 +375,12 @@ TEST(ExpandEnum, MarkedBacktracesAreTypeCheckedOnEveryCompiler) {
             #[allow(unreachable_patterns)]
             match self {
                 E::A {1: backtrace, ..} => {
-                    let _: &std::backtrace::Backtrace = backtrace;
+                    let _: &faultmark::__private::Backtrace = backtrace;
                 }
                 #[cfg(unix)]
                 E::B {bt: backtrace, ..} => {
                     if let ::core::option::Option::Some(inner) = backtrace {
-                        let _: &std::backtrace::Backtrace = inner;
+                        let _: &faultmark::__private::Backtrace = inner;
                     }
                 }
                 _ => {}
@@ -389,9 +389,9 @@ TEST(ExpandEnum, MarkedBacktracesAreTypeCheckedOnEveryCompiler) {
     }
   )"))) << e.text();
   // Shown at the field (a tuple field's type), the expected type at the attribute.
-  EXPECT_EQ(e.spans("let _ : & std :: backtrace :: Backtrace = backtrace ;"),
+  EXPECT_EQ(e.spans("let _ : & faultmark :: __private :: Backtrace = backtrace ;"),
             "[let _]@2:38-2:41/call_site [:]@2:38-2:41 [&]@2:27-2:36 "
-            "[std :: backtrace :: Backtrace]@2:27-2:36/call_site [=]@2:38-2:41 "
+            "[faultmark :: __private :: Backtrace]@2:27-2:36/call_site [=]@2:38-2:41 "
             "[backtrace]@2:38-2:41/mixed_site [;]@2:38-2:41");
   EXPECT_EQ(e.spans("{ 1 : backtrace , .. }"),
             "[{]@call_site [1]@2:13-2:16 [:]@call_site [backtrace]@2:38-2:41/mixed_site [, .. }]@call_site");
@@ -435,7 +435,7 @@ TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
       << text;
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),")))
+      "E::Io {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),")))
       << text;
 }
 
@@ -543,7 +543,7 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         fn from(source: Other) -> Self {
             E::Wrapped {
                 source: source,
-                backtrace: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+                backtrace: ::core::convert::From::from(faultmark::__private::Backtrace::capture()),
             }
         }
     }
@@ -571,7 +571,7 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
+      "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> ::core::convert::From<T> for E<T> where T: Clone {
@@ -581,6 +581,49 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
         }
     }
   )")));
+}
+
+// An enum-level function is the default of the variants without a message, as an enum-level
+// message is: each arm calls it with that variant's bindings. A variant's own function or
+// message wins, a transparent variant forwards, and only the transparent field gets a bound.
+TEST(ExpandEnum, FunctionMessagesPerVariantAndAsTheDefault) {
+  const Expanded e = expand(R"(
+    #[error(fmt = render)]
+    enum E<T, U> {
+        A(T, u8),
+        B { value: U },
+        C,
+        #[error(fmt = crate::other::<T>)]
+        D(T),
+        #[error("e {0}")]
+        E(u8),
+        #[error(transparent)]
+        F(U),
+    }
+  )");
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
+    impl<T, U> ::core::fmt::Display for E<T, U> where U: ::core::fmt::Display {
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            use faultmark::__private::AsDisplay as _;
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match self {
+                E::A(_0, _1) => render(_0, _1, __formatter),
+                E::B {value} => render(value, __formatter),
+                E::C {} => render(__formatter),
+                E::D(_0) => crate::other::<T>(_0, __formatter),
+                E::E(_0) => ::core::write!(__formatter, "e {_0}", _0 = _0.as_display()),
+                E::F(_0) => ::core::fmt::Display::fmt(_0, __formatter),
+            }
+        }
+    }
+  )"))) << e.text();
+  // Each arm's call is shown at the path it came from: the enum's, or the variant's own.
+  EXPECT_EQ(e.spans("render ( _0 , _1 , __formatter )"),
+            "[render (]@2:19-2:25 [_0]@2:19-2:25/call_site [,]@2:19-2:25 "
+            "[_1]@2:19-2:25/call_site [,]@2:19-2:25 [__formatter]@2:19-2:25/mixed_site [)]@2:19-2:25");
+  EXPECT_EQ(e.spans("( _0 , __formatter )"),
+            "[(]@7:23-7:28 [_0]@7:23-7:28/call_site [,]@7:23-7:28 [__formatter]@7:23-7:28/mixed_site "
+            "[)]@7:23-7:28");
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ TEST(ExpandHelpers, FromInitializers) {
       {"struct S(#[from] io::Error);", "{ 0: source, }"},
       {"struct S { #[from] inner: Option<io::Error> }", "{ inner: ::core::option::Option::Some(source), }"},
       {"struct S { #[from] source: Inner, #[backtrace] bt: Option<Backtrace> }",
-       "{ source: source, bt: ::core::option::Option::Some(std::backtrace::Backtrace::capture()), }"},
+       "{ source: source, bt: ::core::option::Option::Some(faultmark::__private::Backtrace::capture()), }"},
       {"struct S { #[from] source: Inner, bt: Backtrace }",
-       "{ source: source, bt: ::core::convert::From::from(std::backtrace::Backtrace::capture()), }"},
+       "{ source: source, bt: ::core::convert::From::from(faultmark::__private::Backtrace::capture()), }"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -110,12 +110,14 @@ TEST(ExpandHelpers, FromInitializers) {
   }
 }
 
+// The captured backtrace's type is shown at the field's type, resolved at the call site.
 TEST(ExpandHelpers, FromInitializerMembersKeepTheirSpans) {
   const ParsedFixture p = parse_fixture("struct S { #[from] inner: E, bt: Backtrace }");
   const faultmark::Struct s = model(p);
   EXPECT_EQ(span_runs(faultmark::from_initializer(s.fields[0], &s.fields[1]).range(), p.fixture),
             "[{]@call_site [inner]@1:20-1:25 [: source ,]@call_site [bt]@1:30-1:32 "
-            "[: :: core :: convert :: From :: from ( std :: backtrace :: Backtrace :: capture ( ) ) , }]@call_site");
+            "[: :: core :: convert :: From :: from ( faultmark :: __private ::]@call_site "
+            "[Backtrace]@1:34-1:43/call_site [:: capture ( ) ) , }]@call_site");
 }
 
 }  // namespace

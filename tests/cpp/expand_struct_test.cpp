@@ -23,12 +23,12 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl<T> faultmark::__private::Error for Opaque<T> where T: faultmark::__private::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
-            std::error::Error::source(self.0.as_dyn_error())
+            faultmark::__private::Error::source(self.0.as_dyn_error())
         }
-        fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             use faultmark::__private::FaultmarkProvide as _;
             self.0.faultmark_provide(request);
         }
@@ -54,15 +54,15 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
   )"));
   // The whole forwarding call points at `transparent`, and so does the tuple index, which takes
   // its span from that attribute; its path and `self` resolve at the call site.
-  EXPECT_EQ(e.spans("std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
-            "[std :: error :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
+            "[faultmark :: __private :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
             "[self]@1:9-1:20/call_site [. 0 . as_dyn_error ( ) )]@1:9-1:20");
   // So does the forwarding of `provide`.
   EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
             "[self]@1:9-1:20/call_site [. 0 . faultmark_provide (]@1:9-1:20 [request]@call_site "
             "[) ;]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
-  EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@2:30-2:31 [: std]@call_site");
+  EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@2:30-2:31 [: faultmark]@call_site");
   EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
             "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [,]@call_site "
             "[__formatter]@mixed_site [)]@call_site");
@@ -120,7 +120,7 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
     struct E { code: u8 }
   )");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
-    impl std::error::Error for E {}
+    impl faultmark::__private::Error for E {}
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
@@ -140,8 +140,8 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
     struct E { #[from] source: io::Error }
   )");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
-    impl std::error::Error for E {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl faultmark::__private::Error for E {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             ::core::option::Option::Some(self.source.as_dyn_error())
         }
@@ -168,7 +168,7 @@ TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
     struct E<'a> where 'a: 'static { #[source] inner: Inner, s: &'a str }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, canon_rust("impl<'a> std::error::Error for E<'a> where 'a: 'static {")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a> faultmark::__private::Error for E<'a> where 'a: 'static {")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> where 'a: 'static {")));
   EXPECT_FALSE(contains(text, canon_rust("Self:")));
 }
@@ -180,8 +180,8 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
   )");
   const std::string text = e.text();
   EXPECT_TRUE(contains(text, canon_rust(R"(
-    impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
-        fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
+        fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             use faultmark::__private::AsDynError as _;
             ::core::option::Option::Some(self.src.as_dyn_error())
         }
@@ -198,8 +198,8 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
   )");
   const std::string text = e.text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<'a, T: Clone> std::error::Error for E<'a, T> where T: Default, "
-      "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+      "impl<'a, T: Clone> faultmark::__private::Error for E<'a, T> where T: Default, "
+      "Inner<T>: faultmark::__private::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
@@ -223,7 +223,7 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
   )");
   const std::string text = e.text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
+      "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
   // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
@@ -231,7 +231,7 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
             "[Some (]@call_site [self]@4:11-4:17/call_site [.]@4:11-4:17 "
             "[src . as_ref ( ) ?]@5:9-5:12 [. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
   // The bound is on the type inside the `Option`, with its input span.
-  EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@5:21-5:22 [: std]@call_site");
+  EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@5:21-5:22 [: faultmark]@call_site");
 }
 
 TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
@@ -240,7 +240,7 @@ TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
     const Expanded e = expand(std::string("#[error(\"x\")] struct E<T> ") + clause +
                               " { #[source] src: T }");
     EXPECT_TRUE(contains(e.text(), canon_rust(
-        "impl<T> std::error::Error for E<T> where T: Clone, T: std::error::Error + 'static, "
+        "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
         "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl<T> ::core::fmt::Display for E<T> ") + clause + " {")));
   }
@@ -255,7 +255,7 @@ TEST(ExpandStruct, ProvideBodies) {
   const Case cases[] = {
       // P4 alone, no import: a marked backtrace field and no source.
       {"#[backtrace] bt: Backtrace",
-       "request.provide_ref::<std::backtrace::Backtrace>(&self.bt);"},
+       "request.provide_ref::<faultmark::__private::Backtrace>(&self.bt);"},
       // A field taken for its type: offered if that type is the standard `Backtrace`.
       {"backtrace: Backtrace",
        "use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
@@ -263,7 +263,7 @@ TEST(ExpandStruct, ProvideBodies) {
       // P3 alone.
       {"#[backtrace] bt: Option<Backtrace>",
        "if let ::core::option::Option::Some(backtrace) = &self.bt {"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // P5 with P2 and no P3/P4: the source is also the backtrace field.
       {"#[source] #[backtrace] inner: Inner",
@@ -280,7 +280,7 @@ TEST(ExpandStruct, ProvideBodies) {
        "use faultmark::__private::FaultmarkProvide as _;"
        "self.inner.faultmark_provide(request);"
        "if let ::core::option::Option::Some(backtrace) = &self.backtrace {"
-       "    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+       "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // P5 with P1 then the offer of a field taken for its type.
       {"source: Option<Inner>, trace: std::backtrace::Backtrace",
@@ -300,7 +300,7 @@ TEST(ExpandStruct, ProvideBodies) {
       // A packed struct's marked field is offered (its type check then fails as a hand-written
       // borrow would).
       {"#[repr(packed)] #[error(\"x\")] struct E { #[backtrace] bt: Backtrace }",
-       "request.provide_ref::<std::backtrace::Backtrace>(&self.bt);"},
+       "request.provide_ref::<faultmark::__private::Backtrace>(&self.bt);"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
@@ -310,7 +310,7 @@ TEST(ExpandStruct, ProvideBodies) {
                                   ? fields
                                   : "#[error(\"x\")] struct E { " + fields + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
-        "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {") +
+        "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {") +
         c.body + "}")))
         << e.text();
   }
@@ -342,7 +342,7 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
       "struct E(#[source] Inner, Backtrace);\n");
   // Tuple members print as indices and carry the message's span.
   EXPECT_TRUE(contains(e.text(), canon_rust(R"(
-    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+    fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
         use faultmark::__private::FaultmarkProvide as _;
         self.0.faultmark_provide(request);
         use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
@@ -396,7 +396,7 @@ TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
         #[inline]
         fn backtrace_check(&self) {
             if let ::core::option::Option::Some(backtrace) = &self.trace {
-                let _: &std::backtrace::Backtrace = backtrace;
+                let _: &faultmark::__private::Backtrace = backtrace;
             }
         }
     }
@@ -406,9 +406,9 @@ TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
   // mixed site, which no name of the user's reaches; the paths and `self` at the call site.
   EXPECT_EQ(e.spans("= & self . trace {"),
             "[= &]@3:18-3:23 [self]@3:18-3:23/call_site [. trace {]@3:18-3:23");
-  EXPECT_EQ(e.spans("let _ : & std :: backtrace :: Backtrace = backtrace ;"),
+  EXPECT_EQ(e.spans("let _ : & faultmark :: __private :: Backtrace = backtrace ;"),
             "[let _]@3:18-3:23/call_site [:]@3:18-3:23 [&]@3:7-3:16 "
-            "[std :: backtrace :: Backtrace]@3:7-3:16/call_site [=]@3:18-3:23 "
+            "[faultmark :: __private :: Backtrace]@3:7-3:16/call_site [=]@3:18-3:23 "
             "[backtrace]@3:18-3:23/mixed_site [;]@3:18-3:23");
 
   // Which fields are checked: those `provide` offers as they are.
@@ -417,11 +417,11 @@ TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
     const char* check;  // nullptr: no check
   };
   const Case cases[] = {
-      {"struct E { #[backtrace] bt: Backtrace }", "let _: &std::backtrace::Backtrace = &self.bt;"},
+      {"struct E { #[backtrace] bt: Backtrace }", "let _: &faultmark::__private::Backtrace = &self.bt;"},
       {"struct E { #[source] inner: Inner, #[backtrace] bt: Backtrace }",
-       "let _: &std::backtrace::Backtrace = &self.bt;"},
+       "let _: &faultmark::__private::Backtrace = &self.bt;"},
       // A tuple field: its index shown at its type, as the rest of the check.
-      {"struct E(u8, #[backtrace] String);", "let _: &std::backtrace::Backtrace = &self.1;"},
+      {"struct E(u8, #[backtrace] String);", "let _: &faultmark::__private::Backtrace = &self.1;"},
       // Taken for its type: an ordinary field where it is not the standard `Backtrace`.
       {"struct E { backtrace: Backtrace }", nullptr},
       // Asked as the source.
@@ -457,9 +457,9 @@ TEST(ExpandStruct, FromInitializers) {
       {"{ #[from] inner: Option<io::Error> }", "io::Error",
        "E { inner: ::core::option::Option::Some(source), }"},
       {"{ #[from] source: Inner, #[backtrace] bt: Option<Backtrace> }", "Inner",
-       "E { source: source, bt: ::core::option::Option::Some(std::backtrace::Backtrace::capture()), }"},
+       "E { source: source, bt: ::core::option::Option::Some(faultmark::__private::Backtrace::capture()), }"},
       {"{ #[from] source: Inner, bt: Backtrace }", "Inner",
-       "E { source: source, bt: ::core::convert::From::from(std::backtrace::Backtrace::capture()), }"},
+       "E { source: source, bt: ::core::convert::From::from(faultmark::__private::Backtrace::capture()), }"},
       // The from field is also the backtrace field: it is initialised once.
       {"{ #[from] #[backtrace] source: Inner }", "Inner", "E { source: source, }"},
   };
@@ -484,7 +484,7 @@ TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
       << e.text();
   // The Error impl has only the Self predicate: no field is a source.
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      "impl<T, U> std::error::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+      "impl<T, U> faultmark::__private::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
 }
 
 TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
@@ -500,6 +500,58 @@ TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
         ::core::write!(__formatter, "cannot read {path}", path = path.as_display())
     }
   )"))) << e.text();
+}
+
+// A message written by a function: called with every field by reference, in declaration order,
+// then the formatter; the fields it is given add no bound (the function states what it needs),
+// so a generic struct's Display impl has none, while the Error impl keeps `Self`'s.
+TEST(ExpandStruct, FunctionMessageGetsEveryFieldAndNoBound) {
+  const Expanded e = expand(
+      "#[error(fmt = render::<T>)]\n"
+      "struct W<T> { code: u16, value: T }\n");
+  EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
+    impl<T> faultmark::__private::Error for W<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {}
+    #[allow(unused_qualifications)]
+    #[allow(deprecated)]
+    #[automatically_derived]
+    impl<T> ::core::fmt::Display for W<T> {
+        #[allow(clippy::used_underscore_binding)]
+        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated)]
+            let Self {code, value} = self;
+            render::<T>(code, value, __formatter)
+        }
+    }
+  )"));
+  // The call is shown at the path: a signature that refuses it is reported there.
+  EXPECT_EQ(e.spans("render :: < T > ( code , value , __formatter )"),
+            "[render]@1:15-1:21 [:]@1:21-1:22 [:]@1:22-1:23 [<]@1:23-1:24 [T]@1:24-1:25 [>]@1:25-1:26 "
+            "[(]@1:15-1:21 [code]@1:15-1:21/call_site [,]@1:15-1:21 [value]@1:15-1:21/call_site "
+            "[,]@1:15-1:21 [__formatter]@1:15-1:21/mixed_site [)]@1:15-1:21");
+}
+
+TEST(ExpandStruct, FunctionMessageShapes) {
+  struct Case {
+    const char* item;
+    const char* body;  // of `fmt`
+  };
+  const Case cases[] = {
+      {"#[error(fmt = f)] struct E(u8, String);",
+       "#[allow(unused_variables, deprecated)] let Self(_0, _1) = self; f(_0, _1, __formatter)"},
+      {"#[error(fmt = f)] struct E;", "#[allow(unused_variables, deprecated)] let Self {} = self; f(__formatter)"},
+      {"#[error(fmt = f)] struct E { r#type: u8 }",
+       "#[allow(unused_variables, deprecated)] let Self {r#type} = self; f(r#type, __formatter)"},
+      // Packed: every field is copied, since every field is passed.
+      {"#[repr(packed)] #[error(fmt = f)] struct E(u8, u32);",
+       "#[allow(unused_variables)] let _0 = &{ self.0 }; "
+       "#[allow(unused_variables)] let _1 = &{ self.1 }; f(_0, _1, __formatter)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Expanded e = expand(c.item);
+    EXPECT_TRUE(contains(e.text(), canon_rust(std::string("-> ::core::fmt::Result {") + c.body + "}"))) << e.text();
+    EXPECT_FALSE(contains(e.text(), "AsDisplay")) << e.text();
+  }
 }
 
 }  // namespace

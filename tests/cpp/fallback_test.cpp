@@ -20,7 +20,7 @@ TEST(Fallback, MisplacedAttributeGivesOneErrorAndBothPlaceholders) {
     compile_error! { "not expected here; the #[source] attribute belongs on a specific field" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
-    impl std::error::Error for E
+    impl faultmark::__private::Error for E
     where
         for<'workaround> E: ::core::fmt::Debug,
     {}
@@ -47,7 +47,7 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
     compile_error! { "union as errors are not supported" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
-    impl<T> std::error::Error for U<T>
+    impl<T> faultmark::__private::Error for U<T>
     where
         for<'workaround> U<T>: ::core::fmt::Debug,
     {}
@@ -65,7 +65,7 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
 TEST(Fallback, PlaceholdersDropDefaultsAndKeepBounds) {
   const std::string text = expand("#[source] struct Wrapper<'a, T: Clone = u8> { r: &'a T }").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "impl<'a, T: Clone> std::error::Error for Wrapper<'a, T> "
+      "impl<'a, T: Clone> faultmark::__private::Error for Wrapper<'a, T> "
       "where for<'workaround> Wrapper<'a, T>: ::core::fmt::Debug, {}")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a, T: Clone> ::core::fmt::Display for Wrapper<'a, T> {")));
   EXPECT_FALSE(contains(text, "u8"));
@@ -83,7 +83,7 @@ TEST(Fallback, OwnPredicatesComeFirstWithExactlyOneComma) {
     SCOPED_TRACE(c.clause);
     const std::string text = expand(std::string("#[source] struct E<T, U> ") + c.clause + " { a: T, b: U }").text();
     const std::string own = std::string(c.clause).back() == ',' ? c.clause : std::string(c.clause) + ",";
-    EXPECT_TRUE(contains(text, canon_rust("impl<T, U> std::error::Error for E<T, U> " + own +
+    EXPECT_TRUE(contains(text, canon_rust("impl<T, U> faultmark::__private::Error for E<T, U> " + own +
                                     " for<'workaround> E<T, U>: ::core::fmt::Debug, {}")))
         << text;
     EXPECT_TRUE(contains(text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
@@ -93,7 +93,7 @@ TEST(Fallback, OwnPredicatesComeFirstWithExactlyOneComma) {
   // A `where` without predicates prints as no clause at all.
   const std::string empty = expand("#[source] struct E<T> where { a: T }").text();
   EXPECT_TRUE(contains(empty, canon_rust(
-      "impl<T> std::error::Error for E<T> where for<'workaround> E<T>: ::core::fmt::Debug, {}")));
+      "impl<T> faultmark::__private::Error for E<T> where for<'workaround> E<T>: ::core::fmt::Debug, {}")));
   EXPECT_TRUE(contains(empty, canon_rust("impl<T> ::core::fmt::Display for E<T> {")));
 }
 
@@ -115,7 +115,7 @@ TEST(Fallback, EveryMessageBecomesOneInvocationInOrder) {
     compile_error! { "second \"quoted\"" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
-    impl std::error::Error for E where for<'workaround> E: ::core::fmt::Debug, {}
+    impl faultmark::__private::Error for E where for<'workaround> E: ::core::fmt::Debug, {}
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {

@@ -74,6 +74,7 @@ const char* const corpus[] = {
     "#[error(\"{0}\")] struct Tuple(String);",
     "#[repr(packed)] #[error(\"{code}\")] struct Packed { code: u32 }",
     "#[error(\"{inner:?}\")] struct Generic<T> { inner: T }",
+    "#[error(fmt = render::<u8>)] struct Rendered { code: u8 }",
     // Sources: plain, optional, transparent, generic, `From` with and without a backtrace.
     "#[error(\"read\")] struct Plain { #[source] cause: io::Error }",
     "#[error(\"read\")] struct Optional { source: Option<io::Error> }",
@@ -90,6 +91,7 @@ const char* const corpus[] = {
     "#[error(\"both\")] struct Both { #[source] cause: io::Error, trace: Backtrace }",
     "#[error(\"both\")] struct BothOptional { source: Option<io::Error>, trace: Backtrace }",
     "#[error(\"is\")] struct SourceIsTrace { #[source] #[backtrace] cause: Inner }",
+    "#[error(\"marked\")] struct Marked { #[backtrace] trace: Backtrace }",
     // Enums: every kind of arm in source, provide, display and From.
     R"(enum E {
         #[error("unit")] Unit,
@@ -101,12 +103,14 @@ const char* const corpus[] = {
         #[error("from")] From(#[from] fmt::Error),
         #[error("from trace")] FromTrace { #[from] cause: num::ParseIntError, trace: Backtrace },
         #[error("own")] Own { trace: Backtrace },
+        #[error("marked")] Marked { #[backtrace] trace: Backtrace },
         #[error("both")] Both { #[source] cause: Inner, trace: Backtrace },
         #[error("both")] BothOptional { source: Option<Inner>, trace: Backtrace },
         #[error("is")] SourceIsTrace { #[source] #[backtrace] cause: Inner },
         #[cfg(unix)] #[error("cfg")] Configured,
     })",
     "#[error(\"{0}\")] enum Default { A(u8), B(u16) }",
+    "#[error(fmt = render)] enum Functions { A(u8), #[error(fmt = other)] B }",
     "#[error(transparent)] enum AllTransparent<E> { A(E) }",
     "enum Empty {}",
     // An error: the compile error and the placeholder impls.

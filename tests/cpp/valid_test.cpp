@@ -128,6 +128,10 @@ const Case kNonFieldAttrCases[] = {
     {"enum E { #[error(\"a\")] A, #[source] B }", kSourceHere, "1:27-1:36", "#[source]"},
     {"enum E { #[error(\"a\")] #[from] A(X) }", kFromHere, "1:24-1:31", "#[from]"},
     {"enum E { #[error(\"a\")] #[error(transparent)] A(X) }", kBoth, "1:10-1:23", "#[error(\"a\")]"},
+    // a message function is a display attribute too, and an enum's is inherited like a message
+    {"#[error(transparent)] #[error(fmt = f)] struct S(E);", kBoth, "1:23-1:40", "#[error(fmt = f)]"},
+    {"enum E { #[error(fmt = f)] #[error(transparent)] A(X) }", kBoth, "1:10-1:27", "#[error(fmt = f)]"},
+    {"#[error(fmt = f)] enum E { #[error(transparent)] A(X), B }", nullptr, "", ""},
     // the enum's own attributes are checked before any variant
     {"#[source] enum E { #[error(transparent)] A(X, Y) }", kSourceHere, "1:1-1:10", "#[source]"},
 };
@@ -208,6 +212,7 @@ const Case kFieldDisplayCases[] = {
     {"struct S { #[error(\"x\")] a: A }", kDisplayOnField, "1:12-1:25", "#[error(\"x\")]"},
     {"#[error(\"s\")] struct S(u8, #[error(\"{0}\")] u8);", kDisplayOnField, "1:28-1:43", "#[error(\"{0}\")]"},
     {"enum E { #[error(\"a\")] A { #[error(\"x\")] a: A } }", kDisplayOnField, "1:28-1:41", "#[error(\"x\")]"},
+    {"struct S { #[error(fmt = f)] a: A }", kDisplayOnField, "1:12-1:29", "#[error(fmt = f)]"},
 };
 
 // Missing variant displays and From conversions from one type in two variants.
@@ -215,6 +220,7 @@ const Case kEnumCases[] = {
     {"enum E { #[error(\"a\")] A, B }", kMissingDisplay, "1:27-1:28", "B"},
     {"enum E {\n    #[error(\"a\")]\n    A,\n    B {\n        code: u16,\n    },\n}", kMissingDisplay, "4:5-6:6", "B {\n        code: u16,\n    }"},
     {"enum E { A(u8), #[error(\"b\")] B }", kMissingDisplay, "1:10-1:15", "A(u8)"},
+    {"enum E { #[error(fmt = f)] A, B }", kMissingDisplay, "1:31-1:32", "B"},
     {"enum E { #[error(transparent)] A(X), #[error(\"b\")] B, #[doc = \"c\"] C }", kMissingDisplay, "1:55-1:69", "#[doc = \"c\"] C"},
     // the variant's own rules come before the missing display
     {"enum E { #[error(\"a\")] A, #[source] B }", kSourceHere, "1:27-1:36", "#[source]"},

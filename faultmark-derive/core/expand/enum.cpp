@@ -29,7 +29,7 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     $cfg $ty::$variant {$member: transparent} => $transparent_source,
   )");
   static const quote::Template transparent_source(R"(
-    std::error::Error::source(transparent.as_dyn_error())
+    faultmark::__private::Error::source(transparent.as_dyn_error())
   )");
   static const quote::Template source_arm(R"(
     $cfg $ty::$variant {$source: source, ..} => ::core::option::Option::Some(source $asref $as_dyn_error),
@@ -71,7 +71,7 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
 
 tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt) {
   static const quote::Template method(R"(
-    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
         use faultmark::__private::AsDynError as _;
         #[allow(deprecated)]
         match self {
@@ -206,7 +206,7 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
 
 tok::TokenStream provide_method(const Enum& input) {
   static const quote::Template method(R"(
-    fn provide<'_request>(&'_request self, $request: &mut std::error::Request<'_request>) {
+    fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
         #[allow(deprecated)]
         match self {
             $arms

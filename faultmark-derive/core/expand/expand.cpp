@@ -50,7 +50,7 @@ tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {
     $compile_errors
     #[allow(unused_qualifications)]
     #[automatically_derived]
-    impl $impl_generics std::error::Error for $ident $ty_generics
+    impl $impl_generics faultmark::__private::Error for $ident $ty_generics
     where
         $own_predicates for<'workaround> $ident $ty_generics: ::core::fmt::Debug,
     {}

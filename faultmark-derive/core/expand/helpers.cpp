@@ -36,11 +36,11 @@ void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
                        const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = $backtrace {
-        $request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+        $request.provide_ref::<faultmark::__private::Backtrace>(backtrace);
     }
   )");
   static const quote::Template plain(R"(
-    $request.provide_ref::<std::backtrace::Backtrace>($backtrace);
+    $request.provide_ref::<faultmark::__private::Backtrace>($backtrace);
   )");
   // Method lookup tries the reference itself before a reference to it: the standard `Backtrace`
   // finds the impl that offers it, any other type the no-op for references.
@@ -80,7 +80,7 @@ void check_backtrace(const Field& field, const tok::TokenStream& backtrace,
   static const quote::Template plain(R"(
     let _: $expected = $backtrace;
   )");
-  static const quote::Template expected(R"( &std::backtrace::Backtrace )");
+  static const quote::Template expected(R"( &faultmark::__private::Backtrace )");
   tok::TokenStream expected_type;
   expected.place(expected_type, backtrace_span(field));
   const tok::Span at = field_span(field);
@@ -191,11 +191,14 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
   )");
   static const quote::Template some_source(R"( ::core::option::Option::Some(source) )");
   static const quote::Template plain_source(R"( source )");
+  // The backtrace type is the runtime's, which only a build with its `std` feature has: its name
+  // is shown at the field's type (and resolved at the call site, as the rest of the path), so
+  // that a build without the feature is told so at the field.
   static const quote::Template optional_backtrace(R"(
-    $backtrace_member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),
+    $backtrace_member: ::core::option::Option::Some(faultmark::__private::$backtrace::capture()),
   )");
   static const quote::Template plain_backtrace(R"(
-    $backtrace_member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),
+    $backtrace_member: ::core::convert::From::from(faultmark::__private::$backtrace::capture()),
   )");
 
   const tok::TokenStream from_member = member_tokens(from_field.member);
@@ -204,9 +207,12 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
   tok::TokenStream backtrace;
   if (backtrace_field != nullptr) {
     const tok::TokenStream backtrace_member = member_tokens(backtrace_field->member);
+    tok::TokenStream backtrace_type;
+    backtrace_type.push_ident("Backtrace", tok::resolved_at_call_site(backtrace_field->ty->tokens.begin->span));
     const quote::Template& form =
         type_is_option(*backtrace_field->ty) ? optional_backtrace : plain_backtrace;
-    form.emit(backtrace, tok::call_site, {{"backtrace_member", backtrace_member}});
+    form.emit(backtrace, tok::call_site,
+              {{"backtrace_member", backtrace_member}, {"backtrace", backtrace_type}});
   }
   return initializer.make(tok::call_site, {{"from_member", from_member},
                                            {"some_source", source},
@@ -216,8 +222,8 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
 BoundTokens::BoundTokens(const syn::Generics& generics) {
   if (!generics.has_type_params()) return;
   static const quote::Template self_template(R"( Self )");
-  static const quote::Template error_template(R"( std::error::Error )");
-  static const quote::Template error_static_template(R"( std::error::Error + 'static )");
+  static const quote::Template error_template(R"( faultmark::__private::Error )");
+  static const quote::Template error_static_template(R"( faultmark::__private::Error + 'static )");
   self_ty = self_template.make(tok::call_site);
   error = error_template.make(tok::call_site);
   error_static = error_static_template.make(tok::call_site);
@@ -230,7 +236,7 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
     #[allow(unused_qualifications)]
     #[allow(deprecated)]
     #[automatically_derived]
-    impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
+    impl $impl_generics faultmark::__private::Error for $ty $ty_generics $error_where_clause {
         $source_method
         $provide_method
     }

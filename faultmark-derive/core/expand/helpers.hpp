@@ -97,8 +97,8 @@ tok::TokenStream member_tokens(const Member& member);
 // plain type pays nothing for them.
 struct BoundTokens {
   tok::TokenStream self_ty;       // `Self`
-  tok::TokenStream error;         // `std::error::Error`
-  tok::TokenStream error_static;  // `std::error::Error + 'static`
+  tok::TokenStream error;         // `faultmark::__private::Error`
+  tok::TokenStream error_static;  // `faultmark::__private::Error + 'static`
   tok::TokenStream traits[trait_count];  // `::core::fmt::Debug`, ... in Trait order
 
   explicit BoundTokens(const syn::Generics& generics);
@@ -111,7 +111,7 @@ struct ImplHeader {
   const syn::Generics& generics;   // for augment_where_clause
 };
 
-// What the `std::error::Error` impl holds, and the impls that follow it.
+// What the `Error` impl holds, and the impls that follow it.
 struct ErrorImplParts {
   tok::TokenStream source_method;
   tok::TokenStream provide_method;
@@ -119,7 +119,7 @@ struct ErrorImplParts {
   tok::TokenStream from_impls;
 };
 
-// The `std::error::Error` impl followed by the other impls. Its where clause is the type's own
+// The `Error` impl followed by the other impls. Its where clause is the type's own
 // with the predicates `bounds` recorded; a generic type also gets `Self: Debug` and
 // `Self: Display` there, recorded last.
 tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,

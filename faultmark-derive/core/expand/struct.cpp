@@ -62,7 +62,7 @@ void transparent_provide(const Struct& input, const tok::TokenStream& request, t
 // Nothing when the struct has nothing to provide.
 tok::TokenStream provide_method(const Struct& input) {
   static const quote::Template method(R"(
-    fn provide<'_request>(&'_request self, $request: &mut std::error::Request<'_request>) {
+    fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
         $provide_body
     }
   )");
@@ -122,7 +122,7 @@ tok::TokenStream backtrace_check(const Struct& input, const ImplHeader& header) 
 // has no source.
 tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const BoundTokens& bt) {
   static const quote::Template transparent_source(R"(
-    std::error::Error::source(self.$member.as_dyn_error())
+    faultmark::__private::Error::source(self.$member.as_dyn_error())
   )");
   static const quote::Template dyn_error(R"( self.$source $asref.as_dyn_error() )");
   static const quote::Template some(R"( ::core::option::Option::Some($dyn_error) )");
@@ -147,7 +147,7 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
 
 tok::TokenStream source_method(const tok::TokenStream& body) {
   static const quote::Template method(R"(
-    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+    fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
         use faultmark::__private::AsDynError as _;
         $source_body
     }

@@ -5,7 +5,8 @@
 // Tuple members get a span inherited from the nearest message or `transparent` keyword: generated
 // code that names `_0` then points the user at the attribute that made it exist. An enum's
 // message is copied into each variant that lacks one, and each copy is expanded against that
-// variant's own fields, because placeholders such as `{0}` mean a different field per variant.
+// variant's own fields, because placeholders such as `{0}` mean a different field per variant
+// (and a message function is called with that variant's fields).
 // Each part is built in place in the model that holds it, by steps that return a status.
 #include "ast.hpp"
 
@@ -77,6 +78,34 @@ bool is_packed(const Vec<syn::Attribute>& attrs) {
   return false;
 }
 
+// The fields a message function is called with: each field's binding, in declaration order,
+// shown at the function's path (where the compiler reports a call its signature refuses) and
+// resolved at the call site, as the pattern's bindings are.
+void bind_function_arguments(Display& display, const Vec<Field>& fields) {
+  const tok::Span at = display.function_span();
+  tok::TokenStream& args = display.args;
+  args.tokens.clear();
+  for (const Field& field : fields) {
+    const Member& m = field.member;
+    if (m.named) {
+      args.push_binding(m.ident.text, at, m.ident.is_raw());
+    } else {
+      args.push_binding(tuple_binding(m.index), at);
+    }
+    args.push_punct(',', tok::Spacing::Alone, at);
+  }
+}
+
+// Completes a message against the fields it is written over: the format string's shorthand
+// rewritten, or the function's arguments bound.
+void complete_display(Display& display, const Vec<Field>& fields) {
+  if (display.is_function()) {
+    bind_function_arguments(display, fields);
+  } else {
+    expand_shorthand(display, fields);
+  }
+}
+
 // What a variant takes from its enum, only when it has neither a message nor a `transparent` of
 // its own (either one decides how the variant displays): the enum's message, else the enum's
 // `transparent`.
@@ -85,14 +114,14 @@ void inherit(Variant& variant, const Attrs& from_enum) {
     variant.attrs.display = from_enum.display;
     if (!variant.attrs.display) variant.attrs.transparent = from_enum.transparent;
   }
-  if (variant.attrs.display) expand_shorthand(*variant.attrs.display, variant.fields);
+  if (variant.attrs.display) complete_display(*variant.attrs.display, variant.fields);
 }
 
 // The struct's fields, after its own attributes were read into `out.attrs`.
 Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, Struct& out) {
   Status fields = read_fields(node.fields, scope, out.attrs.span().value_or(tok::call_site), out.fields);
   if (!fields) return fields;
-  if (out.attrs.display) expand_shorthand(*out.attrs.display, out.fields);
+  if (out.attrs.display) complete_display(*out.attrs.display, out.fields);
   out.ident = *node.ident;
   out.generics = &node.generics;
   out.packed = is_packed(node.attrs);

@@ -14,8 +14,10 @@
 #include "../base/move.hpp"
 #include "../base/str.hpp"
 #include "../base/str_view.hpp"
+#include "../quote/quote.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
+#include "../syntax/ty.hpp"
 
 namespace faultmark {
 
@@ -70,8 +72,14 @@ bool ImpliedBounds::contains(std::size_t field, Trait t) const {
 bool ImpliedBounds::empty() const { return masks_.empty(); }
 
 void Display::to_tokens(tok::TokenStream& out) const {
+  // At the function's path, so that a call the function's signature refuses is reported there.
+  static const quote::Template call(R"( $function($arguments $formatter) )");
   const tok::Span cs = tok::call_site;
-  if (requires_fmt_machinery) {
+  if (is_function()) {
+    tok::TokenStream formatter;
+    formatter.push_ident("__formatter", tok::resolved_at_mixed_site(function_span()));
+    call.place(out, function_span(), {{"function", function}, {"arguments", args}, {"formatter", formatter}});
+  } else if (requires_fmt_machinery) {
     push_core_path(out, "write");
     out.push_punct('!', tok::Spacing::Alone, cs);
     std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
@@ -91,7 +99,7 @@ void Display::to_tokens(tok::TokenStream& out) const {
 }
 
 Optional<tok::Span> Attrs::span() const {
-  if (display) return display->fmt.span;
+  if (display) return display->is_function() ? display->function_span() : display->fmt.span;
   if (transparent) return transparent->span;
   return {};
 }
@@ -169,6 +177,24 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   return syn::ok();
 }
 
+// `fmt = path` (a trailing comma allowed, as after a format string): `input` is at `fmt`.
+Status parse_function(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
+  input.bump();
+  if (!input.punct('=')) return input.error("expected `=`");
+  const syn::Cursor start = input;
+  Status path = syn::parse_expr_path(input);
+  if (!path) return path;
+  Display display;
+  display.original = &attribute;
+  display.function = start.until(input);
+  if (only_trailing_comma(input)) input.bump();
+
+  // As for a format string, an error inside the path outranks the duplicate.
+  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  attrs.display = move(display);
+  return syn::ok();
+}
+
 Status parse_transparent(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
   const tok::Token* keyword = input.bump();
   if (attrs.transparent) return attr_error_spanned(attribute.tokens, "duplicate #[error(transparent)] attribute");
@@ -208,10 +234,13 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute) {
     status = parse_display(attrs, attribute, input);
   } else if (first->is_ident("transparent")) {
     status = parse_transparent(attrs, attribute, input);
+  } else if (first->is_ident("fmt")) {
+    status = parse_function(attrs, attribute, input);
   } else {
     return attr_error(first->report_span(), "expected string literal or `transparent`");
   }
   if (!status) return status;
+  // Only `transparent` and `fmt = path` can leave tokens behind.
   if (const tok::Token* leftover = input.token()) return attr_error(leftover->span, "unexpected token");
   return syn::ok();
 }

@@ -42,17 +42,26 @@ class ImpliedBounds {
   Vec<std::uint16_t> masks_;  // per field index, one bit per trait
 };
 
+// The message: a format string with its arguments (`#[error("...", args)]`), or a function that
+// writes it (`#[error(fmt = path::to::function)]`), which is called with each field by reference
+// in declaration order and then the formatter.
 struct Display {
   const syn::Attribute* original = nullptr;
   tok::Token fmt;               // the format-string literal (rewritten by shorthand expansion)
   Str fmt_value;               // its value, escapes decoded
-  tok::TokenStream args;        // starts with the comma after the format string when not empty
+  // The format string's arguments, starting with the comma after it when not empty; for a
+  // function, the fields it is called with, each followed by a comma.
+  tok::TokenStream args;
+  tok::Range function;          // the function's path as written; empty for a format string
   bool requires_fmt_machinery = false;
   bool has_bonus_display = false;
-  ImpliedBounds implied_bounds;
+  ImpliedBounds implied_bounds;  // empty for a function: it states what it needs itself
 
+  bool is_function() const { return !function.empty(); }
+  // Where the function form's call is shown: the function's path.
+  tok::Span function_span() const { return function.first_span(); }
   // `::core::write!(__formatter, $fmt $args)`, or `__formatter.write_str($fmt)` when the
-  // message needs no formatting machinery.
+  // message needs no formatting machinery, or `$function($args __formatter)`.
   void to_tokens(tok::TokenStream& out) const;
 };
 
@@ -68,7 +77,8 @@ struct Attrs {
   const syn::Attribute* from = nullptr;
   Optional<Transparent> transparent;
 
-  // The display's format-string span, else the transparent keyword's span, else none.
+  // The display's format-string span (its function's path for a function), else the
+  // transparent keyword's span, else none.
   Optional<tok::Span> span() const;
 };
 

@@ -61,6 +61,23 @@ pub enum KeywordVariants {
     Shorthand { await: &'static str, try: u8 },
 }
 
+/// A message written by a function, over fields named by such words: the function receives them
+/// in declaration order.
+#[derive(Error, Debug)]
+#[error(fmt = render_keywords)]
+pub struct KeywordFunction {
+    pub try: u8,
+    pub dyn: &'static str,
+}
+
+fn render_keywords(
+    try: &u8,
+    dyn: &&'static str,
+    f: &mut ::std::fmt::Formatter,
+) -> ::std::fmt::Result {
+    write!(f, "{} then {}", try, dyn)
+}
+
 /// A type named by such a word (in a module of its own: a unit struct `async` beside the fields
 /// above would make their bindings patterns of it).
 pub mod named {

@@ -75,4 +75,6 @@ fn fields_named_by_later_keywords() {
     };
     assert_eq!(shorthand.to_string(), "soon 2");
     assert_eq!(named::async.to_string(), "unit");
+    let function = KeywordFunction { try: 3, dyn: "go" };
+    assert_eq!(function.to_string(), "3 then go");
 }
