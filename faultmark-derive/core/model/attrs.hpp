@@ -42,17 +42,28 @@ class ImpliedBounds {
   Vec<std::uint16_t> masks_;  // per field index, one bit per trait
 };
 
+// A field named by the argument shorthand (`.var`, `.0`, `.0.1`): the local it became in the
+// arguments, which keeps the user's span, and the span of the shorthand's `.`.
+struct Shorthand {
+  tok::Token local;  // `var` or `_N`
+  tok::Span dot = tok::call_site;
+  bool named = false;       // `.var`; else `.N`
+  std::uint32_t index = 0;  // `.N`: the tuple index
+};
+
 struct Display {
   const syn::Attribute* original = nullptr;
   tok::Token fmt;               // the format-string literal (rewritten by shorthand expansion)
   Str fmt_value;               // its value, escapes decoded
   tok::TokenStream args;        // starts with the comma after the format string when not empty
+  Vec<Shorthand> shorthands;    // in the order they stand in `args`
   bool requires_fmt_machinery = false;
   bool has_bonus_display = false;
   ImpliedBounds implied_bounds;
 
   // `::core::write!(__formatter, $fmt $args)`, or `__formatter.write_str($fmt)` when the
-  // message needs no formatting machinery.
+  // message needs no formatting machinery. With shorthands, the call stands in a block that
+  // first binds each shorthand's local to the field's binding (`let var = var;`).
   void to_tokens(tok::TokenStream& out) const;
 };
 
@@ -84,7 +95,9 @@ Status read(Attrs& attrs, const Vec<syn::Attribute>& attributes);
 Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute);
 
 // Captures the argument tokens after a format string, rewriting the field shorthand (`.var`,
-// `.0`, `.0.1`) into the names the generated `fmt` binds. Consumes `input` to its end.
-Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr);
+// `.0`, `.0.1`) into the names the generated `fmt` binds, each at the user's token; records
+// each rewrite in `shorthands` when given. Consumes `input` to its end.
+Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr,
+                                          Vec<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultmark

@@ -33,10 +33,20 @@ void TokenStream::push_ident(StrView name, Span span, bool raw) {
   tokens.push_back(move(t));
 }
 
+namespace {
+
+bool is_later_keyword(StrView name) {
+  return name == "async" || name == "await" || name == "dyn" || name == "try" || name == "gen";
+}
+
+}  // namespace
+
 void TokenStream::push_binding(StrView name, Span span, bool raw) {
-  const bool later_keyword = name == "async" || name == "await" || name == "dyn" || name == "try" ||
-                             name == "gen";
-  push_ident(name, resolved_at_call_site(span), raw || later_keyword);
+  push_ident(name, resolved_at_call_site(span), raw || is_later_keyword(name));
+}
+
+void TokenStream::push_user_local(StrView name, Span span, bool raw) {
+  push_ident(name, span, raw || is_later_keyword(name));
 }
 
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
