@@ -103,11 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fm::syn::Cursor c = fm::syn::Cursor::over(args);
     fm::FmtArguments named = fm::explicit_named_args(c);
     if (!c.eof()) fm::fuzz::fail("explicit_named_args left arguments unread", 0);
+    if (named.listed && named.named_positions.size() != named.named.size()) {
+      fm::fuzz::fail("a listed name without its argument", named.named.size());
+    }
   }
   scan_all(args.range());
 
   fm::syn::Cursor c = fm::syn::Cursor::over(args);
-  fm::Result<tok::TokenStream> rewritten = fm::parse_token_expr(c, begin_expr);
+  fm::Vec<fm::Shorthand> shorthands;
+  fm::Result<tok::TokenStream> rewritten = fm::parse_token_expr(c, begin_expr, &shorthands);
   if (!rewritten) return 0;
   if (!c.eof()) fm::fuzz::fail("parse_token_expr left tokens unread", 0);
   fm::fuzz::check_output(*rewritten, facts);
@@ -118,8 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.fmt = literal.tokens.front();
   display.fmt_value = fmt;
   display.args = std::move(*rewritten);
+  display.shorthands = std::move(shorthands);
   display.requires_fmt_machinery = !display.args.empty();
   const faultmark::Vec<fm::Field> fields = fields_of(shape);
+  // Whatever it finds, the check leaves the message to the rewrite as it was.
+  const fm::Status checked = fm::check_message(display, fields, "S");
+  if (!checked && checked.error().messages.size() != 1) fm::fuzz::fail("a message check gave no one message", 0);
   fm::expand_shorthand(display, fields);
 
   tok::TokenStream out;

@@ -174,7 +174,8 @@ TEST(Inheritance, EnumMessageIsCopiedIntoEveryVariantWithoutOne) {
 
 // Each copy is expanded against its own variant's fields; the enum's own message never is.
 TEST(Inheritance, EachCopyIsExpandedAgainstItsVariant) {
-  ParsedFixture p = parse_fixture("#[error(\"{1:?}\")] enum E { A(u8, u16), B(u8) }");
+  // `x` is field 1 of `A` and field 0 of `B`.
+  ParsedFixture p = parse_fixture("#[error(\"{x:?}\")] enum E { A { w: u8, x: u16 }, B { x: u8 } }");
   fm::Input input = build_model(p);
   const fm::Enum& e = input.enum_;
   EXPECT_TRUE(e.attrs.display->implied_bounds.empty());
@@ -367,5 +368,98 @@ INSTANTIATE_TEST_SUITE_P(
         BuildErrorCase{"#[derive(Error)]\nunion U { a: u8 }", "union as errors are not supported @ 1:1-2:18"},
         BuildErrorCase{"pub union U<T> where T: Copy { #[error] a: T }",
                        "union as errors are not supported @ 1:1-1:47"}));
+
+// ---------------------------------------------------------------------------------------------
+// Mistakes in messages: each is the derive's own error, at the placeholder (the format string)
+// or at the user's argument, naming the type or the variant and its fields.
+
+#define RECURSES(placeholder, advice)                                                             \
+  placeholder " displays `self`, the error inside its own Display, and recurses forever; use " advice \
+              " or a field"
+#define SELF_RECURSES \
+  "`{self}` displays the error inside its own Display and recurses forever; use `{self:?}` or a field"
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BuildError,
+    ::testing::Values(
+        // Display of `self` inside its own Display: `{self}` at the format string, an argument
+        // at the argument, whatever placeholder takes it and whatever wraps it.
+        BuildErrorCase{"#[error(\"outer: {self}\")] struct S;", SELF_RECURSES " @ 1:9-1:24"},
+        BuildErrorCase{"#[error(\"{self:?} {self:>8}\")] struct S;", SELF_RECURSES " @ 1:9-1:29"},
+        BuildErrorCase{"enum E { #[error(\"{self}\")] A }", SELF_RECURSES " @ 1:18-1:26"},
+        BuildErrorCase{"#[error(\"{self}\")] enum E { A, B }", SELF_RECURSES " @ 1:9-1:17"},
+        BuildErrorCase{"#[error(\"{}\", self)] struct S;", RECURSES("`{}`", "`{:?}`") " @ 1:15-1:19"},
+        BuildErrorCase{"#[error(\"{} {}\", 1, &self)] struct S;", RECURSES("`{}`", "`{:?}`") " @ 1:21-1:26"},
+        BuildErrorCase{"#[error(\"{:>8}\", (*self))] struct S;", RECURSES("`{}`", "`{:?}`") " @ 1:18-1:25"},
+        BuildErrorCase{"#[error(\"{:.*}\", 3, self)] struct S;", RECURSES("`{}`", "`{:?}`") " @ 1:21-1:25"},
+        BuildErrorCase{"#[error(\"{0}\", self)] struct S { a: u8 }", RECURSES("`{0}`", "`{0:?}`") " @ 1:16-1:20"},
+        BuildErrorCase{"#[error(\"{1}\", a, self)] struct S(u8);", RECURSES("`{1}`", "`{1:?}`") " @ 1:19-1:23"},
+        BuildErrorCase{"#[error(\"{x}\", x = self)] struct S;", RECURSES("`{x}`", "`{x:?}`") " @ 1:20-1:24"},
+        BuildErrorCase{"#[error(\"{a}\", a = self)] struct S { a: u8 }", RECURSES("`{a}`", "`{a:?}`") " @ 1:20-1:24"},
+        // A shorthand naming no field, from its `.` to the name.
+        BuildErrorCase{"#[error(\"{}\", .size)] struct Config { len: usize, path: String }",
+                       "no field `size` on `Config`; fields: `len`, `path` @ 1:15-1:20"},
+        BuildErrorCase{"#[error(\"{}\", f(.len, .1))] struct Config { len: usize }",
+                       "no field `1` on `Config`; fields: `len` @ 1:23-1:25"},
+        BuildErrorCase{"#[error(\"{}\", .0.1)] struct S { a: (u8, u8) }",
+                       "no field `0` on `S`; fields: `a` @ 1:15-1:19"},
+        BuildErrorCase{"#[error(\"{}\", .1)] struct Code(u16);", "no field `1` on `Code`; fields: `0` @ 1:15-1:17"},
+        BuildErrorCase{"#[error(\"{}\", .0)] struct Unit;", "no field `0` on `Unit`; it has no fields @ 1:15-1:17"},
+        BuildErrorCase{"#[error(\"{}\", .x)] struct r#S { r#type: u8 }",
+                       "no field `x` on `r#S`; fields: `r#type` @ 1:15-1:17"},
+        BuildErrorCase{"enum E { A, #[error(\"{}\", .x)] B { y: u8 } }", "no field `x` on `E::B`; fields: `y` @ 1:27-1:29"},
+        // An enum's message is checked in every variant that takes it.
+        BuildErrorCase{"#[error(\"{}\", .x)] enum E { A { x: u8 }, B { y: u8 } }",
+                       "no field `x` on `E::B`; fields: `y` @ 1:15-1:17"},
+        BuildErrorCase{"#[error(\"{}\", .z)] struct S { a: u8, b: u8, c: u8, d: u8, e: u8, f: u8, g: u8, h: u8, "
+                       "i: u8, j: u8, k: u8, l: u8 }",
+                       "no field `z` on `S`; fields: `a`, `b`, `c`, `d`, `e`, `f`, `g`, `h`, `i`, `j` and 2 more "
+                       "@ 1:15-1:17"},
+        // `{N}` that is neither a field nor one of the arguments.
+        BuildErrorCase{"#[error(\"{0} {1}\")] struct Code(u16);",
+                       "no field `1` on `Code`, and the message has no argument 1; fields: `0` @ 1:9-1:18"},
+        BuildErrorCase{"#[error(\"{0}\")] struct S { a: u8 }",
+                       "no field `0` on `S`, and the message has no argument 0; fields: `a` @ 1:9-1:14"},
+        BuildErrorCase{"#[error(\"{2}\", a, b)] struct U;",
+                       "no field `2` on `U`, and the message has no argument 2; it has no fields @ 1:9-1:14"},
+        BuildErrorCase{"#[error(\"{1:?}\")] enum E { A(u8, u16), B(u8) }",
+                       "no field `1` on `E::B`, and the message has no argument 1; fields: `0` @ 1:9-1:16"}));
+
+#undef RECURSES
+#undef SELF_RECURSES
+
+// Messages that look close to the mistakes above and are fine.
+class MessageFine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MessageFine, Builds) {
+  ParsedFixture p = parse_fixture(GetParam());
+  fm::Input input;
+  fm::Status built = fm::Input::from_syntax(p.input, input);
+  EXPECT_TRUE(built.ok()) << GetParam() << ": " << p.error(built.error());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageFine,
+    ::testing::Values(
+        // `self` by another trait, through a field, or by name of a field.
+        "#[error(\"{self:?} {self:#x} {self:p}\")] struct S;", "#[error(\"{:?} {:e}\", self, &self)] struct S;",
+        "#[error(\"{} {:?}\", self.a, self)] struct S { a: u8 }", "#[error(\"{x}\", x = self.a)] struct S { a: u8 }",
+        "#[error(\"{self:? }\")] struct S;",
+        // The precision `.*` takes the argument in turn, and the value the one after it.
+        "#[error(\"{:.*?} {}\", 1, self, 2.5)] struct S;",
+        // Positions the arguments give, named ones included; `{0}` on a tuple struct is its field.
+        "#[error(\"{1}\", a, b)] struct S;", "#[error(\"{0}\", a)] struct S { x: u8 }",
+        "#[error(\"{} {1}\", a, b = 2)] struct S;", "#[error(\"{0} {0:?}\", self)] struct S(u8);",
+        "#[error(\"{:1$}\", a, 5)] struct S;", "#[error(\"{0:.*}\", 3)] struct S(f64);",
+        // A name that is no field may be a constant in scope.
+        "#[error(\"{name} {self_}\")] struct S;",
+        // Shorthands naming fields, whether the user writes the name raw or not.
+        "#[error(\"{}\", .r#type)] struct S { r#type: u8 }", "#[error(\"{}\", .try)] struct S { r#try: u8 }",
+        "#[error(\"{}\", .r#a + .b)] enum E { A { a: u8, b: u8 }, B { b: u8, r#a: u8 } }",
+        "#[error(\"{}\", .0.1)] struct S((u8, u8));",
+        // Arguments the scanner cannot step over: their positions are the compiler's to judge.
+        "#[error(\"{3}\", x = 1 2)] struct S;",
+        // A message the compiler reports itself, as the user wrote it.
+        "#[error(\"{self\")] struct S;", "#[error(\"{ self}\")] struct S;", "#[error(\"{4294967296}\")] struct S;"));
 
 }  // namespace

@@ -292,20 +292,26 @@ TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
   const fm::Display& d = *attrs->display;
   tok::TokenStream out;
   d.to_tokens(out);
-  ASSERT_EQ(text(out), rust_text("::core::write!(__formatter, \"m {}\", x)"));
-  // `::core::write!(__formatter,` is 10 tokens, then the literal, then `, x`, then `)`.
-  ASSERT_EQ(out.size(), 14u);
+  ASSERT_EQ(text(out), rust_text("{ #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]"
+                                 " let x = x; ::core::write!(__formatter, \"m {}\", x) }"));
+  // `{`, the attribute's 17 tokens, `let x = x;`, then the call: `::core::write!(__formatter,`
+  // is 10 tokens, then the literal, then `, x`, then `)`; then `}`.
+  ASSERT_EQ(out.size(), 38u);
+  constexpr std::size_t call = 23;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const tok::Token& t = out.tokens[i];
     std::string where = p.range(t.kind == tok::Kind::Open ? t.span_open : t.span);
-    if (i == 10) {
-      EXPECT_EQ(where, "1:9-1:15");
-    } else if (i == 11) {
-      EXPECT_EQ(where, "1:15-1:16");
-    } else if (i == 12) {
-      // `x` names the field's binding: shown where written, resolved at the call site.
+    if (i == 19 || i == call + 12) {
+      // `x` is the user's token, shown and resolved where written; the block binds it.
+      EXPECT_EQ(where, "1:18-1:19") << i;
+    } else if (i == 21) {
+      // The field's binding: shown where written, resolved at the call site.
       EXPECT_EQ(where, "1:18-1:19/call_site");
-    } else if (i == 8) {
+    } else if (i == call + 10) {
+      EXPECT_EQ(where, "1:9-1:15");
+    } else if (i == call + 11) {
+      EXPECT_EQ(where, "1:15-1:16");
+    } else if (i == call + 8) {
       // The formatter is a generated local, out of reach of the user's names.
       EXPECT_EQ(where, "mixed_site");
     } else {
@@ -445,9 +451,8 @@ TEST(ShorthandTokens, TheThreeTokensOfASplitFloatCarryItsSpan) {
   const tok::TokenStream& args = attrs->display->args;
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(p.range(args.tokens[0].span), "1:12-1:13");  // the comma, as written
-  // The binding resolves at the call site, as the pattern that binds it; the rest as written.
-  EXPECT_EQ(p.range(args.tokens[1].span), "1:15-1:18/call_site");
-  for (std::size_t i = 2; i < 4; ++i) EXPECT_EQ(p.range(args.tokens[i].span), "1:15-1:18") << i;
+  // The local too is shown and resolved where the user wrote the shorthand.
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(p.range(args.tokens[i].span), "1:15-1:18") << i;
   EXPECT_TRUE(args.tokens[1].is_ident("_0"));
   EXPECT_TRUE(args.tokens[2].is_punct('.'));
   EXPECT_EQ(args.tokens[2].spacing(), tok::Spacing::Alone);
@@ -475,10 +480,56 @@ TEST(ShorthandTokens, IndexAndNameSpans) {
   ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
   const tok::TokenStream& args = attrs->display->args;
   ASSERT_EQ(text(args), rust_text(", _7, name"));
-  // `_7` is shown at the literal, `name` at itself; both resolve at the call site, where the
-  // generated pattern binds the fields.
-  EXPECT_EQ(p.range(args.tokens[1].span), "1:15-1:16/call_site");
-  EXPECT_EQ(p.range(args.tokens[3].span), "1:19-1:23/call_site");
+  // `_7` is shown at the literal, `name` at itself; both resolve there too, as the user's own
+  // tokens (the display's block binds them to the fields).
+  EXPECT_EQ(p.range(args.tokens[1].span), "1:15-1:16");
+  EXPECT_EQ(p.range(args.tokens[3].span), "1:19-1:23");
+}
+
+// Each rewrite is recorded, in order, with the local it became and the span of its `.`; nested
+// ones and the two-index float too, and a `.` that is a field access not at all.
+TEST(ShorthandTokens, EachRewriteIsRecorded) {
+  ParsedFixture p = parse_fixture("#[error(\"m\", .7, f(.name, x.y), .0.1, .r#z)] struct S;");
+  auto attrs = read_struct_attrs(p);
+  ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
+  const fm::Vec<fm::Shorthand>& shorthands = attrs->display->shorthands;
+  ASSERT_EQ(shorthands.size(), 4u);
+  const char* const locals[] = {"_7", "name", "_0", "z"};
+  const char* const dots[] = {"1:14-1:15", "1:20-1:21", "1:33-1:34", "1:39-1:40"};
+  const char* const at[] = {"1:15-1:16", "1:21-1:25", "1:34-1:37", "1:40-1:43"};
+  const bool named[] = {false, true, false, true};
+  const std::uint32_t index[] = {7, 0, 0, 0};
+  for (std::size_t i = 0; i < shorthands.size(); ++i) {
+    const fm::Shorthand& s = shorthands[i];
+    EXPECT_EQ(s.local.text, locals[i]) << i;
+    EXPECT_EQ(p.range(s.dot), dots[i]) << i;
+    EXPECT_EQ(p.range(s.local.span), at[i]) << i;
+    EXPECT_EQ(s.named, named[i]) << i;
+    EXPECT_EQ(s.index, index[i]) << i;
+  }
+  EXPECT_TRUE(shorthands[3].local.is_raw());
+}
+
+// The block binds every shorthand's local, the user's token, to the field's binding at the call
+// site; a later edition's keyword on both sides raw, as the binding of a 2015 field is.
+TEST(DisplayTokens, ShorthandsAreBoundInTheUsersContext) {
+  ParsedFixture p = parse_fixture("#[error(\"{} {}\", .0, .try + .0)] struct S;");
+  auto attrs = read_struct_attrs(p);
+  ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
+  tok::TokenStream out;
+  attrs->display->to_tokens(out);
+  const char* const allow = "#[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]";
+  EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let _0 = _0; " + allow + " let r#try = r#try; " +
+                                 allow + " let _0 = _0; ::core::write!(__formatter, \"{} {}\", _0, r#try + _0) }"));
+  std::vector<std::string> lets;
+  for (std::size_t i = 0; i + 3 < out.size(); ++i) {
+    if (!out.tokens[i].is_ident("let")) continue;
+    lets.push_back(p.range(out.tokens[i].span) + " " + p.range(out.tokens[i + 1].span) + " " +
+                   p.range(out.tokens[i + 3].span));
+  }
+  EXPECT_EQ(lets, (std::vector<std::string>{"call_site 1:19-1:20 1:19-1:20/call_site",
+                                            "call_site 1:23-1:26 1:23-1:26/call_site",
+                                            "call_site 1:30-1:31 1:30-1:31/call_site"}));
 }
 
 TEST(ShorthandTokens, RebuiltGroupsKeepTheOriginalSpans) {

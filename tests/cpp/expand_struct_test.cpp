@@ -78,11 +78,16 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
     struct P(u8, u64, String, #[doc = "x"] u32);
   )rs");
   // No pattern binds the fields by reference: each named one is copied, on its member's span.
+  // The shorthand's local, the user's token, is bound to that copy.
   EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             #[allow(unused_variables)]
             let _1 = &{ self.1 };
-            ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
+            {
+                #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]
+                let _1 = _1;
+                ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
+            }
         }
   )rs"))) << e.text();
   EXPECT_FALSE(contains(e.text(), "let Self"));

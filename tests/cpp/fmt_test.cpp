@@ -109,6 +109,33 @@ TEST(NamedArgs, PassesSeparately) {
   }
 }
 
+// The precise pass lists every argument's value, named ones too (the formatting macro counts
+// them), and which one each name gives; a name given twice keeps its first.
+TEST(NamedArgs, PrecisePassListsTheValues) {
+  Fixture f = lex_fixture(", a + 1, b = f(x, y), c, b = 2,");
+  syn::Cursor c = syn::Cursor::over(f.tokens);
+  FmtArguments a = explicit_named_args(c);
+  ASSERT_TRUE(a.listed);
+  std::vector<std::string> values;
+  for (tok::Range v : a.values) values.push_back(text(v));
+  EXPECT_EQ(values, (std::vector<std::string>{"a + 1", "f ( x , y )", "c", "2"}));
+  const tok::Range* b = a.value_of("b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(text(*b), "f ( x , y )");
+  EXPECT_EQ(a.value_of("c"), nullptr);
+  EXPECT_EQ(a.value_of("a"), nullptr);
+}
+
+TEST(NamedArgs, HeuristicPassListsNoValues) {
+  Fixture f = lex_fixture(", x = 1 2, y = 3");
+  syn::Cursor c = syn::Cursor::over(f.tokens);
+  FmtArguments a = explicit_named_args(c);
+  EXPECT_EQ(names(a), "x y");
+  EXPECT_FALSE(a.listed);
+  EXPECT_TRUE(a.values.empty());
+  EXPECT_EQ(a.value_of("x"), nullptr);
+}
+
 // The syntax layer's expression parser is the small kind and says so through the probe; asking
 // twice gives the same answer, nothing being kept between asks.
 TEST(NamedArgs, ParserIsNotFull) {
@@ -456,6 +483,36 @@ TEST(Expand, ManyPlaceholdersAndFields) {
     Message m = message("{a7} {b}", args);
     expand_shorthand(m.display, named_fields("b"));
     EXPECT_EQ(m.display.args.size(), 4 * n + 8);
+  }
+}
+
+// The check walks 100,000 placeholders and arguments, and names only the first few of 100,000
+// fields; nothing is timed.
+TEST(CheckMessage, ManyPlaceholdersArgumentsAndFields) {
+  constexpr std::size_t n = 100000;
+  {
+    std::string fmt;
+    std::string args;
+    for (std::size_t i = 0; i < n; ++i) {
+      fmt += i % 2 ? "{}" : numbered("{", i) + ":?}";
+      args += numbered(", a", i);
+    }
+    Message m = message(fmt + "{}", args + ", self");
+    // The last `{}` takes the argument after the 50,000 the other `{}` took: `a50000`.
+    EXPECT_TRUE(check_message(m.display, named_fields("x"), "S").ok());
+    Message recursing = message(fmt + "{" + std::to_string(n) + "}", args + ", self");
+    Status checked = check_message(recursing.display, tuple_fields(1), "S");
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(recursing.source.first_message(checked.error()).substr(0, 30), "`{100000}` displays `self`, th");
+  }
+  {
+    Message m = message(numbered("{", n), "");
+    m.display.fmt_value += '}';
+    Status checked = check_message(m.display, tuple_fields(n), "T");
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.error().messages.front().text,
+              "no field `100000` on `T`, and the message has no argument 100000; fields: `0`, `1`, `2`, "
+              "`3`, `4`, `5`, `6`, `7`, `8`, `9` and 99990 more");
   }
 }
 

@@ -40,6 +40,13 @@ bool FmtArguments::insert(Str name) {
   return true;
 }
 
+const tok::Range* FmtArguments::value_of(const Str& name) const {
+  if (!listed || named_positions.size() != named.size() || index_.size() != named.size()) return nullptr;
+  const std::size_t at = index_.find(name);
+  if (at == TextIndex::npos) return nullptr;
+  return &values[named_positions[at]];
+}
+
 namespace {
 
 // An identifier as its text, raw ones with their `r#`.
@@ -88,7 +95,7 @@ Status try_explicit_named_args(syn::Cursor& input, FmtArguments& args) {
     if (const tok::Token* name = named_argument(input)) {
       input.bump();
       input.bump();
-      args.insert(ident_text(*name));
+      if (args.insert(ident_text(*name))) args.named_positions.push_back(args.values.size());
     } else {
       args.unnamed = true;
     }
@@ -96,16 +103,17 @@ Status try_explicit_named_args(syn::Cursor& input, FmtArguments& args) {
       full = is_parser_full();
       asked = true;
     }
-    if (full) {
-      syn::Cursor trial = input;
-      if (syn::parse_expr(trial)) {
-        input = trial;
-        continue;
-      }
+    const syn::Cursor value = input;
+    syn::Cursor trial = input;
+    if (full && syn::parse_expr(trial)) {
+      input = trial;
+    } else {
+      Status scanned = scan_expr(input);
+      if (!scanned) return scanned;
     }
-    Status scanned = scan_expr(input);
-    if (!scanned) return scanned;
+    args.values.push_back(value.until(input));
   }
+  args.listed = true;
   return syn::ok();
 }
 
@@ -463,6 +471,223 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
   const bool finished = expansion.run(fmt, saw_brace);
   if (saw_brace) display.requires_fmt_machinery = true;
   if (finished) expansion.apply(display);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mistakes in a message.
+//
+// A second walk over the format string as the user wrote it, reading each placeholder as the
+// formatting macro will: which argument it formats (a field, an argument by position or name, or
+// the next one in turn) and with which trait. It runs before the rewrite, which it leaves alone:
+// the rewrite's choices (which name an argument gets) are not mistakes, and what the walk cannot
+// read it leaves to the compiler, as the rewrite does. Lookups are hashed, so the walk stays
+// linear in the string and the fields.
+
+namespace {
+
+// Whether `value` is `self` itself, behind any `&`, `*` and parentheses: formatted with Display,
+// it is the very Display being written.
+bool is_self(tok::Range value) {
+  for (;;) {
+    while (!value.empty() && (value.begin->is_punct('&') || value.begin->is_punct('*'))) ++value.begin;
+    if (value.empty() || tok::next_tree(value.begin) != value.end) return false;
+    const tok::Token& only = *value.begin;
+    if (!only.is_open(tok::Delimiter::Parenthesis) && !only.is_open(tok::Delimiter::None)) {
+      return only.is_ident("self");
+    }
+    value = tok::Range{&only + 1, &only + only.link};
+  }
+}
+
+// Without the whitespace the formatting macro allows before a placeholder's `}`.
+StrView trim_end(StrView text) {
+  while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r'))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// What one placeholder formats: the next argument in turn (`{}`), one by position (`{1}`) or
+// one by name (`{x}`), with the trait its spec asks for.
+struct Reference {
+  enum class Kind : unsigned char { Next, Index, Name };
+  Kind kind = Kind::Next;
+  std::uint32_t index = 0;
+  StrView name;      // without `r#`
+  bool raw = false;
+  Trait trait = Trait::Display;
+  bool star_precision = false;  // `.*`: the precision is the next argument in turn
+};
+
+// Reads the placeholder after a `{` (the escape `{{` already ruled out); false when the
+// formatting macro would refuse it, which is then its business.
+bool read_reference(StrView& read, Reference& r) {
+  if (ascii::is_digit(read.front())) {
+    r.kind = Reference::Kind::Index;
+    if (!parse_u32(take_int(read), r.index)) return false;
+  } else if (syn::ident_length(read) != 0) {
+    r.kind = Reference::Kind::Name;
+    const StrView text = take_ident(read);
+    r.raw = text.substr(0, 2) == "r#";
+    r.name = r.raw ? text.substr(2) : text;
+    if (r.raw && !is_valid_raw(r.name)) return false;
+  }
+  const std::size_t close = read.find('}');
+  if (close == StrView::npos) return false;
+  StrView spec = trim_end(read.substr(0, close));
+  read.remove_prefix(close + 1);
+  if (spec.empty()) return true;
+  if (spec.front() != ':') return false;
+  spec.remove_prefix(1);
+  r.star_precision = spec.find(".*") != StrView::npos;
+  if (!spec.empty()) r.trait = trait_of_spec(spec.back());
+  return true;
+}
+
+// `{}`, `{1}` or `{x}` with `suffix` inside after the argument (`:?` for the advice).
+Str placeholder_text(const Reference& r, StrView suffix) {
+  Str text = "`{";
+  if (r.kind == Reference::Kind::Index) tok::append_decimal(text, r.index);
+  if (r.kind == Reference::Kind::Name) text += r.name;
+  text += suffix;
+  text += "}`";
+  return text;
+}
+
+constexpr std::size_t listed_fields = 10;
+
+class MessageCheck {
+ public:
+  MessageCheck(const Display& display, const Vec<Field>& fields, StrView owner)
+      : display_(display), fields_(fields), members_(fields), owner_(owner) {
+    syn::Cursor explicit_args = syn::Cursor::over(display.args);
+    args_ = explicit_named_args(explicit_args);
+  }
+
+  Status run() {
+    Status placeholders = check_placeholders(display_.fmt_value);
+    if (!placeholders) return placeholders;
+    return check_shorthands();
+  }
+
+ private:
+  Status check_placeholders(StrView read) {
+    for (;;) {
+      const std::size_t brace = read.find('{');
+      if (brace == StrView::npos) return ok();
+      read.remove_prefix(brace + 1);
+      if (!read.empty() && read.front() == '{') {
+        read.remove_prefix(1);
+        continue;
+      }
+      Reference r;
+      if (read.empty() || !read_reference(read, r)) return ok();
+      Status status = check_reference(r);
+      if (!status) return status;
+    }
+  }
+
+  Status check_reference(const Reference& r) {
+    if (r.star_precision) ++next_;
+    switch (r.kind) {
+      case Reference::Kind::Next:
+        return check_argument(r, next_++);
+      case Reference::Kind::Index: {
+        Str decimal;
+        tok::append_decimal(decimal, r.index);
+        if (members_.find(decimal) != npos || !args_.listed) return ok();
+        if (r.index < args_.values.size()) return check_argument(r, r.index);
+        Str text = "no field `" + decimal + "` on `" + owner_ + "`";
+        text += ", and the message has no argument ";
+        text += decimal;
+        return error_at(display_.fmt.span, with_fields(move(text)));
+      }
+      case Reference::Kind::Name:
+        break;
+    }
+    if (r.raw) return ok();
+    const Str name(r.name);
+    if (args_.contains(name)) {
+      const tok::Range* value = args_.value_of(name);
+      return value == nullptr ? ok() : check_value(r, *value);
+    }
+    if (name == "self" && r.trait == Trait::Display) {
+      return error_at(display_.fmt.span,
+                      "`{self}` displays the error inside its own Display and recurses forever; use "
+                      "`{self:?}` or a field");
+    }
+    return ok();
+  }
+
+  // The argument at `position` of those the user wrote, when there is one.
+  Status check_argument(const Reference& r, std::size_t position) {
+    if (!args_.listed || position >= args_.values.size()) return ok();
+    return check_value(r, args_.values[position]);
+  }
+
+  Status check_value(const Reference& r, tok::Range value) {
+    if (r.trait != Trait::Display || !is_self(value)) return ok();
+    Str text = placeholder_text(r, "");
+    text += " displays `self`, the error inside its own Display, and recurses forever; use ";
+    text += placeholder_text(r, ":?");
+    text += " or a field";
+    return syn::error_spanned(value, move(text));
+  }
+
+  Status check_shorthands() {
+    for (const Shorthand& s : display_.shorthands) {
+      Str name;
+      if (s.named) {
+        // `x` and `r#x` are one identifier.
+        name = s.local.text;
+        if (members_.find(name) != npos || members_.find("r#" + name) != npos) continue;
+      } else {
+        tok::append_decimal(name, s.index);
+        if (members_.find(name) != npos) continue;
+      }
+      Error error = error_at(s.dot, with_fields("no field `" + name + "` on `" + owner_ + "`"));
+      error.messages.front().end = s.local.span;
+      return error;
+    }
+    return ok();
+  }
+
+  // `text` and the fields there are: "; fields: `a`, `b`", the first few of many.
+  Str with_fields(Str text) const {
+    if (fields_.empty()) return text + "; it has no fields";
+    text += "; fields: ";
+    const std::size_t shown = fields_.size() < listed_fields ? fields_.size() : listed_fields;
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (i != 0) text += ", ";
+      text += '`';
+      const Member& m = fields_[i].member;
+      if (m.named) {
+        text += ident_text(m.ident);
+      } else {
+        tok::append_decimal(text, m.index);
+      }
+      text += '`';
+    }
+    if (shown < fields_.size()) {
+      text += " and ";
+      tok::append_decimal(text, fields_.size() - shown);
+      text += " more";
+    }
+    return text;
+  }
+
+  const Display& display_;
+  const Vec<Field>& fields_;
+  MemberIndex members_;
+  StrView owner_;
+  FmtArguments args_;
+  std::size_t next_ = 0;  // the position `{}` takes next
+};
+
+}  // namespace
+
+Status check_message(const Display& display, const Vec<Field>& fields, StrView owner) {
+  return MessageCheck(display, fields, owner).run();
 }
 
 }  // namespace faultmark

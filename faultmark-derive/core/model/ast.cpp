@@ -4,9 +4,10 @@
 // stops at the first error, so the error a user sees is always the first one in the source.
 // Tuple members get a span inherited from the nearest message or `transparent` keyword: generated
 // code that names `_0` then points the user at the attribute that made it exist. An enum's
-// message is copied into each variant that lacks one, and each copy is expanded against that
-// variant's own fields, because placeholders such as `{0}` mean a different field per variant
-// (and a message function is called with that variant's fields).
+// message is copied into each variant that lacks one, and each copy is checked and expanded
+// against that variant's own fields, because placeholders such as `{0}` mean a different field
+// per variant (and a shorthand may name a field that one variant lacks, and a message function
+// is called with that variant's fields).
 // Each part is built in place in the model that holds it, by steps that return a status.
 #include "ast.hpp"
 
@@ -96,32 +97,51 @@ void bind_function_arguments(Display& display, const Vec<Field>& fields) {
   }
 }
 
-// Completes a message against the fields it is written over: the format string's shorthand
-// rewritten, or the function's arguments bound.
-void complete_display(Display& display, const Vec<Field>& fields) {
-  if (display.is_function()) {
-    bind_function_arguments(display, fields);
-  } else {
-    expand_shorthand(display, fields);
+// An identifier as the user writes it, `r#` included.
+void append_ident(Str& out, const tok::Token& ident) {
+  if (ident.is_raw()) out += "r#";
+  out += ident.text;
+}
+
+// Completes a message against the fields it is written over, which are known from here on: the
+// function's arguments bound, or the format string checked and its shorthand rewritten. `owner`
+// names the type, or `Enum::Variant`, in the errors.
+Status complete_display(Optional<Display>& display, const Vec<Field>& fields, StrView owner) {
+  if (!display) return ok();
+  if (display->is_function()) {
+    bind_function_arguments(*display, fields);
+    return ok();
   }
+  Status checked = check_message(*display, fields, owner);
+  if (!checked) return checked;
+  expand_shorthand(*display, fields);
+  return ok();
 }
 
 // What a variant takes from its enum, only when it has neither a message nor a `transparent` of
 // its own (either one decides how the variant displays): the enum's message, else the enum's
 // `transparent`.
-void inherit(Variant& variant, const Attrs& from_enum) {
+Status inherit(Variant& variant, const Attrs& from_enum, const tok::Token& enum_ident) {
   if (!variant.attrs.display && !variant.attrs.transparent) {
     variant.attrs.display = from_enum.display;
     if (!variant.attrs.display) variant.attrs.transparent = from_enum.transparent;
   }
-  if (variant.attrs.display) complete_display(*variant.attrs.display, variant.fields);
+  if (!variant.attrs.display) return ok();
+  Str owner;
+  append_ident(owner, enum_ident);
+  owner += "::";
+  append_ident(owner, variant.ident);
+  return complete_display(variant.attrs.display, variant.fields, owner);
 }
 
 // The struct's fields, after its own attributes were read into `out.attrs`.
 Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, Struct& out) {
   Status fields = read_fields(node.fields, scope, out.attrs.span().value_or(tok::call_site), out.fields);
   if (!fields) return fields;
-  if (out.attrs.display) complete_display(*out.attrs.display, out.fields);
+  Str owner;
+  append_ident(owner, *node.ident);
+  Status display = complete_display(out.attrs.display, out.fields, owner);
+  if (!display) return display;
   out.ident = *node.ident;
   out.generics = &node.generics;
   out.packed = is_packed(node.attrs);
@@ -136,7 +156,8 @@ Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Enum&
     Variant& variant = out.variants.emplace_back();
     Status status = read_variant(v, scope, span, variant);
     if (!status) return status;
-    inherit(variant, out.attrs);
+    status = inherit(variant, out.attrs, *node.ident);
+    if (!status) return status;
   }
   out.ident = *node.ident;
   out.generics = &node.generics;

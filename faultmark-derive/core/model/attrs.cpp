@@ -71,22 +71,27 @@ bool ImpliedBounds::contains(std::size_t field, Trait t) const {
 // `insert` always sets a bit in the last mask it grows to, so any mask at all means a pair.
 bool ImpliedBounds::empty() const { return masks_.empty(); }
 
-void Display::to_tokens(tok::TokenStream& out) const {
+namespace {
+
+// The formatting call of `display`, as `Display::to_tokens` describes it.
+void write_call(const Display& display, tok::TokenStream& out) {
   // At the function's path, so that a call the function's signature refuses is reported there.
   static const quote::Template call(R"( $function($arguments $formatter) )");
   const tok::Span cs = tok::call_site;
-  if (is_function()) {
+  const tok::Token& fmt = display.fmt;
+  if (display.is_function()) {
     tok::TokenStream formatter;
-    formatter.push_ident("__formatter", tok::resolved_at_mixed_site(function_span()));
-    call.place(out, function_span(), {{"function", function}, {"arguments", args}, {"formatter", formatter}});
-  } else if (requires_fmt_machinery) {
+    formatter.push_ident("__formatter", tok::resolved_at_mixed_site(display.function_span()));
+    call.place(out, display.function_span(),
+               {{"function", display.function}, {"arguments", display.args}, {"formatter", formatter}});
+  } else if (display.requires_fmt_machinery) {
     push_core_path(out, "write");
     out.push_punct('!', tok::Spacing::Alone, cs);
     std::size_t g = out.open(tok::Delimiter::Parenthesis, cs);
     out.push_ident("__formatter", tok::mixed_site);
     out.push_punct(',', tok::Spacing::Alone, cs);
     out.push(fmt);
-    out.append(args);
+    out.append(display.args);
     out.close(g);
   } else {
     out.push_ident("__formatter", tok::mixed_site);
@@ -96,6 +101,37 @@ void Display::to_tokens(tok::TokenStream& out) const {
     out.push(fmt);
     out.close(g);
   }
+}
+
+}  // namespace
+
+// A shorthand's local is the user's own token, so that the compiler reads the argument around it
+// as the user's code and its lints fire there as in a hand-written impl. The token resolves where
+// the user wrote it, which need not be where the field's binding resolves (the field may come
+// from a macro's body and the message from its caller, or the reverse): so the block first binds
+// it, in the user's token's own context, to the field's binding. The binding is the user's token,
+// so the lints about it are allowed: it goes unused where a macro drops it (`stringify!(.x)`),
+// and the shadowing lints would take it for a user's shadowing of the field's binding.
+void Display::to_tokens(tok::TokenStream& out) const {
+  static const quote::Template block(R"( { $rebindings $write } )");
+  static const quote::Template rebinding(R"(
+    #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]
+    let $local = $binding;
+  )");
+  if (shorthands.empty()) {
+    write_call(*this, out);
+    return;
+  }
+  tok::TokenStream rebindings;
+  tok::TokenStream binding;
+  for (const Shorthand& s : shorthands) {
+    binding.tokens.clear();
+    binding.push_binding(s.local.text, s.local.span, s.local.is_raw());
+    rebinding.emit(rebindings, tok::call_site, {{"local", s.local}, {"binding", binding}});
+  }
+  tok::TokenStream write;
+  write_call(*this, write);
+  block.emit(out, tok::call_site, {{"rebindings", rebindings}, {"write", write}});
 }
 
 Optional<tok::Span> Attrs::span() const {
@@ -165,7 +201,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   if (only_trailing_comma(input)) {
     input.bump();
   } else {
-    Result<tok::TokenStream> args = parse_token_expr(input, false);
+    Result<tok::TokenStream> args = parse_token_expr(input, false, &display.shorthands);
     if (!args) return args.error();
     display.args = move(*args);
   }
@@ -330,7 +366,8 @@ struct OpenGroup {
 
 class Rewriter {
  public:
-  Rewriter(syn::Cursor& input, bool begin_expr) : top_(input), begin_expr_(begin_expr) {}
+  Rewriter(syn::Cursor& input, bool begin_expr, Vec<Shorthand>* shorthands)
+      : top_(input), begin_expr_(begin_expr), shorthands_(shorthands) {}
 
   Result<tok::TokenStream> run() {
     for (;;) {
@@ -419,14 +456,19 @@ class Rewriter {
   }
 
   // `in` is at a `.` followed by `next`; rewrites `.var`, `.0` and `.0.1` and consumes them.
+  // The local keeps the span of the user's token, so that the compiler reads the expression
+  // around it as the user's own code; `Display::to_tokens` binds it.
   Status shorthand(syn::Cursor& in, const tok::Token& next, bool& rewritten) {
     const syn::LitKind kind = syn::lit_kind(next);
     std::uint32_t index = 0;
     std::uint32_t second = 0;
+    bool named = false;
+    const std::size_t local = out_.size();
     if (next.is_ident()) {
       // A field's name: `.try` names a field of 2015 code.
       if (!syn::passes_declared_name_test(next)) return syn::ok();
-      out_.push_binding(next.text, next.span, next.is_raw());
+      out_.push_user_local(next.text, next.span, next.is_raw());
+      named = true;
     } else if (kind == syn::LitKind::Int) {
       switch (read_index(next.text, index)) {
         case IndexError::None:
@@ -437,13 +479,16 @@ class Rewriter {
         case IndexError::Suffixed:
           return attr_error(next.span, "expected unsuffixed integer");
       }
-      out_.push_binding(tuple_binding(index), next.span);
+      out_.push_user_local(tuple_binding(index), next.span);
     } else if (kind == syn::LitKind::Float && split_float_index(next, index, second)) {
-      out_.push_binding(tuple_binding(index), next.span);
+      out_.push_user_local(tuple_binding(index), next.span);
       out_.push_punct('.', tok::Spacing::Alone, next.span);
       out_.push_integer(second, next.span);
     } else {
       return syn::ok();
+    }
+    if (shorthands_ != nullptr) {
+      shorthands_->push_back(Shorthand{out_.tokens[local], in.token()->span, named, index});
     }
     in.bump();  // `.`
     passed(in.bump());  // the name or index
@@ -454,6 +499,7 @@ class Rewriter {
 
   syn::Cursor& top_;
   bool begin_expr_;
+  Vec<Shorthand>* shorthands_;
   const tok::Token* prev_ = nullptr;
   const tok::Token* prev2_ = nullptr;
   Vec<OpenGroup> groups_;
@@ -462,8 +508,8 @@ class Rewriter {
 
 }  // namespace
 
-Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr) {
-  return Rewriter(input, begin_expr).run();
+Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr, Vec<Shorthand>* shorthands) {
+  return Rewriter(input, begin_expr, shorthands).run();
 }
 
 }  // namespace faultmark

@@ -42,6 +42,15 @@ class ImpliedBounds {
   Vec<std::uint16_t> masks_;  // per field index, one bit per trait
 };
 
+// A field named by the argument shorthand (`.var`, `.0`, `.0.1`): the local it became in the
+// arguments, which keeps the user's span, and the span of the shorthand's `.`.
+struct Shorthand {
+  tok::Token local;  // `var` or `_N`
+  tok::Span dot = tok::call_site;
+  bool named = false;       // `.var`; else `.N`
+  std::uint32_t index = 0;  // `.N`: the tuple index
+};
+
 // The message: a format string with its arguments (`#[error("...", args)]`), or a function that
 // writes it (`#[error(fmt = path::to::function)]`), which is called with each field by reference
 // in declaration order and then the formatter.
@@ -53,6 +62,7 @@ struct Display {
   // function, the fields it is called with, each followed by a comma.
   tok::TokenStream args;
   tok::Range function;          // the function's path as written; empty for a format string
+  Vec<Shorthand> shorthands;    // in the order they stand in `args`
   bool requires_fmt_machinery = false;
   bool has_bonus_display = false;
   ImpliedBounds implied_bounds;  // empty for a function: it states what it needs itself
@@ -61,7 +71,9 @@ struct Display {
   // Where the function form's call is shown: the function's path.
   tok::Span function_span() const { return function.first_span(); }
   // `::core::write!(__formatter, $fmt $args)`, or `__formatter.write_str($fmt)` when the
-  // message needs no formatting machinery, or `$function($args __formatter)`.
+  // message needs no formatting machinery, or `$function($args __formatter)`. With shorthands,
+  // the call stands in a block that first binds each shorthand's local to the field's binding
+  // (`let var = var;`).
   void to_tokens(tok::TokenStream& out) const;
 };
 
@@ -94,7 +106,9 @@ Status read(Attrs& attrs, const Vec<syn::Attribute>& attributes);
 Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute);
 
 // Captures the argument tokens after a format string, rewriting the field shorthand (`.var`,
-// `.0`, `.0.1`) into the names the generated `fmt` binds. Consumes `input` to its end.
-Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr);
+// `.0`, `.0.1`) into the names the generated `fmt` binds, each at the user's token; records
+// each rewrite in `shorthands` when given. Consumes `input` to its end.
+Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr,
+                                          Vec<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultmark

@@ -37,6 +37,10 @@ void TokenStream::push_binding(StrView name, Span span, bool raw) {
   push_ident(name, resolved_at_call_site(span), raw || is_edition_keyword(name));
 }
 
+void TokenStream::push_user_local(StrView name, Span span, bool raw) {
+  push_ident(name, span, raw || is_edition_keyword(name));
+}
+
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   Token t;
   t.kind = Kind::Punct;

@@ -118,6 +118,9 @@ class TokenStream {
   // (`async`, `await`, `dyn`, `try`) or 2024 on (`gen`): such a name is an identifier of a user's
   // older edition, and the call site reads it in the derive's own.
   void push_binding(StrView name, Span span, bool raw = false);
+  // The same name written as the user's own token at `span`, shown and resolved there: the
+  // compiler reads (and lints) it as code the user wrote. Raw as `push_binding` makes it.
+  void push_user_local(StrView name, Span span, bool raw = false);
   void push_punct(char c, Spacing spacing, Span span);
   // A multi-character operator such as `::` or `=>`: every character but the last is Joint.
   void push_op(StrView op, Span span);

@@ -51,3 +51,29 @@ macro_rules! wrapping_enum {
         }
     };
 }
+
+/// A struct whose field the caller names and whose message, written here, names that field by
+/// the shorthand.
+#[macro_export]
+macro_rules! named_by_caller {
+    ($name:ident, $field:ident) => {
+        #[derive(::faultmark::Error, Debug)]
+        #[error("{} has {} bytes", stringify!($field), .$field.len())]
+        pub struct $name {
+            pub $field: Vec<u8>,
+        }
+    };
+}
+
+/// A message of which this macro writes one shorthand and the caller the others: one field named
+/// from two contexts.
+#[macro_export]
+macro_rules! count_error {
+    ($name:ident, $($rest:tt)*) => {
+        #[derive(::faultmark::Error, Debug)]
+        #[error("{} {}", .count, $($rest)*)]
+        pub struct $name {
+            pub count: u32,
+        }
+    };
+}

@@ -35,6 +35,7 @@ mod local {
 
     path_error!(ReadError, "cannot read {path}");
     path_error!(ShorthandError, "cannot read {}", .path);
+    path_error!(TwiceError, "cannot read {} ({} bytes)", .path, .path.len());
     error_type! { #[error(transparent)] pub struct Wrapper(pub std::io::Error); }
     error_type! { #[error("wrapped")] pub struct Marked { #[source] pub inner: std::io::Error } }
     error_type! {
@@ -68,6 +69,8 @@ faultmark_macros::error_type! {
 }
 faultmark_macros::wrapping_enum!(Wrapping, std::io::Error);
 faultmark_edition2015::keyword_error!(KeywordError, "code {try}");
+faultmark_macros::named_by_caller!(Payload, payload);
+faultmark_macros::count_error!(Counted, [.count][0] * 2);
 
 // A caller's type around a macro's derive, named as the caller writes it.
 #[derive(Error, Debug)]
@@ -89,6 +92,19 @@ fn messages_print_fields_declared_by_the_macro() {
     };
     assert_eq!(foreign.to_string(), "cannot read /c");
     assert_eq!(CodeError(7).to_string(), "code 0007");
+}
+
+#[test]
+fn shorthands_from_the_macro_and_from_its_caller() {
+    let twice = local::TwiceError {
+        path: "/d".to_owned(),
+    };
+    assert_eq!(twice.to_string(), "cannot read /d (2 bytes)");
+    let payload = Payload {
+        payload: vec![1, 2, 3],
+    };
+    assert_eq!(payload.to_string(), "payload has 3 bytes");
+    assert_eq!(Counted { count: 3 }.to_string(), "3 6");
 }
 
 #[test]
