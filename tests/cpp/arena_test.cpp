@@ -99,10 +99,12 @@ TEST(Arena, AGoneArenaLeavesItsLargestBlockToTheNext) {
   EXPECT_NE(std::find(earlier.begin(), earlier.end(), first), earlier.end());
   EXPECT_GE(next.reserved(), std::size_t{64} * 1024);
   EXPECT_LE(next.reserved(), fm::Arena::kept_limit);
-  // The block is taken, not shared: another arena now gets fresh memory.
+  // The block is taken, not shared: another arena now gets memory outside it (which may be
+  // memory that the gone arena gave back: the C library reuses what is freed).
   fm::Arena other;
-  void* fresh = other.allocate(100);
-  EXPECT_EQ(std::find(earlier.begin(), earlier.end(), fresh), earlier.end());
+  const auto kept = reinterpret_cast<std::uintptr_t>(first);
+  const auto fresh = reinterpret_cast<std::uintptr_t>(other.allocate(100));
+  EXPECT_FALSE(fresh >= kept && fresh - kept < next.reserved());
 }
 
 TEST(Arena, CopiesAreDeepAndMovesEmptyTheSource) {
