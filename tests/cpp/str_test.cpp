@@ -1,7 +1,8 @@
 // The core's own text and optional value: what their users rely on beyond plain appends. A text
-// may append from itself while it grows, stays NUL-terminated through every change, concatenates
-// with views, literals and characters, and compares with the standard string; an optional value
-// holding an owning type copies, moves, replaces and resets without leaking or sharing.
+// may append from itself while it grows and be assigned a part of itself, stays NUL-terminated
+// through every change, concatenates with views, literals and characters, and compares with the
+// standard string; an optional value holding an owning type copies, moves, replaces and resets
+// without leaking or sharing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,6 +41,25 @@ TEST(Str, AppendsFromItselfWhileGrowing) {
   EXPECT_EQ(t, model);
   EXPECT_EQ(t.substr(0, 14), "01234567896789");
   expect_terminated(t);
+}
+
+// A text assigned a view of itself, of all of it or of a part at its start, middle or end: the
+// text is written over, never cleared before it is read.
+TEST(Str, IsAssignedAPartOfItself) {
+  struct Case {
+    std::size_t from, count;
+    const char* want;
+  };
+  const Case cases[] = {{0, 6, "abcdef"}, {0, 3, "abc"}, {2, 3, "cde"}, {4, 2, "ef"}, {6, 0, ""}};
+  for (const Case& c : cases) {
+    fm::Str s = "abcdef";
+    s = s.view().substr(c.from, c.count);
+    EXPECT_EQ(s, c.want) << c.from << "+" << c.count;
+    expect_terminated(s);
+    fm::Str t = "abcdef";
+    t.assign(t.data() + c.from, c.count);
+    EXPECT_EQ(t, c.want) << c.from << "+" << c.count;
+  }
 }
 
 TEST(Str, StaysTerminatedThroughEveryChange) {

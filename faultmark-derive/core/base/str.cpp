@@ -34,6 +34,13 @@ Str& Str::append(const char* text, std::size_t count) {
   return *this;
 }
 
+Str& Str::assign(const char* text, std::size_t count) {
+  // Not cleared first: `text` may be a part of this text, which a NUL in front would cut.
+  size_ = 0;
+  if (count == 0) clear();
+  return append(text, count);
+}
+
 Str& Str::append(std::size_t count, char c) {
   if (count == 0) return *this;
   if (count > cap_ - size_) grow_for(count);

@@ -103,10 +103,7 @@ class Str {
   Str& append(StrView text) { return append(text.data(), text.size()); }
   Str& append(const char* text) { return append(text, std::strlen(text)); }
   Str& append(const Str& text) { return append(text.data_, text.size_); }
-  Str& assign(const char* text, std::size_t count) {
-    clear();
-    return append(text, count);
-  }
+  Str& assign(const char* text, std::size_t count);
   Str& operator+=(char c) {
     push_back(c);
     return *this;
