@@ -2,14 +2,19 @@
 // an array or a text one element at a time holds memory linear in the result (nothing is freed
 // on its own, so a growth path that asked for exact room each time would hold a quadratic
 // amount), copies are deep, and a template built during a call keeps nothing in the call's
-// arena. The sanitizer build turns any use of a dead arena's room into a failure here.
+// arena. An array or a text grows only in the arena its room came from, which the builds for
+// tests check. Under the address sanitizer the arena's room is valid only where it has been handed
+// out and is still in use: a write past an array's room, through a pointer into the room an array
+// or a text left behind when it grew, or into a dead arena, fails the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,10 +104,12 @@ TEST(Arena, AGoneArenaLeavesItsLargestBlockToTheNext) {
   EXPECT_NE(std::find(earlier.begin(), earlier.end(), first), earlier.end());
   EXPECT_GE(next.reserved(), std::size_t{64} * 1024);
   EXPECT_LE(next.reserved(), fm::Arena::kept_limit);
-  // The block is taken, not shared: another arena now gets fresh memory.
+  // The block is taken, not shared: another arena now gets memory outside it (which may be
+  // memory that the gone arena gave back: the C library reuses what is freed).
   fm::Arena other;
-  void* fresh = other.allocate(100);
-  EXPECT_EQ(std::find(earlier.begin(), earlier.end(), fresh), earlier.end());
+  const auto kept = reinterpret_cast<std::uintptr_t>(first);
+  const auto fresh = reinterpret_cast<std::uintptr_t>(other.allocate(100));
+  EXPECT_FALSE(fresh >= kept && fresh - kept < next.reserved());
 }
 
 TEST(Arena, CopiesAreDeepAndMovesEmptyTheSource) {
@@ -165,6 +172,193 @@ TEST(Arena, ATemplateBuiltDuringACallOutlivesTheCall) {
   fm::tok::TokenStream out;
   made->emit(out, fm::tok::call_site, {{"trait", trait.tokens}, {"ty", ty.tokens}});
   EXPECT_EQ(fm::tok::to_text(out), "impl Display for S < T > { fn name ( ) -> & 'static str { x } }");
+}
+
+// Growth in the arena that the room came from, however the arrays and texts were made and moved.
+TEST(Arena, GrowingInTheArenaOfTheRoomIsAllowed) {
+  fm::Vec<int> outside{1, 2};  // room from the thread's arena
+  fm::Vec<int> empty;          // no room yet
+  fm::Str text = "outside";
+  fm::Arena call;
+  {
+    fm::ArenaScope scope(call);
+    fm::Vec<int> made_here;
+    for (int i = 0; i < 100; ++i) made_here.push_back(i);
+    for (int i = 0; i < 100; ++i) empty.push_back(i);  // its first room comes from here
+    fm::Vec<int> copy = outside;                       // new room, from here
+    copy.resize(50, 7);
+    fm::Vec<int> taken = std::move(outside);  // room from outside, growing only outside
+    outside.reserve(64);                      // moved from: no room, so any arena will do
+    {
+      fm::ArenaScope nested(call);  // the same arena again
+      made_here.resize(1000, 0);
+    }
+    outside = std::move(taken);
+  }
+  outside.resize(1000, 3);  // the scope is closed: the thread's arena again
+  text.append(100, '!');
+  EXPECT_EQ(outside.size(), 1000u);
+  EXPECT_EQ(empty.size(), 100u);
+  EXPECT_EQ(text.size(), 107u);
+  // The call's arena handed over: what has room there may grow where the arena went.
+  fm::Vec<int> answer;
+  {
+    fm::ArenaScope scope(call);
+    answer.push_back(1);
+  }
+  fm::Arena owner(std::move(call));
+  fm::ArenaScope scope(owner);
+  answer.resize(100, 2);
+  EXPECT_EQ(answer.back(), 2);
+}
+
+// Growth in an arena other than the room's: the new room would die with an arena that the array
+// or text may outlive. The builds for tests stop the program at the growth.
+TEST(ArenaDeathTest, GrowingInAnotherArenaThanTheRoomsStopsTheProgram) {
+#ifndef FAULTMARK_CHECKED
+  GTEST_SKIP() << "growth is checked only in the builds for tests (FAULTMARK_CHECKED)";
+#else
+  struct Case {
+    const char* name;
+    void (*run)();
+  };
+  const Case cases[] = {
+      {"an array with room from outside any scope, inside one",
+       [] {
+         fm::Vec<int> v{1};
+         fm::Arena call;
+         fm::ArenaScope scope(call);
+         v.reserve(100);
+       }},
+      {"a text with room from outside any scope, inside one",
+       [] {
+         fm::Str s = "outside";
+         fm::Arena call;
+         fm::ArenaScope scope(call);
+         s.append(100, 'x');
+       }},
+      {"an array in a nested scope of another arena",
+       [] {
+         fm::Arena outer;
+         fm::Arena inner;
+         fm::ArenaScope scope(outer);
+         fm::Vec<int> v{1};
+         fm::ArenaScope nested(inner);
+         v.resize(100, 0);
+       }},
+      {"an array after its scope closed",
+       [] {
+         fm::Arena call;
+         fm::Vec<int> v;
+         {
+           fm::ArenaScope scope(call);
+           v.push_back(1);
+         }
+         v.resize(100, 0);
+       }},
+      {"an array copied over inside a scope",
+       [] {
+         fm::Vec<int> v{1};
+         fm::Arena call;
+         fm::ArenaScope scope(call);
+         const fm::Vec<int> more{1, 2, 3};
+         v = more;
+       }},
+      {"an array in the arena its own arena moved out of",
+       [] {
+         fm::Arena call;
+         fm::ArenaScope scope(call);
+         fm::Vec<int> v{1};
+         fm::Arena owner(std::move(call));
+         v.resize(100, 0);  // `call`, current still, is a new, empty arena now
+       }},
+      {"an array on a thread other than its room's, outside any scope",
+       [] {
+         static fm::Vec<int> v{1};
+         std::thread([] { v.resize(100, 0); }).join();
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(c.run(), "grows only in the arena its room came from") << c.name;
+  }
+#endif
+}
+
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+// Stores through `at` as a stale pointer would; volatile, so that the store is made.
+void poke(void* at) { *static_cast<volatile char*>(at) = 7; }
+#endif
+
+// The arena's room is valid for the sanitizer only where it is handed out and still in use; these
+// slips land in live blocks, which the sanitizer alone would take for valid memory.
+TEST(ArenaDeathTest, TheSanitizerSeesRoomThatIsNotInUse) {
+#ifndef FAULTMARK_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the arena marks its unused room only under the address sanitizer";
+#else
+  struct Case {
+    const char* name;
+    void (*run)();
+    const char* report;
+  };
+  const Case cases[] = {
+      {"a write through an element's reference after its array grew",
+       [] {
+         fm::Vec<int> v{1, 2, 3, 4};
+         int& first = v[0];
+         v.push_back(5);
+         poke(&first);
+       },
+       "use-after-poison"},
+      {"a write one past an array's room into its neighbour",
+       [] {
+         fm::Vec<int> v;
+         v.reserve(4);
+         fm::Vec<int> neighbour{1, 2, 3, 4};
+         poke(v.data() + v.capacity());
+       },
+       "use-after-poison"},
+      {"a write through a pointer into a text after it grew",
+       [] {
+         fm::Str s = "short";
+         char* at = s.begin();
+         s.append(100, 'x');
+         poke(at);
+       },
+       "use-after-poison"},
+      {"a write one past a text's terminating NUL",
+       [] {
+         fm::Str s(15, 'x');
+         poke(s.begin() + s.size() + 1);
+       },
+       "use-after-poison"},
+      {"a write just past an allocation",
+       [] {
+         fm::Arena arena;
+         char* at = static_cast<char*>(arena.allocate(24));
+         arena.allocate(24);
+         poke(at + 24);
+       },
+       "use-after-poison"},
+      {"a write into the room the arena has not handed out yet",
+       [] {
+         fm::Arena arena;
+         char* at = static_cast<char*>(arena.allocate(24));
+         poke(at + 200);
+       },
+       "use-after-poison"},
+      {"a read of a dead arena's room",
+       [] {
+         const char* at;
+         {
+           fm::Arena arena;
+           at = arena.keep("gone").data();
+         }
+         std::exit(*static_cast<const volatile char*>(at));
+       },
+       "heap-use-after-free"},
+  };
+  for (const Case& c : cases) EXPECT_DEATH(c.run(), c.report) << c.name;
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The core's own text and optional value: what their users rely on beyond plain appends. A text
-// may append from itself while it grows, stays NUL-terminated through every change, concatenates
-// with views, literals and characters, and compares with the standard string; an optional value
-// holding an owning type copies, moves, replaces and resets without leaking or sharing.
+// may append from itself while it grows and be assigned a part of itself, stays NUL-terminated
+// through every change, concatenates with views, literals and characters, and compares with the
+// standard string; an optional value holding an owning type copies, moves, replaces and resets
+// without leaking or sharing. In the builds for tests a position outside a text or a view stops
+// the program.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,6 +42,25 @@ TEST(Str, AppendsFromItselfWhileGrowing) {
   EXPECT_EQ(t, model);
   EXPECT_EQ(t.substr(0, 14), "01234567896789");
   expect_terminated(t);
+}
+
+// A text assigned a view of itself, of all of it or of a part at its start, middle or end: the
+// text is written over, never cleared before it is read.
+TEST(Str, IsAssignedAPartOfItself) {
+  struct Case {
+    std::size_t from, count;
+    const char* want;
+  };
+  const Case cases[] = {{0, 6, "abcdef"}, {0, 3, "abc"}, {2, 3, "cde"}, {4, 2, "ef"}, {6, 0, ""}};
+  for (const Case& c : cases) {
+    fm::Str s = "abcdef";
+    s = s.view().substr(c.from, c.count);
+    EXPECT_EQ(s, c.want) << c.from << "+" << c.count;
+    expect_terminated(s);
+    fm::Str t = "abcdef";
+    t.assign(t.data() + c.from, c.count);
+    EXPECT_EQ(t, c.want) << c.from << "+" << c.count;
+  }
 }
 
 TEST(Str, StaysTerminatedThroughEveryChange) {
@@ -194,6 +215,44 @@ TEST(StrView, SearchesAndOrdersLikeTheStandardView) {
   EXPECT_EQ(v.substr(4), "");
   constexpr fm::StrView literal = "constant";
   static_assert(literal.size() == 8, "a literal's view is a constant");
+}
+
+// Every accessor that takes a position or a count, or needs a character, is checked in the builds
+// for tests: a fault stops the program at the access, naming the rule, rather than reading past
+// the text.
+TEST(StrDeathTest, PositionsOutsideATextOrAViewStopTheProgram) {
+#ifndef FAULTMARK_CHECKED
+  GTEST_SKIP() << "the containers check positions only in the builds for tests (FAULTMARK_CHECKED)";
+#else
+  struct Case {
+    const char* name;
+    void (*run)();
+    const char* rule;
+  };
+  static fm::Str text = "abc";
+  static fm::Str empty;
+  static const fm::StrView view = "abc";
+  const Case cases[] = {
+      {"s[size]", [] { text[3] = 'x'; }, "Str: position past the end"},
+      {"const s[size]", [] { static_cast<void>(static_cast<const fm::Str&>(text)[3]); },
+       "Str: position past the end"},
+      {"back of empty", [] { static_cast<void>(empty.back()); }, "Str: back of an empty text"},
+      {"front of empty", [] { static_cast<void>(empty.front()); }, "Str: front of an empty text"},
+      {"pop_back of empty", [] { empty.pop_back(); }, "Str: pop_back of an empty text"},
+      {"view[size]", [] { static_cast<void>(view[3]); }, "StrView: position past the end"},
+      {"front of empty view", [] { static_cast<void>(fm::StrView().front()); },
+       "StrView: front of an empty view"},
+      {"back of empty view", [] { static_cast<void>(fm::StrView().back()); },
+       "StrView: back of an empty view"},
+      {"substr past the end", [] { static_cast<void>(view.substr(4)); },
+       "StrView: substr from past the end"},
+      {"remove_prefix of more", [] { fm::StrView(view).remove_prefix(4); },
+       "StrView: remove_prefix of more than the view"},
+      {"remove_suffix of more", [] { fm::StrView(view).remove_suffix(4); },
+       "StrView: remove_suffix of more than the view"},
+  };
+  for (const Case& c : cases) EXPECT_DEATH(c.run(), c.rule) << c.name;
+#endif
 }
 
 }  // namespace

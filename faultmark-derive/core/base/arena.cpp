@@ -10,13 +10,35 @@
 // arena of any thread, which takes it as its first regular block. An arena per call that took
 // all its memory from the C library and gave it all back would have the library shrink and
 // regrow its heap on every call, and the kernel hand out fresh zeroed pages each time; with one
-// block kept, most calls take no new memory at all. The kept block is swapped in and out atomically. Under the address
-// sanitizer nothing is kept, so that it still sees any use of a dead arena's room.
+// block kept, most calls take no new memory at all. The kept block is swapped in and out
+// atomically. Under the address sanitizer nothing is kept, so that it still sees any use of a
+// dead arena's room.
+//
+// The sanitizer sees a block as one allocation of the system's, all of it valid, so by itself it
+// would miss a write past an array's room into its neighbour, or through a pointer into the
+// room that an array left behind when it grew: both land in valid memory of a live block. So
+// under the sanitizer a block is marked unusable ("poisoned") when it is made, each allocation
+// marks usable only the bytes asked for, followed by a red zone that stays poisoned, and the
+// containers give back the room they leave behind (`leave_behind`). Every allocation then starts
+// on a shadow granule of the sanitizer (8 bytes), so that marking one usable never marks the
+// end of its neighbour's red zone as well. None of this is compiled without the sanitizer.
+//
+// In the builds for tests (FAULTMARK_CHECKED), the room of an array or a text follows a header
+// that names its arena by an id (`checked_room`), and growing compares that with the current
+// arena, which checks the rule of base/arena.hpp wherever it can break.
 #include "arena.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+#ifdef FAULTMARK_CHECKED
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
@@ -33,6 +55,24 @@ constexpr std::size_t largest_block = std::size_t{1} << 20;
 constexpr std::size_t alignment = alignof(std::max_align_t);
 
 thread_local Arena* current = nullptr;
+
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+// Poisoned bytes after every allocation, and the granule every allocation starts on.
+constexpr std::size_t red_zone = 16;
+constexpr std::size_t granule = 8;
+
+// `bytes` and the red zone after them.
+std::size_t with_red_zone(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(-1) - red_zone) throw std::bad_alloc();
+  return bytes + red_zone;
+}
+
+// The room at `at`, of which the first `bytes` bytes are handed out.
+char* handed_out(char* at, std::size_t bytes) {
+  ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+  return at;
+}
+#endif
 
 Arena& fallback() {
   thread_local Arena arena;
@@ -70,6 +110,12 @@ Arena::Arena(Arena&& other) noexcept
   other.left_ = 0;
   other.next_size_ = 0;
   other.reserved_ = 0;
+#ifdef FAULTMARK_CHECKED
+  // The id goes with the room: what has room in `other` may grow here, and none of it may grow
+  // in what `other` is now, a new and empty arena.
+  id_ = other.id_;
+  other.id_ = new_id();
+#endif
 }
 
 Arena::~Arena() {
@@ -107,6 +153,9 @@ char* Arena::new_block(std::size_t bytes, bool regular) {
     if (bytes > static_cast<std::size_t>(-1) - sizeof(Block)) throw std::bad_alloc();
     block = static_cast<Block*>(::operator new(sizeof(Block) + bytes));
     block->size = bytes;
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(block + 1, bytes);
+#endif
   }
   block->next = blocks_;
   blocks_ = block;
@@ -142,11 +191,21 @@ char* Arena::take(std::size_t bytes, std::size_t align) {
   return at;
 }
 
-void* Arena::allocate(std::size_t bytes) { return take(bytes == 0 ? 1 : bytes, alignment); }
+void* Arena::allocate(std::size_t bytes) {
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+  return handed_out(take(with_red_zone(bytes), alignment), bytes);
+#else
+  return take(bytes == 0 ? 1 : bytes, alignment);
+#endif
+}
 
 StrView Arena::keep(StrView text) {
   if (text.empty()) return {};
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+  char* at = handed_out(take(with_red_zone(text.size()), granule), text.size());
+#else
   char* at = take(text.size(), 1);
+#endif
   std::memcpy(at, text.data(), text.size());
   return {at, text.size()};
 }
@@ -156,5 +215,46 @@ ArenaScope::ArenaScope(Arena& arena) : outer_(current) { current = &arena; }
 ArenaScope::~ArenaScope() { current = outer_; }
 
 Arena& current_arena() { return current != nullptr ? *current : fallback(); }
+
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+void leave_behind(const void* room, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(room, bytes); }
+#endif
+
+#ifdef FAULTMARK_CHECKED
+std::uint64_t Arena::new_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+namespace detail {
+
+void check_failed(const char* rule, const char* file, int line) {
+  std::fprintf(stderr, "faultmark: %s:%d: broken rule: %s\n", file, line, rule);
+  std::abort();
+}
+
+// The room is preceded by a header of `alignment` bytes, so that it stays aligned, which begins
+// with the arena's id; under the sanitizer the rest of the header stays poisoned, so that a write
+// just before the room is still reported.
+void* checked_room(std::size_t bytes) {
+  Arena& arena = current_arena();
+  if (bytes > static_cast<std::size_t>(-1) - alignment) throw std::bad_alloc();
+  char* header = static_cast<char*>(arena.allocate(alignment + bytes));
+  std::memcpy(header, &arena.id_, sizeof arena.id_);
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+  ASAN_POISON_MEMORY_REGION(header + sizeof arena.id_, alignment - sizeof arena.id_);
+#endif
+  return header + alignment;
+}
+
+bool room_in_current_arena(const void* room) {
+  if (room == nullptr) return true;
+  std::uint64_t id = 0;
+  std::memcpy(&id, static_cast<const char*>(room) - alignment, sizeof id);
+  return id == current_arena().id_;
+}
+
+}  // namespace detail
+#endif
 
 }  // namespace faultmark

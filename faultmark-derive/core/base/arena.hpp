@@ -9,23 +9,20 @@
 //
 // Allocations go to the arena of the innermost `ArenaScope` on the thread. Without a scope
 // (tests, tools) they go to an arena that lasts as long as the thread. An object made inside a
-// scope must not be used after the scope's arena is gone, and an object made outside a scope
-// must not grow inside one (its new room would die with that arena); the C entry makes all of
-// its objects inside its own scope, and a template allocates nothing: its tokens view its
-// source literal, since it outlives every call.
+// scope must not be used after the scope's arena is gone, and an array or a text grows only in
+// the arena its room came from: one that has room from outside a scope and grows inside it would
+// hold room that dies with that arena. The builds for tests check the second rule at every
+// growth (base/check.hpp); the C entry makes all of its objects inside its own scope, and a
+// template allocates nothing: its tokens view its source literal, since it outlives every call.
 #pragma once
 
 #include <cstddef>
+#ifdef FAULTMARK_CHECKED
+#include <cstdint>
+#endif
 
+#include "check.hpp"
 #include "str_view.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FAULTMARK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FAULTMARK_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace faultmark {
 
@@ -75,6 +72,13 @@ class Arena {
   std::size_t left_ = 0;
   std::size_t next_size_ = 0;
   std::size_t reserved_ = 0;
+#ifdef FAULTMARK_CHECKED
+  friend void* detail::checked_room(std::size_t bytes);
+  friend bool detail::room_in_current_arena(const void* room);
+  static std::uint64_t new_id();
+  // Never reused, unlike an address: an arena made where a gone one was is another arena.
+  std::uint64_t id_ = new_id();
+#endif
 };
 
 // While alive, allocations on this thread go to `arena`. Scopes nest; the innermost wins.
@@ -91,5 +95,11 @@ class ArenaScope {
 
 // The arena allocations go to on this thread now.
 Arena& current_arena();
+
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+// Marks the `bytes` bytes at `room`, arena room that an array or a text left behind when it
+// grew, as unusable: a use through a pointer into the old room is then reported.
+void leave_behind(const void* room, std::size_t bytes);
+#endif
 
 }  // namespace faultmark

@@ -1,5 +1,6 @@
 #include "str.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -9,9 +10,20 @@
 namespace faultmark {
 
 void Str::grow_to(std::size_t capacity) {
+  FAULTMARK_ASSERT(detail::room_in_current_arena(data_),
+                   "a text grows only in the arena its room came from");
   if (capacity >= static_cast<std::size_t>(-1) - 1) throw std::bad_alloc();
+#ifdef FAULTMARK_CHECKED
+  char* grown = static_cast<char*>(detail::checked_room(capacity + 1));
+#else
   char* grown = static_cast<char*>(current_arena().allocate(capacity + 1));
-  if (data_ != nullptr) std::memcpy(grown, data_, size_);
+#endif
+  if (data_ != nullptr) {
+    std::memcpy(grown, data_, size_);
+#ifdef FAULTMARK_ADDRESS_SANITIZER
+    leave_behind(data_, cap_ + 1);
+#endif
+  }
   data_ = grown;
   cap_ = capacity;
   data_[size_] = '\0';
@@ -26,12 +38,27 @@ void Str::grow_for(std::size_t more) {
 
 Str& Str::append(const char* text, std::size_t count) {
   if (count == 0) return *this;
-  // `text` may point into this text: growing leaves the old room in place, so it stays valid.
-  if (count > cap_ - size_) grow_for(count);
+  if (count > cap_ - size_) {
+    // `text` may be a part of this text, whose room is left behind: then it is read from the
+    // new room. By address, since `<` cannot tell whether a pointer points into an array; one
+    // before the room wraps around to a large offset.
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(data_);
+    const bool own = data_ != nullptr && offset < size_;
+    grow_for(count);
+    if (own) text = data_ + offset;
+  }
   std::memmove(data_ + size_, text, count);
   size_ += count;
   data_[size_] = '\0';
   return *this;
+}
+
+Str& Str::assign(const char* text, std::size_t count) {
+  // Not cleared first: `text` may be a part of this text, which a NUL in front would cut.
+  size_ = 0;
+  if (count == 0) clear();
+  return append(text, count);
 }
 
 Str& Str::append(std::size_t count, char c) {

@@ -3,14 +3,17 @@
 // Pointer, size and capacity of its own (a text over `Vec<char>` pays for a layer that only an
 // optimiser removes), with the operations the core uses and no more. Its room comes from the
 // current arena (base/arena.hpp), so it has no destructor; copies are deep. Growth is geometric
-// and compiled once, in str.cpp; what stays inline is the fast path of an append. The text is always
-// followed by a NUL, so `c_str()` is free. It converts implicitly to `StrView`, which is
-// how it is read, searched and compared.
+// and compiled once, in str.cpp; what stays inline is the fast path of an append. The text is
+// always followed by a NUL, so `c_str()` is free. It converts implicitly to `StrView`, which is
+// how it is read, searched and compared. What is appended or assigned may be a part of the text
+// itself. The builds for tests check every position given and the arena of every growth (see
+// base/check.hpp, and base/arena.hpp for the rule).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
+#include "check.hpp"
 #include "move.hpp"
 #include "str_view.hpp"
 
@@ -70,11 +73,26 @@ class Str {
   char* end() { return data_ + size_; }
   const char* begin() const { return data(); }
   const char* end() const { return data() + size_; }
-  char& operator[](std::size_t i) { return data_[i]; }
-  char operator[](std::size_t i) const { return data_[i]; }
-  char& back() { return data_[size_ - 1]; }
-  char back() const { return data_[size_ - 1]; }
-  char front() const { return data_[0]; }
+  char& operator[](std::size_t i) {
+    FAULTMARK_ASSERT(i < size_, "Str: position past the end");
+    return data_[i];
+  }
+  char operator[](std::size_t i) const {
+    FAULTMARK_ASSERT(i < size_, "Str: position past the end");
+    return data_[i];
+  }
+  char& back() {
+    FAULTMARK_ASSERT(size_ > 0, "Str: back of an empty text");
+    return data_[size_ - 1];
+  }
+  char back() const {
+    FAULTMARK_ASSERT(size_ > 0, "Str: back of an empty text");
+    return data_[size_ - 1];
+  }
+  char front() const {
+    FAULTMARK_ASSERT(size_ > 0, "Str: front of an empty text");
+    return data_[0];
+  }
 
   void reserve(std::size_t capacity) {
     if (capacity > cap_) grow_to(capacity);
@@ -88,7 +106,10 @@ class Str {
     data_[size_++] = c;
     data_[size_] = '\0';
   }
-  void pop_back() { data_[--size_] = '\0'; }
+  void pop_back() {
+    FAULTMARK_ASSERT(size_ > 0, "Str: pop_back of an empty text");
+    data_[--size_] = '\0';
+  }
   void resize(std::size_t count, char c = '\0') {
     if (count < size_) {
       size_ = count;
@@ -103,10 +124,7 @@ class Str {
   Str& append(StrView text) { return append(text.data(), text.size()); }
   Str& append(const char* text) { return append(text, std::strlen(text)); }
   Str& append(const Str& text) { return append(text.data_, text.size_); }
-  Str& assign(const char* text, std::size_t count) {
-    clear();
-    return append(text, count);
-  }
+  Str& assign(const char* text, std::size_t count);
   Str& operator+=(char c) {
     push_back(c);
     return *this;

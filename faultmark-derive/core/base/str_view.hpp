@@ -4,12 +4,14 @@
 // standard headers together, and the core uses a handful of its operations; these are they.
 // Searching is a plain loop over the characters: the core's texts are identifiers, literals and
 // format strings, short enough that no cleverer search pays for itself. Literals convert in
-// constant expressions, so tables of views are built at compile time.
+// constant expressions, so tables of views are built at compile time. The builds for tests check
+// every position and count given (base/check.hpp).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
+#include "check.hpp"
 #include "inline.hpp"
 
 namespace faultmark {
@@ -38,20 +40,34 @@ class StrView {
   FAULTMARK_INLINE constexpr bool empty() const { return size_ == 0; }
   FAULTMARK_INLINE constexpr const char* begin() const { return data_; }
   FAULTMARK_INLINE constexpr const char* end() const { return data_ + size_; }
-  FAULTMARK_INLINE constexpr char operator[](std::size_t i) const { return data_[i]; }
-  constexpr char front() const { return data_[0]; }
-  constexpr char back() const { return data_[size_ - 1]; }
+  FAULTMARK_INLINE constexpr char operator[](std::size_t i) const {
+    FAULTMARK_ASSERT(i < size_, "StrView: position past the end");
+    return data_[i];
+  }
+  constexpr char front() const {
+    FAULTMARK_ASSERT(size_ > 0, "StrView: front of an empty view");
+    return data_[0];
+  }
+  constexpr char back() const {
+    FAULTMARK_ASSERT(size_ > 0, "StrView: back of an empty view");
+    return data_[size_ - 1];
+  }
 
   // At most `count` characters from `from`, which must not pass the end.
   constexpr StrView substr(std::size_t from, std::size_t count = npos) const {
+    FAULTMARK_ASSERT(from <= size_, "StrView: substr from past the end");
     const std::size_t rest = size_ - from;
     return StrView(data_ + from, count < rest ? count : rest);
   }
   constexpr void remove_prefix(std::size_t count) {
+    FAULTMARK_ASSERT(count <= size_, "StrView: remove_prefix of more than the view");
     data_ += count;
     size_ -= count;
   }
-  constexpr void remove_suffix(std::size_t count) { size_ -= count; }
+  constexpr void remove_suffix(std::size_t count) {
+    FAULTMARK_ASSERT(count <= size_, "StrView: remove_suffix of more than the view");
+    size_ -= count;
+  }
 
   // The first position at or after `from` of `c` / of `text`, or npos.
   std::size_t find(char c, std::size_t from = 0) const;

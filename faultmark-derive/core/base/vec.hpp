@@ -1,23 +1,29 @@
-// A growable array: the one container of the core.
+// A growable array: the core's sequence container, which its other containers are built on.
 //
-// Pointer, size and capacity, with the operations the core uses and no more. The room comes from
-// the current arena (base/arena.hpp) and is never freed on its own, so an array has no
-// destructor and holds only elements that have none either. The parts that do not depend on the
-// element type (choosing a capacity, allocating, and growing) are compiled once, in vec.cpp; what
-// stays in the template is a few short loops, cheap to instantiate and fast without an
-// optimiser. Growing moves the elements bytewise, whatever their type: no type of the core
-// points into itself (their pointers lead to arena room, token buffers or literals), and the
-// room left behind is never read again, so a byte copy is the move with nothing left to undo.
-// A type that held a pointer to its own members could not be an element. Growth is geometric,
-// so a run of appends is linear and the room left behind is at most what is in use. Copies are
-// deep and a moved-from array is empty, as with any owning array. Ranges passed to `insert` must
-// not point into the array itself (`tok::TokenStream::append` handles that case).
+// Pointer, size and capacity, with the operations that the core and its tests use (`at`, `erase`
+// and `shrink_to_fit` only the tests): each one must keep the rules below (bytewise growth,
+// elements without destructors, arguments that may be elements), so none is added before something
+// calls it, and is tested then. The room comes from the current arena (base/arena.hpp) and is never
+// freed on its own, so an array has no destructor and holds only elements that have none either.
+// The parts that do not depend on the element type (choosing a capacity, allocating, and growing)
+// are compiled once, in vec.cpp; what stays in the template is a few short loops, cheap to
+// instantiate and fast without an optimiser. Growing moves the elements bytewise, whatever their
+// type: no type of the core points into itself (their pointers lead to arena room, token buffers or
+// literals), and the room left behind is never read again, so a byte copy is the move with nothing
+// left to undo. A type that held a pointer to its own members could not be an element. Growth is
+// geometric, so a run of appends is linear and the room left behind is at most what is in use.
+// Copies are deep and a moved-from array is empty, as with any owning array. A value appended or
+// inserted may be one of the array's own elements, even when the array grows for it; a range
+// inserted must not be a part of the array (`tok::TokenStream::append` handles that case), which
+// would take a test of every range on every insert. The builds for tests check every position
+// given, that rule, and the arena of every growth (base/check.hpp).
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 #include <new>
 
+#include "check.hpp"
 #include "inline.hpp"
 #include "move.hpp"
 
@@ -38,8 +44,13 @@ std::size_t vec_next_capacity(std::size_t capacity, std::size_t needed);
 // Uninitialised room for `count` elements of `size` bytes in the current arena; throws
 // std::bad_alloc when there is none.
 void* vec_allocate(std::size_t count, std::size_t size);
-// Room for `capacity` elements holding a bytewise copy of the `count` elements at `data`.
+// Room for `capacity` elements holding a bytewise copy of the `count` elements at `data`, which
+// are then left behind; the builds for tests check that the room grows in its own arena.
 void* vec_reallocate(const void* data, std::size_t count, std::size_t capacity, std::size_t size);
+#ifdef FAULTMARK_CHECKED
+// Whether `at` lies among the `count` elements of `size` bytes at `data`.
+bool vec_holds(const void* data, std::size_t count, std::size_t size, const void* at);
+#endif
 // A fresh allocation holding a bytewise copy of `count` elements.
 void* vec_copy(const void* data, std::size_t count, std::size_t size);
 // Copies `count` elements bytewise to `to`, uninitialised room that does not overlap `data`.
@@ -87,6 +98,9 @@ class Vec {
   }
   Vec& operator=(const Vec& other) {
     if (this != &other) {
+      // The room is replaced, as if it grew.
+      FAULTMARK_ASSERT(other.size_ == 0 || detail::room_in_current_arena(data_),
+                       "an array grows only in the arena its room came from");
       Vec copy(other);
       swap(copy);
     }
@@ -119,8 +133,14 @@ class Vec {
   FAULTMARK_INLINE T* end() { return data_ + size_; }
   FAULTMARK_INLINE const T* begin() const { return data_; }
   FAULTMARK_INLINE const T* end() const { return data_ + size_; }
-  FAULTMARK_INLINE T& operator[](std::size_t i) { return data_[i]; }
-  FAULTMARK_INLINE const T& operator[](std::size_t i) const { return data_[i]; }
+  FAULTMARK_INLINE T& operator[](std::size_t i) {
+    FAULTMARK_ASSERT(i < size_, "Vec: position past the end");
+    return data_[i];
+  }
+  FAULTMARK_INLINE const T& operator[](std::size_t i) const {
+    FAULTMARK_ASSERT(i < size_, "Vec: position past the end");
+    return data_[i];
+  }
   // Checked: a position past the end throws (tests index this way).
   T& at(std::size_t i) {
     if (i >= size_) detail::vec_out_of_range();
@@ -130,10 +150,22 @@ class Vec {
     if (i >= size_) detail::vec_out_of_range();
     return data_[i];
   }
-  FAULTMARK_INLINE T& front() { return data_[0]; }
-  FAULTMARK_INLINE const T& front() const { return data_[0]; }
-  FAULTMARK_INLINE T& back() { return data_[size_ - 1]; }
-  FAULTMARK_INLINE const T& back() const { return data_[size_ - 1]; }
+  FAULTMARK_INLINE T& front() {
+    FAULTMARK_ASSERT(size_ > 0, "Vec: front of an empty array");
+    return data_[0];
+  }
+  FAULTMARK_INLINE const T& front() const {
+    FAULTMARK_ASSERT(size_ > 0, "Vec: front of an empty array");
+    return data_[0];
+  }
+  FAULTMARK_INLINE T& back() {
+    FAULTMARK_ASSERT(size_ > 0, "Vec: back of an empty array");
+    return data_[size_ - 1];
+  }
+  FAULTMARK_INLINE const T& back() const {
+    FAULTMARK_ASSERT(size_ > 0, "Vec: back of an empty array");
+    return data_[size_ - 1];
+  }
 
   void reserve(std::size_t capacity) {
     if (capacity > cap_) grow_to(capacity);
@@ -177,7 +209,10 @@ class Vec {
     }
     return *new (data_ + size_++) T(forward<Args>(args)...);
   }
-  void pop_back() { --size_; }
+  void pop_back() {
+    FAULTMARK_ASSERT(size_ > 0, "Vec: pop_back of an empty array");
+    --size_;
+  }
   void clear() { size_ = 0; }
   // `value` is a copy: it may be an element.
   void resize(std::size_t count, T value) {
@@ -197,9 +232,13 @@ class Vec {
 
   // Copies [first, last) in before `pos`; returns the position of the first copy.
   T* insert(const T* pos, const T* first, const T* last) {
+    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos),
+                     "Vec: position outside the array");
     const std::size_t at = static_cast<std::size_t>(pos - data_);
     const std::size_t old_size = size_;
     const std::size_t count = static_cast<std::size_t>(last - first);
+    FAULTMARK_ASSERT(count == 0 || !detail::vec_holds(data_, cap_, sizeof(T), first),
+                     "Vec: insert of a range of the array itself");
     if (size_ + count > cap_) grow_to(detail::vec_next_capacity(cap_, size_ + count));
     if constexpr (trivial) {
       detail::vec_copy_to(data_ + size_, first, count, sizeof(T));
@@ -211,6 +250,8 @@ class Vec {
     return data_ + at;
   }
   T* insert(const T* pos, T value) {
+    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos),
+                     "Vec: position outside the array");
     const std::size_t at = static_cast<std::size_t>(pos - data_);
     emplace_back(move(value));
     rotate_back(at, size_ - 1);
@@ -218,6 +259,9 @@ class Vec {
   }
   // Removes [first, last); returns the position after the removed elements.
   T* erase(const T* first, const T* last) {
+    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), first) &&
+                         detail::vec_holds(data_, size_ + 1, sizeof(T), last) && first <= last,
+                     "Vec: erase of a range outside the array");
     T* to = data_ + (first - data_);
     T* from = data_ + (last - data_);
     if (from == to) return to;
