@@ -76,7 +76,6 @@ struct Import {
   std::vector<std::string_view> path;   // the imported path (for a glob, the module)
   bool absolute = false;                // the path starts with `::`: an external crate
   Span span = faultmark::tok::call_site;  // the bound name (for a glob, the `*`)
-  bool macro_use = false;               // `#[macro_use] extern crate NAME;`: a glob of its macros
 };
 
 struct Scope {
@@ -168,7 +167,8 @@ void collect_imports(const Token* begin, const Token* end, std::vector<Import>& 
       if (end - t >= 5 && t[3].is_ident("as") && t[4].is_ident()) {
         out.push_back(Import{t[4].text, {t[2].text}, true, t[4].span});
       }
-      if (macro_use) out.push_back(Import{{}, {t[2].text}, true, t[2].span, true});
+      // The crate's macros join the names in scope as a glob's do, below every explicit import.
+      if (macro_use) out.push_back(Import{{}, {t[2].text}, true, t[2].span});
     }
     macro_use = false;
   }
