@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common.hpp"
@@ -81,6 +83,19 @@ void scan_all(tok::Range args) {
   }
 }
 
+// The named arguments are listed once each, and the lookup the shorthand rewrite relies on
+// finds every one of them.
+void check_named(const fm::FmtArguments& args) {
+  std::set<std::string_view> seen;
+  for (std::size_t i = 0; i < args.named.size(); ++i) {
+    const fm::Str& name = args.named[i];
+    if (!seen.insert(std::string_view(name.data(), name.size())).second) {
+      fm::fuzz::fail("a named argument listed twice", i);
+    }
+    if (!args.contains(name)) fm::fuzz::fail("a listed named argument is not found", i);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -101,11 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     fm::syn::Cursor c = fm::syn::Cursor::over(args);
-    fm::FmtArguments named = fm::explicit_named_args(c);
+    const fm::FmtArguments named = fm::explicit_named_args(c);
     if (!c.eof()) fm::fuzz::fail("explicit_named_args left arguments unread", 0);
     if (named.listed && named.named_positions.size() != named.named.size()) {
       fm::fuzz::fail("a listed name without its argument", named.named.size());
     }
+    check_named(named);
   }
   scan_all(args.range());
 

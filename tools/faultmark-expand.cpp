@@ -9,7 +9,10 @@
 // printed, item after item: as readable Rust source, or with `--spans` one token a line with its
 // span. Each compile error the derive produced is also reported on standard error as
 // `FILE:LINE:COL: error: MESSAGE`, and the exit status is then 1; so it is for a file that cannot
-// be read. A wrong command line exits with 2.
+// be read. A derive named like faultmark's that the tool leaves out is never passed over in
+// silence: another crate's is noted on standard error, and one whose owner the file cannot show
+// is warned about and makes the exit status 3 (when nothing failed). A wrong command line exits
+// with 2.
 //
 // The printer is deliberately small: it knows enough of Rust's layout to make generated impls
 // readable (blocks on their own lines, paths and calls tight), not to reproduce a formatter.
@@ -42,12 +45,28 @@ using faultmark::tok::TokenStream;
 // Names: which derives are faultmark's.
 //
 // A derive path is resolved as the compiler would, from what the file itself says: the `use`
-// declarations (plain, renamed, grouped, globs) and `extern crate ... as` of each scope. A
-// module's body is a scope of its own that sees nothing of its parent; any other brace group (a
-// function body, a `const _` block) sees its own imports first, then its parent's. Imports count
-// wherever they stand in their scope. What the file cannot show is decided leniently: a bare
-// `Error` that nothing in scope imports is taken to be faultmark's (the file may be a module
-// whose parent imports it, or a snippet).
+// declarations (plain, renamed, grouped, globs), `extern crate ... as` and
+// `#[macro_use] extern crate` of each scope. A module's body is a scope of its own that sees
+// nothing of its parent; any other brace group (a function body, a `const _` block) sees its own
+// imports first, then its parent's. Imports count wherever they stand in their scope.
+//
+// Derives live in the macro namespace, types and traits in the type namespace, and one `use`
+// imports a name in every namespace where its path has one. So `use faultmark::Error;` beside
+// `use anyhow::Error;` or `use serde::de::Error;` compiles (two imports of one name in one
+// namespace would not), and the derive is faultmark's: an import of faultmark's `Error` decides
+// for the macro namespace whatever else imports the name. What any other path imports the file
+// cannot show, so each derive resolves to one of four answers:
+// - faultmark's: something in scope imports it (an import, a glob of the crate, a
+//   `#[macro_use] extern crate faultmark;`); when another crate's import of the name stands
+//   closer (in an inner scope, or beside a glob), that one would win if it is a derive macro,
+//   which a note says;
+// - faultmark's, leniently: a bare `Error` that nothing imports (the file may be a snippet, or a
+//   module whose parent's glob brings it);
+// - another's: the closest import of the name is another crate's and nothing in scope could
+//   bring faultmark's instead; noted and left out;
+// - unknown: the name comes from a path of this crate (`crate::`, `self::`, `super::`, which may
+//   re-export faultmark's), or another crate's import stands before a glob that may bring
+//   faultmark's derive; warned about, left out, and the exit status says so.
 
 constexpr std::string_view crate_name = "faultmark";
 
@@ -56,6 +75,7 @@ struct Import {
   std::string_view name;                // empty for a glob (`use a::b::*;` imports from `a::b`)
   std::vector<std::string_view> path;   // the imported path (for a glob, the module)
   bool absolute = false;                // the path starts with `::`: an external crate
+  Span span = faultmark::tok::call_site;  // the bound name (for a glob, the `*`)
 };
 
 struct Scope {
@@ -80,7 +100,7 @@ void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_vi
   }
   while (t != end) {
     if (t->is_punct('*')) {
-      out.push_back(Import{{}, prefix, absolute});
+      out.push_back(Import{{}, prefix, absolute, t->span});
       return;
     }
     if (t->is_open(Delimiter::Brace)) {
@@ -97,13 +117,14 @@ void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_vi
     }
     if (!t->is_ident()) return;
     const std::string_view segment = t->text;
+    const Span segment_span = t->span;
     ++t;
     if (is_path_sep(t, end)) {
       prefix.push_back(segment);
       t += 2;
       continue;
     }
-    Import import{segment, prefix, absolute};
+    Import import{segment, prefix, absolute, segment_span};
     if (segment == "self") {
       // `a::{self}` binds `a` itself.
       if (prefix.empty()) return;
@@ -114,26 +135,52 @@ void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_vi
     if (t != end && t->is_ident("as") && t + 1 != end && (t + 1)->is_ident()) {
       if ((t + 1)->is_ident("_")) return;  // nameless: imports nothing by name
       import.name = (t + 1)->text;
+      import.span = (t + 1)->span;
     }
     out.push_back(std::move(import));
     return;
   }
 }
 
+bool is_attribute_start(const Token* t, const Token* end) {
+  return t->is_punct('#') && t + 1 != end && (t + 1)->is_open(Delimiter::Bracket);
+}
+
 // The imports declared at the top level of [begin, end): `use` declarations and
-// `extern crate NAME as ALIAS;`. Nothing inside a group is looked at: a group is another scope,
-// or not a place for items at all.
+// `extern crate NAME as ALIAS;`, and `#[macro_use] extern crate NAME;` as a glob of that crate's
+// macros. Nothing inside a group is looked at: a group is another scope, or not a place for
+// items at all.
 void collect_imports(const Token* begin, const Token* end, std::vector<Import>& out) {
+  bool macro_use = false;  // a `#[macro_use]` stands before the current tree, among its attributes
   for (const Token* t = begin; t != end; t = faultmark::tok::next_tree(t)) {
+    if (is_attribute_start(t, end)) {
+      const Token* bracket = t + 1;
+      if (bracket->link == 2 && bracket[1].is_ident("macro_use")) macro_use = true;
+      t = bracket;  // the loop steps over the bracket group
+      continue;
+    }
     if (t->is_ident("use") && t + 1 != end && !(t + 1)->is_punct('<')) {  // not `+ use<'a>`
       const Token* stop = t + 1;
       while (stop != end && !stop->is_punct(';')) stop = faultmark::tok::next_tree(stop);
       parse_use_tree(t + 1, stop, {}, false, 0, out);
-    } else if (t->is_ident("extern") && end - t >= 5 && t[1].is_ident("crate") && t[2].is_ident() &&
-               t[3].is_ident("as") && t[4].is_ident()) {
-      out.push_back(Import{t[4].text, {t[2].text}, true});
+    } else if (t->is_ident("extern") && end - t >= 3 && t[1].is_ident("crate") && t[2].is_ident()) {
+      if (end - t >= 5 && t[3].is_ident("as") && t[4].is_ident()) {
+        out.push_back(Import{t[4].text, {t[2].text}, true, t[4].span});
+      }
+      // The crate's macros join the names in scope as a glob's do, below every explicit import.
+      if (macro_use) out.push_back(Import{{}, {t[2].text}, true, t[2].span});
     }
+    macro_use = false;
   }
+}
+
+bool is_std_root(std::string_view root) { return root == "std" || root == "core" || root == "alloc"; }
+
+// Whether an import's path starts in this crate, whose modules may re-export anything.
+bool is_local(const Import& import) {
+  if (import.absolute || import.path.empty()) return false;
+  const std::string_view root = import.path.front();
+  return root == "crate" || root == "self" || root == "super";
 }
 
 // The import binding `name` in the scope chain, skipping `skip`; nullptr when there is none.
@@ -143,9 +190,7 @@ const Import* find_import(const Scope* scope, std::string_view name, const Impor
   for (; scope != nullptr; scope = scope->parent) {
     for (const Import& import : scope->imports) {
       if (&import == skip || import.name != name) continue;
-      if (import.path.empty()) continue;
-      const std::string_view root = import.path.front();
-      if (!import.absolute && (root == "std" || root == "core" || root == "alloc")) continue;
+      if (import.path.empty() || is_std_root(import.path.front())) continue;
       return &import;
     }
   }
@@ -170,13 +215,88 @@ bool names_derive(const Scope* scope, const std::vector<std::string_view>& path,
   return absolute ? path[0] == crate_name : names_crate(scope, path[0], through, depth);
 }
 
-// The import in scope that binds the one-segment derive name `name`, or nullptr; `ours` tells
-// whether the name is faultmark's derive. A name no import binds is faultmark's when it is
-// `Error`: `use faultmark::*;` brings it, and so may the parent of a module (`use super::*;`).
-const Import* resolve_name(const Scope* scope, std::string_view name, bool& ours) {
-  const Import* import = find_import(scope, name, nullptr);
-  ours = import != nullptr ? names_derive(scope, import->path, import->absolute, import, 0) : name == "Error";
-  return import;
+// What an import gives the name it binds in the macro namespace.
+enum class Binding {
+  Ours,   // faultmark's derive
+  None,   // no derive: the standard library's `Error`s are a trait and types
+  Maybe,  // another path's item: a derive, a type or a trait, or more than one of them
+};
+
+Binding binding_of(const Scope* scope, const Import& import) {
+  if (import.path.empty() || is_std_root(import.path.front())) return Binding::None;
+  if (import.name.empty()) {
+    // A glob brings faultmark's derive when it is one of the crate's.
+    const bool ours = import.path.size() == 1 &&
+                      (import.absolute ? import.path[0] == crate_name : names_crate(scope, import.path[0], &import, 0));
+    return ours ? Binding::Ours : Binding::Maybe;
+  }
+  return names_derive(scope, import.path, import.absolute, &import, 0) ? Binding::Ours : Binding::Maybe;
+}
+
+enum class Verdict {
+  Ours,     // faultmark's derive: expand it
+  Other,    // another crate's derive: left out with a note
+  Unknown,  // cannot tell from this file: left out with a warning, and the exit status says so
+  None,     // not a name of faultmark's derive at all (`Debug`, `Serialize`)
+};
+
+struct Resolution {
+  Verdict verdict = Verdict::None;
+  const Import* ours = nullptr;   // the import of faultmark's derive that decided
+  const Import* other = nullptr;  // the closest other import of the name
+  const Import* glob = nullptr;   // Unknown: the glob that may bring faultmark's derive
+  bool shadowed = false;          // Ours: `other` wins if it is a derive macro
+};
+
+// Resolves the one-segment derive name `name`: in each scope from the innermost out, the
+// explicit imports of the name, then the globs (which explicit imports shadow).
+Resolution resolve_name(const Scope* scope, std::string_view name) {
+  Resolution r;
+  const Scope* other_scope = nullptr;
+  for (const Scope* s = scope; s != nullptr; s = s->parent) {
+    for (const Import& import : s->imports) {
+      if (import.name.empty() || import.name != name) continue;
+      const Binding b = binding_of(s, import);
+      if (b == Binding::Ours && r.ours == nullptr) r.ours = &import;
+      if (b == Binding::Maybe && r.other == nullptr) {
+        r.other = &import;
+        other_scope = s;
+      }
+    }
+    // Two explicit imports of one name in one scope compile only in different namespaces.
+    if (r.ours != nullptr) {
+      r.verdict = Verdict::Ours;
+      r.shadowed = r.other != nullptr && other_scope != s;
+      return r;
+    }
+    for (const Import& import : s->imports) {
+      if (!import.name.empty()) continue;
+      const Binding b = binding_of(s, import);
+      if (b == Binding::Ours && name == "Error") {
+        r.verdict = Verdict::Ours;
+        r.ours = &import;
+        r.shadowed = r.other != nullptr;
+        return r;
+      }
+      if (b == Binding::Maybe && r.glob == nullptr) r.glob = &import;
+    }
+  }
+  if (r.other == nullptr) {
+    r.verdict = name == "Error" ? Verdict::Ours : Verdict::None;
+    return r;
+  }
+  const bool named_like_ours = name == "Error" || r.other->path.back() == "Error";
+  if (!named_like_ours) {
+    r.verdict = Verdict::None;
+  } else if (is_local(*r.other)) {
+    r.verdict = Verdict::Unknown;
+    r.glob = nullptr;
+  } else {
+    // Only a glob can bring faultmark's derive under its own name past another crate's import.
+    r.verdict = name == "Error" && r.glob != nullptr ? Verdict::Unknown : Verdict::Other;
+    if (r.verdict == Verdict::Other) r.glob = nullptr;
+  }
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,21 +307,20 @@ struct Item {
   Span derive_span;    // the derive's name in the list: where call-site errors are reported
 };
 
-// A derive named like faultmark's that resolves elsewhere; reported as a note.
-struct Skipped {
-  Span span;
+// What the run says about a derive named like faultmark's that it did not simply expand.
+struct Note {
+  Verdict verdict;     // Ours (expanded, but another import may shadow it), Other or Unknown
+  Span span;           // the derive's name in the list
   std::string path;    // as written in the derive list
-  std::string target;  // what the import in scope binds it to; empty when written out in full
+  std::string target;  // what the other import binds it to; empty when written out in full
+  Span other_at = faultmark::tok::call_site;  // where that import binds the name
+  Span ours_at = faultmark::tok::call_site;   // Ours: faultmark's import; Unknown: the glob
 };
 
 struct Found {
   std::vector<Item> items;
-  std::vector<Skipped> skipped;
+  std::vector<Note> notes;
 };
-
-bool is_attribute_start(const Token* t, const Token* end) {
-  return t->is_punct('#') && t + 1 != end && (t + 1)->is_open(Delimiter::Bracket);
-}
 
 std::string path_text(const std::vector<std::string_view>& path, bool absolute) {
   std::string out = absolute ? "::" : "";
@@ -212,9 +331,19 @@ std::string path_text(const std::vector<std::string_view>& path, bool absolute) 
   return out;
 }
 
+// The verdict on a derive written as a path of two segments or more.
+Verdict resolve_path(const Scope& scope, const std::vector<std::string_view>& path, bool absolute) {
+  if (names_derive(&scope, path, absolute, nullptr, 0)) return Verdict::Ours;
+  if (path.back() != "Error") return Verdict::None;
+  const std::string_view root = path.front();
+  // A module of this crate may re-export faultmark's derive.
+  if (!absolute && (root == "crate" || root == "self" || root == "super")) return Verdict::Unknown;
+  return Verdict::Other;
+}
+
 // The last token of faultmark's derive in the attribute `#[...]` when it is a derive naming it,
-// else nullptr. Derives that look like it but resolve elsewhere are added to `skipped`.
-const Token* derived_error(const Token* hash, const Scope& scope, std::vector<Skipped>& skipped) {
+// else nullptr. What the run must say about the derives named like it goes to `notes`.
+const Token* derived_error(const Token* hash, const Scope& scope, std::vector<Note>& notes) {
   const Token* bracket = hash + 1;
   const Token* t = bracket + 1;
   const Token* end = bracket + bracket->link;
@@ -242,18 +371,27 @@ const Token* derived_error(const Token* hash, const Scope& scope, std::vector<Sk
     while (p != list_end && !p->is_punct(',')) p = faultmark::tok::next_tree(p);
     if (p != list_end) ++p;
     if (!is_path) continue;
-    if (path.size() == 1 && !absolute) {
-      bool ours = false;
-      const Import* import = resolve_name(&scope, path[0], ours);
-      if (ours) return last;
-      if (import != nullptr && (path[0] == "Error" || import->path.back() == "Error")) {
-        skipped.push_back(Skipped{last->span, std::string(path[0]), path_text(import->path, import->absolute)});
-      }
-    } else if (names_derive(&scope, path, absolute, nullptr, 0)) {
-      return last;
-    } else if (path.back() == "Error") {
-      skipped.push_back(Skipped{last->span, path_text(path, absolute), {}});
+    if (path.size() > 1 || absolute) {
+      const Verdict verdict = resolve_path(scope, path, absolute);
+      if (verdict == Verdict::Ours) return last;
+      if (verdict != Verdict::None) notes.push_back(Note{verdict, last->span, path_text(path, absolute), {}});
+      continue;
     }
+    const Resolution r = resolve_name(&scope, path[0]);
+    if (r.verdict == Verdict::None) continue;
+    Note note{r.verdict, last->span, std::string(path[0]), {}};
+    if (r.other != nullptr) {
+      note.target = path_text(r.other->path, r.other->absolute);
+      note.other_at = r.other->span;
+    }
+    if (r.verdict == Verdict::Ours) {
+      if (!r.shadowed) return last;
+      note.ours_at = r.ours->span;
+      notes.push_back(std::move(note));
+      return last;
+    }
+    if (r.glob != nullptr) note.ours_at = r.glob->span;
+    notes.push_back(std::move(note));
   }
   return nullptr;
 }
@@ -341,7 +479,7 @@ void find_items(const Token* begin, const Token* end, const Scope* parent, int d
       const Token* derive = nullptr;
       const Token* derive_attr = nullptr;
       for (const Token* a : attrs) {
-        if (const Token* e = derived_error(a, scope, found.skipped)) {
+        if (const Token* e = derived_error(a, scope, found.notes)) {
           derive = e;
           derive_attr = a;
           break;
@@ -678,14 +816,62 @@ bool read_all(const std::string& file, std::string& source, std::string& reason)
   return true;
 }
 
-// Expands one file; returns whether it had no error.
-bool expand_file(const std::string& file, const Options& options, std::string& out) {
+// "LINE:COL" of a span of the file.
+std::string line_col(const faultmark::lex::SpanTable& spans, Span span) {
+  span = faultmark::tok::location(span);
+  if (span >= spans.size()) return "?";
+  const faultmark::lex::Position p = spans[span].start;
+  return std::to_string(p.line) + ":" + std::to_string(p.column);
+}
+
+void report_note(const std::string& file, const faultmark::lex::SpanTable& spans, const Note& n) {
+  std::cerr << position(file, spans, n.span, n.span);
+  const std::string other_at = line_col(spans, n.other_at);
+  switch (n.verdict) {
+    case Verdict::Ours:
+      std::cerr << ": note: `" << n.path << "` expanded as faultmark's derive, imported at "
+                << line_col(spans, n.ours_at) << "; if `" << n.target << "` (imported at " << other_at
+                << ") is a derive macro, that one is used instead\n";
+      break;
+    case Verdict::Other:
+      if (n.target.empty()) {
+        std::cerr << ": note: not expanded: `" << n.path << "` is not faultmark's derive\n";
+      } else {
+        std::cerr << ": note: not expanded: `" << n.path << "` names `" << n.target << "` here\n";
+      }
+      break;
+    case Verdict::Unknown:
+      std::cerr << ": warning: not expanded: cannot tell whether `" << n.path << "` is faultmark's derive: ";
+      if (n.target.empty()) {
+        std::cerr << "a path of this crate may re-export it or another derive\n";
+      } else if (n.ours_at != faultmark::tok::call_site) {
+        std::cerr << "it is `" << n.target << "` (imported at " << other_at
+                  << ") if that is a derive macro, else what the glob import at " << line_col(spans, n.ours_at)
+                  << " brings\n";
+      } else {
+        std::cerr << "it names `" << n.target << "` (imported at " << other_at
+                  << "), which may re-export it or another derive\n";
+      }
+      break;
+    case Verdict::None: break;
+  }
+}
+
+// How a file went, from best to worst: the exit status is that of the worst file.
+enum class Outcome {
+  Clean,       // every derive of faultmark's expanded without error
+  Undecided,   // no error, but a derive whose owner the file cannot show was left out
+  Failed,      // unreadable, unlexable, or a compile error of the derive
+};
+
+// Expands one file.
+Outcome expand_file(const std::string& file, const Options& options, std::string& out) {
   const std::string name = file == "-" ? "<stdin>" : file;
   std::string source;
   std::string reason;
   if (!read_all(file, source, reason)) {
     std::cerr << name << ": error: cannot read file: " << reason << "\n";
-    return false;
+    return Outcome::Failed;
   }
   faultmark::lex::SpanTable spans;
   faultmark::Result<TokenStream> lexed = faultmark::lex::lex(source, spans);
@@ -693,19 +879,15 @@ bool expand_file(const std::string& file, const Options& options, std::string& o
     for (const faultmark::syn::Message& m : lexed.error().messages) {
       std::cerr << position(name, spans, m.start, m.start) << ": error: " << m.text.c_str() << "\n";
     }
-    return false;
+    return Outcome::Failed;
   }
   Found found;
   find_items(lexed->begin(), lexed->end(), nullptr, 0, found);
-  for (const Skipped& s : found.skipped) {
-    std::cerr << position(name, spans, s.span, s.span) << ": note: not expanded: `" << s.path << "` ";
-    if (s.target.empty()) {
-      std::cerr << "is not faultmark's derive\n";
-    } else {
-      std::cerr << "names `" << s.target << "` here\n";
-    }
+  Outcome outcome = Outcome::Clean;
+  for (const Note& note : found.notes) {
+    report_note(name, spans, note);
+    if (note.verdict == Verdict::Unknown) outcome = Outcome::Undecided;
   }
-  bool clean = true;
   for (const Item& item : found.items) {
     const TokenStream output = faultmark::derive_error(item.tokens, options.derive);
     if (options.spans) {
@@ -715,9 +897,9 @@ bool expand_file(const std::string& file, const Options& options, std::string& o
       printer.print(output.range());
     }
     out.push_back('\n');
-    if (report_errors(output, name, spans, item.derive_span) != 0) clean = false;
+    if (report_errors(output, name, spans, item.derive_span) != 0) outcome = Outcome::Failed;
   }
-  return clean;
+  return outcome;
 }
 
 constexpr const char* usage_line = "usage: faultmark-expand [--spans] [--no-provide] [--] [FILE...]\n";
@@ -732,15 +914,22 @@ Options:
   -h, --help    print this help and exit
   --            take every argument after it as a FILE
 
-The derive is found as the compiler finds it: `faultmark::Error`, or a name that the scope's
-`use` declarations import from faultmark (`use faultmark::Error as E;`, `use faultmark::{Error}`,
-`use faultmark as f;` with `f::Error`). A bare `Error` that no `use` imports is taken to be
-faultmark's (`use faultmark::*;` or a parent module may bring it). A derive named `Error` that
-resolves elsewhere is noted on standard error and left out. Macro definitions are not searched.
+The derive is found as the compiler finds it, through the `use` declarations of each scope:
+`faultmark::Error`, or a name imported from faultmark (`use faultmark::Error as E;`,
+`use faultmark::{Error}`, `use faultmark::*;`, `use faultmark as f;` with `f::Error`,
+`#[macro_use] extern crate faultmark;`). Derives live in the macro namespace, types and traits
+in the type namespace: an import of faultmark's `Error` decides whatever else imports `Error`
+(`use anyhow::Error;`, `use serde::de::Error;`); a note says so where such an import stands
+closer (in an inner block, or beside a glob) and would win if it were a derive macro. A bare
+`Error` that nothing imports is taken to be faultmark's. A derive named like it that is another crate's is noted on standard error and
+left out; one this file cannot tell (a path of this crate such as `crate::prelude::Error`, or
+another crate's import before a glob) is warned about and left out. Macro definitions are not
+searched.
 
 Compile errors of the derive are printed to standard error as FILE:LINE:COL: error: MESSAGE.
-Exit status: 0 when every file was read and expanded without error, 1 when a file cannot be
-read or lexed or the derive reports an error, 2 when the command line is wrong.
+Exit status: 0 when every file was read and each derive of faultmark's expanded without error,
+1 when a file cannot be read or lexed or the derive reports an error, 2 when the command line is
+wrong, 3 when nothing failed but a derive was left out because the file cannot tell whose it is.
 )";
 
 int usage_error(std::string_view message) {
@@ -771,12 +960,18 @@ int main(int argc, char** argv) {
     }
   }
   if (options.files.empty()) options.files.emplace_back("-");
-  bool clean = true;
+  Outcome worst = Outcome::Clean;
   std::string out;
   for (const std::string& file : options.files) {
-    if (!expand_file(file, options, out)) clean = false;
+    const Outcome outcome = expand_file(file, options, out);
+    if (outcome > worst) worst = outcome;
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
   }
-  return clean ? 0 : 1;
+  switch (worst) {
+    case Outcome::Clean: return 0;
+    case Outcome::Failed: return 1;
+    case Outcome::Undecided: return 3;
+  }
+  return 1;
 }

@@ -35,7 +35,8 @@ struct Other;
 struct OtherPath;
 
 fn body() {
-    // A block sees its own imports first, then its module's.
+    // A block sees its own imports first, then its module's: this one wins over the module's
+    // import of faultmark's derive only if it is a derive macro itself (expanded, with a note).
     use another_crate::Error as DeriveError;
 
     #[derive(DeriveError)]
