@@ -34,13 +34,12 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     #[automatically_derived]
     impl std::error::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
             #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
-                E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+                E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
                 #[cfg(feature = "a")] #[cfg(not(test))]
-                E::Other {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
+                E::Other {0: transparent} => std::error::Error::source(faultmark::__private::source(transparent).faultmark_source()),
                 E::Plain {..} => ::core::option::Option::None,
             }
         }

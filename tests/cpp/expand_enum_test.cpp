@@ -41,12 +41,11 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
         Self: ::core::fmt::Debug + ::core::fmt::Display
     {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
             #[allow(deprecated)]
             match self {
                 E::A {..} => ::core::option::Option::None,
-                E::B {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),
-                E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
+                E::B {0: transparent} => std::error::Error::source(faultmark::__private::source(transparent).faultmark_source()),
+                E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),
             }
         }
         fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
@@ -84,19 +83,23 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   const Expanded e = expand(worked_example);
   // The predicate's type is the one recorded first: B's field.
   EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
-  // Source arm 1: the call points at `transparent`; the pattern's index takes the same span. Its
-  // path and the binding it names resolve at the call site, where the pattern binds it.
-  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => std :: error :: Error :: source ( transparent . "
-                    "as_dyn_error ( ) ) ,"),
+  // Source arm 1: the forwarding call points at `transparent`; the pattern's index takes the same
+  // span. The runtime's `source` points at the field's type, where a type that is no error is
+  // reported. Paths resolve at the call site, and so does the binding, where the pattern binds it.
+  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => std :: error :: Error :: source ( faultmark :: "
+                    "__private :: source ( transparent ) . faultmark_source ( ) ) ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
             "[: transparent } =>]@call_site [std :: error :: Error :: source]@4:13-4:24/call_site "
-            "[(]@4:13-4:24 [transparent]@4:13-4:24/call_site [. as_dyn_error ( ) )]@4:13-4:24 "
-            "[,]@call_site");
-  // Source arm 2: `.as_ref()?` at the member, `.as_dyn_error()` at `source` of `#[source]`.
+            "[(]@4:13-4:24 [faultmark :: __private :: source]@5:7-5:8/call_site [(]@5:7-5:8 "
+            "[transparent]@call_site [) . faultmark_source ( )]@5:7-5:8 [)]@4:13-4:24 [,]@call_site");
+  // Source arm 2: `.as_ref()?` at the member, the runtime's `source` at the type inside the
+  // `Option`.
   EXPECT_EQ(e.spans("{ src : source , .. } => :: core"),
             "[{]@call_site [src]@7:19-7:22 [: source , .. } => :: core]@call_site");
-  EXPECT_EQ(e.spans("( source . as_ref ( ) ? . as_dyn_error ( ) )"),
-            "[( source]@call_site [. as_ref ( ) ?]@7:19-7:22 [. as_dyn_error ( )]@7:11-7:17 [)]@call_site");
+  EXPECT_EQ(e.spans("( faultmark :: __private :: source ( source . as_ref ( ) ? ) . faultmark_source ( ) )"),
+            "[(]@call_site [faultmark :: __private :: source]@7:31-7:32/call_site [(]@7:31-7:32 "
+            "[source]@call_site [. as_ref ( ) ?]@7:19-7:22 [) . faultmark_source ( )]@7:31-7:32 "
+            "[)]@call_site");
   // Provide arm 2: the source form at the source member, but for the matched `source` and
   // `request`, its path and its own binding resolving at the call site; the backtrace form at
   // the call site.
@@ -138,11 +141,12 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
   )");
   ASSERT_GE(text.size(), display.size());
   EXPECT_EQ(text.substr(text.size() - display.size()), display);
-  // `_0` is bound and used with the span of its tuple index, here the `transparent` keyword.
+  // `_0` is bound with the span of its tuple index, here the `transparent` keyword, and used at
+  // the field's type, where a type without `Display` is reported; the call is at `transparent`.
   EXPECT_EQ(e.spans("E :: B ( _0 ) => :: core :: fmt :: Display :: fmt ( _0 ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [(]@call_site [_0]@4:13-4:24/call_site "
-            "[) => :: core :: fmt :: Display :: fmt (]@call_site [_0]@4:13-4:24/call_site "
-            "[,]@call_site");
+            "[) =>]@call_site [:: core :: fmt :: Display :: fmt]@4:13-4:24/call_site [(]@4:13-4:24 "
+            "[_0]@5:7-5:8/call_site [,]@4:13-4:24");
   EXPECT_EQ(e.spans("__formatter . write_str ( \"a\" )"),
             "[__formatter]@mixed_site [. write_str (]@call_site [\"a\"]@2:13-2:16 [)]@call_site");
 }
@@ -217,7 +221,7 @@ TEST(ExpandEnum, GenericSourceVariant) {
       "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),")));
+      "E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),")));
 }
 
 TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
@@ -230,7 +234,7 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
   EXPECT_TRUE(contains(text, canon_rust("where T: std::error::Error + 'static, Self:")));
   EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),")));
+      "E::X {cause: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),")));
 }
 
 TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
@@ -255,7 +259,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
       "impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
-        E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+        E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
         E::Other {..} => ::core::option::Option::None,
     }
   )")));
@@ -337,7 +341,7 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
   const Expanded e = expand(worked_example, options);
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      "E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()), } } }")));
+      "E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), } } }")));
 }
 
 TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
@@ -357,7 +361,7 @@ TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
       << text;
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),")))
+      "E::Io {0: transparent} => std::error::Error::source(faultmark::__private::source(transparent).faultmark_source()),")))
       << text;
 }
 
@@ -389,24 +393,28 @@ TEST(ExpandEnum, DisplayArms) {
   }
 }
 
-TEST(ExpandEnum, BonusDisplayImportIsEmittedOnce) {
+// The display helper is called by its path in the arm whose field may be a path, and nowhere
+// else; nothing is imported.
+TEST(ExpandEnum, PathFieldsShowThroughTheDisplayHelper) {
   const std::string text = expand(R"(
     enum E {
         #[error("a {x}")]
         A { x: u8 },
         #[error("b {y}")]
-        B { y: u8 },
+        B { y: Box<Path> },
         #[error("c")]
         C,
     }
   )").text();
-  EXPECT_EQ(count(text, canon_rust("use faultmark::__private::AsDisplay as _;")), 1u);
+  EXPECT_EQ(count(text, canon_rust("faultmark::__private::display")), 1u);
+  EXPECT_FALSE(contains(text, canon_rust("use faultmark"))) << text;
   EXPECT_TRUE(contains(text, canon_rust(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use faultmark::__private::AsDisplay as _;
         #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
         match self {
-  )")));
+            E::A {x} => ::core::write!(__formatter, "a {x}", x = x),
+            E::B {y} => ::core::write!(__formatter, "b {y}", y = faultmark::__private::display(y).faultmark_display()),
+  )"))) << text;
 }
 
 TEST(ExpandEnum, EnumLevelMessageServesEveryVariant) {

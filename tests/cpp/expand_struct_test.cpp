@@ -25,8 +25,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
     #[automatically_derived]
     impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            std::error::Error::source(self.0.as_dyn_error())
+            std::error::Error::source(faultmark::__private::source(&self.0).faultmark_source())
         }
     }
     #[allow(unused_qualifications)]
@@ -48,16 +47,21 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
         }
     }
   )"));
-  // The whole forwarding call points at `transparent`, and so does the tuple index, which takes
-  // its span from that attribute; its path and `self` resolve at the call site.
-  EXPECT_EQ(e.spans("std :: error :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
+  // The forwarding call and the borrow of the field point at `transparent`, and so does the tuple
+  // index, which takes its span from that attribute; the runtime's `source` points at the field's
+  // type, where an error that is no error is reported. Paths and `self` resolve at the call site.
+  EXPECT_EQ(e.spans("std :: error :: Error :: source ( faultmark :: __private :: source ( & self . 0 ) "
+                    ". faultmark_source ( ) )"),
             "[std :: error :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
-            "[self]@1:9-1:20/call_site [. 0 . as_dyn_error ( ) )]@1:9-1:20");
+            "[faultmark :: __private :: source]@2:30-2:31/call_site [(]@2:30-2:31 [&]@1:9-1:20 "
+            "[self]@1:9-1:20/call_site [. 0]@1:9-1:20 [) . faultmark_source ( )]@2:30-2:31 [)]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
   EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@2:30-2:31 [: std]@call_site");
+  // The Display call at `transparent` too, and the borrow at the field's type, where a type
+  // without `Display` is reported.
   EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
-            "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [,]@call_site "
-            "[__formatter]@mixed_site [)]@call_site");
+            "[Display :: fmt]@1:9-1:20/call_site [(]@1:9-1:20 [&]@2:30-2:31 [self]@2:30-2:31/call_site "
+            "[.]@2:30-2:31 [0 ,]@1:9-1:20 [__formatter]@mixed_site [)]@1:9-1:20");
   EXPECT_EQ(e.spans("From < T > for"), "[From <]@call_site [T]@2:30-2:31 [> for]@call_site");
   EXPECT_EQ(e.spans("Opaque { 0 : source , }"),
             "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
@@ -92,7 +96,7 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
     let a = &{ self.a };
     #[allow(unused_variables)]
     let b = &{ self.b };
-    ::core::write!(__formatter, "{b} {a:?} {__b:?}", b = b.as_display(), a = a, __b = b)
+    ::core::write!(__formatter, "{b} {a:?} {b:?}", b = b, a = a)
   )rs"))) << named.text();
   EXPECT_FALSE(contains(named.text(), "self . c"));
 
@@ -134,8 +138,7 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl std::error::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            ::core::option::Option::Some(self.source.as_dyn_error())
+            ::core::option::Option::Some(faultmark::__private::source(&self.source).faultmark_source())
         }
     }
     #[allow(unused_qualifications)]
@@ -148,10 +151,12 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
         }
     }
   )"));
-  // A field that is the source by #[from] points its source call at `from`.
-  EXPECT_EQ(e.spans("self . source . as_dyn_error ( )"),
+  // A field that is the source by #[from] points the borrow of it at `from`, and the runtime's
+  // `source`, where an error that is no error is reported, at its type.
+  EXPECT_EQ(e.spans("faultmark :: __private :: source ( & self . source ) . faultmark_source ( )"),
+            "[faultmark :: __private :: source]@2:36-2:41/call_site [(]@2:36-2:41 [&]@2:18-2:22 "
             "[self]@2:18-2:22/call_site [.]@2:18-2:22 [source]@2:24-2:30 "
-            "[. as_dyn_error ( )]@2:18-2:22");
+            "[) . faultmark_source ( )]@2:36-2:41");
 }
 
 TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
@@ -174,8 +179,7 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> std::error::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            ::core::option::Option::Some(self.src.as_dyn_error())
+            ::core::option::Option::Some(faultmark::__private::source(&self.src).faultmark_source())
         }
     }
   )")));
@@ -217,11 +221,18 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
   EXPECT_TRUE(contains(text, canon_rust(
       "impl<T> std::error::Error for E<T> where T: std::error::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
-  // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
-  EXPECT_EQ(e.spans("Some ( self . src . as_ref ( ) ? . as_dyn_error ( ) )"),
-            "[Some (]@call_site [self]@4:11-4:17/call_site [.]@4:11-4:17 "
-            "[src . as_ref ( ) ?]@5:9-5:12 [. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
+  EXPECT_TRUE(contains(text, canon_rust(
+      "::core::option::Option::Some(faultmark::__private::source("
+      "::core::option::Option::as_ref(&self.src)?).faultmark_source())")));
+  // `Option::as_ref` (by its path, which no method of the user's can displace) points at the
+  // member, the borrow at `source` in `#[source]`, the runtime's `source` at the type in the
+  // `Option`.
+  EXPECT_EQ(e.spans("Some ( faultmark :: __private :: source ( :: core :: option :: Option :: as_ref ( "
+                    "& self . src ) ? ) . faultmark_source ( ) )"),
+            "[Some (]@call_site [faultmark :: __private :: source]@5:21-5:22/call_site [(]@5:21-5:22 "
+            "[:: core :: option :: Option :: as_ref]@5:9-5:12/call_site [(]@5:9-5:12 [&]@4:11-4:17 "
+            "[self]@4:11-4:17/call_site [.]@4:11-4:17 [src ) ?]@5:9-5:12 "
+            "[) . faultmark_source ( )]@5:21-5:22 [)]@call_site");
   // The bound is on the type inside the `Option`, with its input span.
   EXPECT_EQ(e.spans("where T : std"), "[where]@call_site [T]@5:21-5:22 [: std]@call_site");
 }
@@ -336,7 +347,7 @@ TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
                             options);
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      "use faultmark::__private::AsDynError as _; ::core::option::Option::Some(self.inner.as_dyn_error()) } }")));
+      "::core::option::Option::Some(faultmark::__private::source(&self.inner).faultmark_source()) } }")));
 }
 
 TEST(ExpandStruct, FromInitializers) {
@@ -380,19 +391,23 @@ TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
       "impl<T, U> std::error::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
 }
 
-TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
-  const Expanded e = expand(R"(
-    #[error("cannot read {path}")]
-    struct ReadError { path: String, #[source] io: std::io::Error }
-  )");
-  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
+// Only a field whose type may be a path is shown through the runtime's `display`, by its path;
+// any other is the binding itself, which the compiler reports at the format string when it has no
+// `Display`. Nothing is imported.
+TEST(ExpandStruct, PathFieldsShowThroughTheDisplayHelper) {
+  const Expanded e = expand(R"rs(
+    #[error("cannot read {path} as {name} ({path:?})")]
+    struct ReadError { path: PathBuf, name: String, #[source] io: std::io::Error }
+  )rs");
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use faultmark::__private::AsDisplay as _;
         #[allow(unused_variables, deprecated)]
-        let Self {path, io} = self;
-        ::core::write!(__formatter, "cannot read {path}", path = path.as_display())
+        let Self {path, name, io} = self;
+        ::core::write!(__formatter, "cannot read {path} as {name} ({__path:?})",
+            path = faultmark::__private::display(path).faultmark_display(), name = name, __path = path)
     }
-  )"))) << e.text();
+  )rs"))) << e.text();
+  EXPECT_FALSE(contains(e.text(), canon_rust("use faultmark"))) << e.text();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //
 // The steps run in a fixed order because the order of the `insert` calls is the order of the
 // inferred predicates in the output.
+#include "../base/move.hpp"
 #include "../model/member_span.hpp"
 #include "../quote/quote.hpp"
 #include "../valid/prop.hpp"
@@ -70,36 +71,43 @@ tok::TokenStream provide_method(const Struct& input, const Field& backtrace) {
 }
 
 // The body of `source()`, recording the bound the returned field needs. Empty when the struct
-// has no source.
+// has no source. The field goes through the runtime's `source`, and the error for a type that is
+// no error points at the field; the borrow of the field points where it did before, at the
+// attribute (or the `transparent` keyword) that made it the source.
 tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const BoundTokens& bt) {
-  static const quote::Template transparent_source(R"(
-    std::error::Error::source(self.$member.as_dyn_error())
-  )");
-  static const quote::Template dyn_error(R"( self.$source $asref.as_dyn_error() )");
-  static const quote::Template some(R"( ::core::option::Option::Some($dyn_error) )");
+  static const quote::Template transparent_source(R"( std::error::Error::source($object) )");
+  static const quote::Template field_ref(R"( &self.$member )");
+  // An optional source by the path of `Option::as_ref`: a trait method of the user's named
+  // `as_ref` that takes `self` would be found before the inherent one on `self.field`.
+  static const quote::Template optional_ref(R"( ::core::option::Option::as_ref($field_ref)? )");
+  static const quote::Template some(R"( ::core::option::Option::Some($object) )");
 
   if (input.attrs.transparent) {
     const Field& field = only_field(input.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
-    const tok::TokenStream member = member_tokens(field.member);
+    const tok::Span span = input.attrs.transparent->span;
+    tok::TokenStream reference;
+    field_ref.place(reference, span, {{"member", member_tokens(field.member)}});
     tok::TokenStream body;
-    transparent_source.place(body, input.attrs.transparent->span, {{"member", member}});
+    transparent_source.place(body, span, {{"object", source_object(reference, type_span(field))}});
     return body;
   }
   const Field* source = source_field(input);
   if (source == nullptr) return {};
   if (source->contains_generic) bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
-  const tok::TokenStream asref_part = source_as_ref(*source);
-  const tok::TokenStream member = member_tokens(source->member);
-  tok::TokenStream dyn;
-  dyn_error.place(dyn, source_span(*source), {{"source", member}, {"asref", asref_part}});
-  return some.make(tok::call_site, {{"dyn_error", dyn}});
+  tok::TokenStream reference;
+  field_ref.place(reference, source_span(*source), {{"member", member_tokens(source->member)}});
+  if (type_is_option(*source->ty)) {
+    tok::TokenStream optional;
+    optional_ref.place(optional, member_span(source->member), {{"field_ref", reference}});
+    reference = move(optional);
+  }
+  return some.make(tok::call_site, {{"object", source_object(reference, source_type_span(*source))}});
 }
 
 tok::TokenStream source_method(const tok::TokenStream& body) {
   static const quote::Template method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-        use faultmark::__private::AsDynError as _;
         $source_body
     }
   )");
@@ -108,17 +116,17 @@ tok::TokenStream source_method(const tok::TokenStream& body) {
 }
 
 tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, const BoundTokens& bt) {
+  // A field without `Display` is reported at its type, the call at `transparent`.
   static const quote::Template transparent_body(R"(
-    ::core::fmt::Display::fmt(&self.$only_field, $formatter)
+    ::core::fmt::Display::fmt($field_ref, $formatter)
   )");
+  static const quote::Template field_ref(R"( &self.$only_field )");
   static const quote::Template message_body(R"(
-    $use_as_display
     #[allow(unused_variables, deprecated)]
     let Self $pat = self;
     $display
   )");
   static const quote::Template packed_body(R"(
-    $use_as_display
     $bindings
     $display
   )");
@@ -139,23 +147,21 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
   if (input.attrs.transparent) {
     const Field& field = only_field(input.fields);
     insert_display_bound(display_bounds, field, Trait::Display, bt);
-    const tok::TokenStream member = member_tokens(field.member);
-    transparent_body.emit(body, tok::call_site,
-                          {{"only_field", member}, {"formatter", formatter_local()}});
+    tok::TokenStream reference;
+    field_ref.place(reference, type_span(field), {{"only_field", member_tokens(field.member)}});
+    transparent_body.place(body, input.attrs.transparent->span,
+                           {{"field_ref", reference}, {"formatter", formatter_local()}});
   } else if (input.attrs.display) {
     const Display& display = *input.attrs.display;
     insert_display_bounds(display_bounds, display.implied_bounds, input.fields, bt);
-    const tok::TokenStream import = use_as_display(display.has_bonus_display);
     tok::TokenStream message;
     display.to_tokens(message);
     if (input.packed) {
       const tok::TokenStream bindings = packed_bindings(input.fields, display);
-      packed_body.emit(body, tok::call_site,
-                       {{"use_as_display", import}, {"bindings", bindings}, {"display", message}});
+      packed_body.emit(body, tok::call_site, {{"bindings", bindings}, {"display", message}});
     } else {
       const tok::TokenStream pat = fields_pat(input.fields);
-      message_body.emit(body, tok::call_site,
-                        {{"use_as_display", import}, {"pat", pat}, {"display", message}});
+      message_body.emit(body, tok::call_site, {{"pat", pat}, {"display", message}});
     }
   } else {
     return {};

@@ -48,7 +48,7 @@ struct Display {
   Str fmt_value;               // its value, escapes decoded
   tok::TokenStream args;        // starts with the comma after the format string when not empty
   bool requires_fmt_machinery = false;
-  bool has_bonus_display = false;
+  bool has_bonus_display = false;  // a placeholder's Display goes through the path helper
   ImpliedBounds implied_bounds;
 
   // `::core::write!(__formatter, $fmt $args)`, or `__formatter.write_str($fmt)` when the
