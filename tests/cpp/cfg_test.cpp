@@ -29,12 +29,9 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     }
   )");
   EXPECT_EQ(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl std::error::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
                 E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
@@ -58,12 +55,9 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
             }
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match self {
                 #[cfg(unix)]
                 E::Io(_0, _1) => __formatter.write_str("io"),
@@ -74,11 +68,8 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
         }
     }
     #[cfg(unix)]
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
-        #[allow(deprecated)]
         fn from(source: std::io::Error) -> Self {
             E::Io {
                 0: source,

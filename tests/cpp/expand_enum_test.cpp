@@ -32,8 +32,6 @@ const char* const worked_example =
 TEST(ExpandEnum, ErrorImplWorkedExample) {
   const Expanded e = expand(worked_example);
   EXPECT_EQ(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> std::error::Error for E<T>
     where
@@ -41,7 +39,6 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
         Self: ::core::fmt::Debug + ::core::fmt::Display
     {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-            #[allow(deprecated)]
             match self {
                 E::A {..} => ::core::option::Option::None,
                 E::B {0: transparent} => std::error::Error::source(faultmark::__private::source(transparent).faultmark_source()),
@@ -63,12 +60,9 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
             }
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match self {
                 E::A {} => __formatter.write_str("a"),
                 E::B(_0) => ::core::fmt::Display::fmt(_0, __formatter),
@@ -126,12 +120,9 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
       "}\n");
   const std::string text = e.text();
   const std::string display = canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match self {
                 E::A {} => __formatter.write_str("a"),
                 E::B(_0) => ::core::fmt::Display::fmt(_0, __formatter),
@@ -153,16 +144,11 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
 
 TEST(ExpandEnum, EmptyEnum) {
   EXPECT_EQ(expand("enum E {}").text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl std::error::Error for E {}
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match *self {}
         }
     }
@@ -186,8 +172,7 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl std::error::Error for E {} "
-      "#[allow(unused_qualifications)]")));
+      "#[automatically_derived] impl std::error::Error for E {} #[automatically_derived]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::A {} => __formatter.write_str("a"),
@@ -410,7 +395,6 @@ TEST(ExpandEnum, PathFieldsShowThroughTheDisplayHelper) {
   EXPECT_FALSE(contains(text, canon_rust("use faultmark"))) << text;
   EXPECT_TRUE(contains(text, canon_rust(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
         match self {
             E::A {x} => ::core::write!(__formatter, "a {x}", x = x),
             E::B {y} => ::core::write!(__formatter, "b {y}", y = faultmark::__private::display(y).faultmark_display()),
@@ -447,29 +431,20 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
     }
   )").text();
   const std::string from_impls = canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
-        #[allow(deprecated)]
         fn from(source: std::io::Error) -> Self {
             E::Io {0: source,}
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Inner> for E {
-        #[allow(deprecated)]
         fn from(source: Inner) -> Self {
             E::Opt {inner: ::core::option::Option::Some(source),}
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Other> for E {
-        #[allow(deprecated)]
         fn from(source: Other) -> Self {
             E::Wrapped {
                 source: source,
@@ -477,11 +452,8 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
             }
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Marked> for E {
-        #[allow(deprecated)]
         fn from(source: Marked) -> Self {
             E::Marked {source: source,}
         }
@@ -505,12 +477,32 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> ::core::convert::From<T> for E<T> where T: Clone {
-        #[allow(deprecated)]
         fn from(source: T) -> Self {
             E::Other {0: source,}
         }
     }
   )")));
+}
+
+// A variant, or a variant's field, that names `deprecated` makes every impl of the enum allow it;
+// an enum that names it nowhere gets no allow at all.
+TEST(ExpandEnum, DeprecatedIsAllowedOnlyWhereTheEnumNamesIt) {
+  struct Case {
+    const char* item;
+    std::size_t allows;
+  };
+  const Case cases[] = {
+      {"enum E { #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B }", 0},
+      {"enum E { #[deprecated] #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B }", 3},
+      {"enum E { #[error(\"a\")] A { #[deprecated] x: u8 }, #[error(\"b\")] B(#[from] Inner) }", 3},
+      {"#[deprecated] #[error(\"e\")] enum E { A }", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string text = expand(c.item).text();
+    EXPECT_EQ(count(text, "# [ allow"), c.allows) << text;
+    EXPECT_EQ(count(text, canon_rust("#[allow(deprecated)] #[automatically_derived] impl")), c.allows) << text;
+  }
 }
 
 }  // namespace

@@ -13,35 +13,27 @@ namespace {
 
 using faultmark::Options;
 
-const char* const error_attrs = "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived]";
+const char* const error_attrs = "#[automatically_derived]";
 
 TEST(ExpandStruct, TransparentGenericWorkedExample) {
   const Expanded e = expand(
       "#[error(transparent)]\n"
       "pub struct Opaque<T>(#[from] T);\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> std::error::Error for Opaque<T> where T: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
             std::error::Error::source(faultmark::__private::source(&self.0).faultmark_source())
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for Opaque<T> where T: ::core::fmt::Display {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             ::core::fmt::Display::fmt(&self.0, __formatter)
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::convert::From<T> for Opaque<T> {
-        #[allow(deprecated)]
         fn from(source: T) -> Self {
             Opaque { 0: source, }
         }
@@ -76,7 +68,6 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
   // No pattern binds the fields by reference: each named one is copied, on its member's span.
   EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables)]
             let _1 = &{ self.1 };
             ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
         }
@@ -94,7 +85,6 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
   )rs");
   EXPECT_TRUE(contains(named.text(), canon_rust(R"rs(
     let a = &{ self.a };
-    #[allow(unused_variables)]
     let b = &{ self.b };
     ::core::write!(__formatter, "{b} {a:?} {b:?}", b = b, a = a)
   )rs"))) << named.text();
@@ -117,13 +107,9 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
   )");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl std::error::Error for E {}
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated)]
             let Self {code} = self;
             __formatter.write_str("oops")
         }
@@ -141,11 +127,8 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
             ::core::option::Option::Some(faultmark::__private::source(&self.source).faultmark_source())
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<io::Error> for E {
-        #[allow(deprecated)]
         fn from(source: io::Error) -> Self {
             E { source: source, }
         }
@@ -197,11 +180,8 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
       "impl<'a, T: Clone> std::error::Error for E<'a, T> where T: Default, "
       "Inner<T>: std::error::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
-        #[allow(deprecated)]
         fn from(source: Inner<T>) -> Self {
             E { src: source, }
         }
@@ -371,7 +351,7 @@ TEST(ExpandStruct, FromInitializers) {
     SCOPED_TRACE(c.body);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E ") + c.body);
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl ::core::convert::From<") + c.from +
-                                        "> for E { #[allow(deprecated)] fn from(source: " + c.from +
+                                        "> for E { fn from(source: " + c.from +
                                         ") -> Self {" + c.init + "} }")))
         << e.text();
   }
@@ -401,13 +381,41 @@ TEST(ExpandStruct, PathFieldsShowThroughTheDisplayHelper) {
   )rs");
   EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        #[allow(unused_variables, deprecated)]
         let Self {path, name, io} = self;
         ::core::write!(__formatter, "cannot read {path} as {name} ({__path:?})",
             path = faultmark::__private::display(path).faultmark_display(), name = name, __path = path)
     }
   )rs"))) << e.text();
   EXPECT_FALSE(contains(e.text(), canon_rust("use faultmark"))) << e.text();
+}
+
+// The generated impls allow `deprecated` exactly when the item names it: a deprecated struct or
+// field, which the generated code uses, or a lint attribute the user wrote for something
+// deprecated the item repeats; then every impl gets it, and nothing else gets any allow.
+TEST(ExpandStruct, DeprecatedIsAllowedOnlyWhereTheItemNamesIt) {
+  struct Case {
+    const char* item;
+    std::size_t allows;
+  };
+  const Case cases[] = {
+      {"#[error(\"x\")] struct E { #[from] s: io::Error }", 0},
+      {"#[doc = \"deprecated\"] #[error(\"deprecated {x}\")] struct E { x: u8 }", 0},
+      {"#[deprecated] #[error(\"x\")] struct E { #[from] s: io::Error }", 3},
+      {"#[error(\"x\")] struct E { #[deprecated] x: u8, #[source] s: io::Error }", 2},
+      {"#[error(\"x\")] struct E(#[allow(deprecated)] #[from] Old);", 3},
+      {"#[cfg_attr(feature = \"old\", deprecated(note = \"n\"))] #[error(transparent)] struct E(Inner);", 2},
+      {"struct E { #[expect(deprecated)] source: Old }", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string text = expand(c.item).text();
+    std::size_t allows = 0;
+    for (std::size_t at = text.find("# [ allow"); at != std::string::npos; at = text.find("# [ allow", at + 1)) ++allows;
+    EXPECT_EQ(allows, c.allows) << text;
+    if (c.allows != 0) {
+      EXPECT_TRUE(contains(text, canon_rust("#[allow(deprecated)] #[automatically_derived] impl"))) << text;
+    }
+  }
 }
 
 }  // namespace

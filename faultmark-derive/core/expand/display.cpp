@@ -48,12 +48,10 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
 void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bt,
                        tok::TokenStream& out) {
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
         fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match $void_deref self {
                 $arms
             }
@@ -70,7 +68,8 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
   for (const Variant& variant : input.variants) display_arm(variant, header, display_bounds, bt, arms);
 
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
-  impl.emit(out, tok::call_site, {{"impl_generics", header.split.impl_generics},
+  impl.emit(out, tok::call_site, {{"allow", header.allow},
+                                  {"impl_generics", header.split.impl_generics},
                                   {"ty", header.ty},
                                   {"ty_generics", header.split.ty_generics},
                                   {"display_where_clause", where_clause},

@@ -71,7 +71,6 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
 tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt) {
   static const quote::Template method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-        #[allow(deprecated)]
         match self {
             $arms
         }
@@ -199,7 +198,8 @@ tok::TokenStream provide_method(const Enum& input) {
 
 tok::TokenStream impl_enum(const Enum& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
-  const ImplHeader header{input.ident, split, *input.generics};
+  const tok::TokenStream allow = lint_allows(input.deprecated);
+  const ImplHeader header{input.ident, split, *input.generics, allow};
   const BoundTokens bt(*input.generics);
   InferredBounds error_bounds;
 

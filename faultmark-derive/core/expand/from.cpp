@@ -17,11 +17,9 @@ void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream
                const tok::TokenStream& cfgs, const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template impl(R"(
     $cfg
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
-        #[allow(deprecated)]
         fn from(source: $from) -> Self {
             $path $body
         }
@@ -29,6 +27,7 @@ void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream
   )");
   const tok::TokenStream body = from_initializer(from, backtrace);
   append_form(out, impl, tok::call_site, {{"cfg", cfgs},
+                                          {"allow", header.allow},
                                           {"impl_generics", header.split.impl_generics},
                                           {"from", unoptional_type(*from.ty)},
                                           {"ty", header.ty},

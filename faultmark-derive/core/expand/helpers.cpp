@@ -103,7 +103,6 @@ tok::TokenStream formatter_local() {
 
 tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display) {
   static const quote::Template binding(R"(
-    #[allow(unused_variables)]
     let $binding = &{ self.$member };
   )");
   // The arguments hold every name the message uses: the user's own and those the placeholders
@@ -130,6 +129,12 @@ tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& displa
     binding.place(out, member_span(member), {{"binding", name}, {"member", member_tokens(member)}});
   }
   return out;
+}
+
+tok::TokenStream lint_allows(bool deprecated) {
+  static const quote::Template allow(R"( #[allow(deprecated)] )");
+  if (!deprecated) return {};
+  return allow.make(tok::call_site);
 }
 
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
@@ -177,8 +182,7 @@ BoundTokens::BoundTokens(const syn::Generics& generics) {
 tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
                             const ErrorImplParts& parts) {
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics std::error::Error for $ty $ty_generics $error_where_clause {
         $source_method
@@ -192,7 +196,8 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
     bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Display)].range());
   }
   const tok::TokenStream where_clause = bounds.augment_where_clause(header.generics);
-  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+  return impl.make(tok::call_site, {{"allow", header.allow},
+                                    {"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
                                     {"ty_generics", header.split.ty_generics},
                                     {"error_where_clause", where_clause},

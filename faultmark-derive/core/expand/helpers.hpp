@@ -94,7 +94,16 @@ struct ImplHeader {
   const tok::Token& ty;            // the type's identifier
   const syn::SplitGenerics& split;
   const syn::Generics& generics;   // for augment_where_clause
+  const tok::TokenStream& allow;   // the lint attributes of every impl (`lint_allows`)
 };
+
+// The attributes before every generated impl of a type: `#[allow(deprecated)]` when the type
+// names something deprecated (`Struct::deprecated`), and nothing else, since an allow of a lint
+// the user's crate forbids is itself an error. Generated code trips no other lint: its own paths
+// and bindings carry the derive's call site as their context, where the compiler lints neither a
+// needless qualification nor an unused binding (as a macro's output, from 1.63 on at least);
+// only the user's tokens it repeats (the type, its variants and fields) are linted as theirs.
+tok::TokenStream lint_allows(bool deprecated);
 
 // What the `std::error::Error` impl holds, and the impls that follow it.
 struct ErrorImplParts {

@@ -122,7 +122,6 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
   )");
   static const quote::Template field_ref(R"( &self.$only_field )");
   static const quote::Template message_body(R"(
-    #[allow(unused_variables, deprecated)]
     let Self $pat = self;
     $display
   )");
@@ -131,11 +130,9 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
     $display
   )");
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             $display_body
         }
@@ -168,7 +165,8 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
   }
 
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
-  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+  return impl.make(tok::call_site, {{"allow", header.allow},
+                                    {"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
                                     {"ty_generics", header.split.ty_generics},
                                     {"display_where_clause", where_clause},
@@ -180,7 +178,8 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
 
 tok::TokenStream impl_struct(const Struct& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
-  const ImplHeader header{input.ident, split, *input.generics};
+  const tok::TokenStream allow = lint_allows(input.deprecated);
+  const ImplHeader header{input.ident, split, *input.generics, allow};
   const BoundTokens bt(*input.generics);
   InferredBounds error_bounds;
 
