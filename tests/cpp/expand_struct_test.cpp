@@ -55,6 +55,16 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
             "[Display :: fmt]@1:9-1:20/call_site [(]@1:9-1:20 [&]@2:30-2:31 [self]@2:30-2:31/call_site "
             "[.]@2:30-2:31 [0 ,]@1:9-1:20 [__formatter]@mixed_site [)]@1:9-1:20");
   EXPECT_EQ(e.spans("From < T > for"), "[From <]@call_site [T]@2:30-2:31 [> for]@call_site");
+  // The From impl begins and ends at the from field's type, where the compiler reports a second
+  // conversion from the same type; the rest is at the call site.
+  EXPECT_EQ(e.spans("impl < T > :: core :: convert :: From"),
+            "[impl]@2:30-2:31/call_site [<]@2:18-2:19 [T]@2:19-2:20 [>]@2:20-2:21 "
+            "[:: core :: convert :: From]@call_site");
+  EXPECT_EQ(e.spans("Opaque { 0 : source , } } }"),
+            "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , } }]@call_site [}]@2:30-2:31/call_site");
+  EXPECT_EQ(e.spans("> for Opaque < T > { fn"),
+            "[> for]@call_site [Opaque]@2:12-2:18 [<]@2:18-2:19 [T]@2:19-2:20 [>]@2:20-2:21 "
+            "[{]@2:30-2:31/call_site [fn]@call_site");
   EXPECT_EQ(e.spans("Opaque { 0 : source , }"),
             "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
 }
