@@ -40,7 +40,7 @@ constexpr const char* words[] = {
     // The derive's own words, and names generated code uses.
     "error", "source", "from", "backtrace", "transparent", "derive", "doc", "union", "Option", "Backtrace",
     "Box", "Error", "Debug", "Display", "Send", "Sync", "Fn", "u8", "usize", "String", "std", "core", "fmt",
-    "provide", "as_display", "__formatter", "T", "U", "E", "S", "V", "a", "b", "x", "r", "_0", "_1",
+    "provide", "Path", "PathBuf", "deprecated", "__formatter", "T", "U", "E", "S", "V", "a", "b", "x", "r", "_0", "_1",
     "static", "raw", "default", "safe", "auto", "macro_rules", "gen",
 };
 constexpr std::size_t word_count = sizeof(words) / sizeof(words[0]);

@@ -4,8 +4,8 @@
 - `faultmark`: the types derive `faultmark::Error` (path dependency on the runtime crate).
 - `hand`: the same types with the impls that faultmark generates for them written out. This is
   the floor no derive can beat: the compiler sees exactly the code of the first variant minus
-  the macro call. The runtime's support traits are copied into the crate as a local module
-  `faultmark`, so that the generated `use faultmark::__private::...` lines resolve without
+  the macro call. The runtime's support items are copied into the crate as a local module
+  `faultmark`, so that the generated `faultmark::__private::...` paths resolve without
   building the proc-macro crate.
 - `derive_more`: the same types with derive_more 0.99's Display, Error and From, attributes
   chosen to give the same messages, sources and conversions.
@@ -231,7 +231,9 @@ SPEC_TRAIT = {"?": "Debug", "o": "Octal", "x": "LowerHex", "X": "UpperHex", "p":
 
 def expand_shorthand(display, fields):
     """The format-string shorthand as the derive applies it. Returns the token form of the
-    message, its implied bounds (sorted) and whether it needs `AsDisplay`."""
+    message and its implied bounds (sorted). A field shown with `{}` goes through the runtime's
+    `display` only when its type names `Path` or `PathBuf`; else its Display is its value and
+    shares the argument of its other uses."""
     args = rewrite_args(display.args)
     named = set()
     for a in args:
@@ -241,7 +243,7 @@ def expand_shorthand(display, fields):
     index = {fl.member: pos for pos, fl in enumerate(fields)}
     requires = bool(args) or "}" in display.fmt
     read, out, new_args = display.fmt, "", list(args)
-    bounds, bonus = set(), False
+    bounds = set()
     stopped = False
     while True:
         i = read.find("{")
@@ -290,12 +292,11 @@ def expand_shorthand(display, fields):
             continue
         named.add(formatvar)
         arg = f"{formatvar} = {local}"
-        if read.startswith("}") and is_field:
-            arg += ".as_display()"
-            bonus = True
+        if read.startswith("}") and is_field and names_path(fields[index[member]].ty):
+            arg = f"{formatvar} = faultmark::__private::display({local}).faultmark_display()"
         new_args.append(arg)
     if stopped:
-        fmt, new_args, bounds, bonus = display.fmt, args, set(), False
+        fmt, new_args, bounds = display.fmt, args, set()
     else:
         fmt = out + read
     if requires:
@@ -304,7 +305,11 @@ def expand_shorthand(display, fields):
     else:
         expr = f"__formatter.write_str({rust_str(fmt)})"
     ordered = sorted(bounds, key=lambda b: (b[0], TRAITS.index(b[1])))
-    return expr, ordered, bonus
+    return expr, ordered
+
+
+def names_path(ty):
+    return re.search(r"\b(Path|PathBuf)\b", ty) is not None
 
 
 class Bounds:
@@ -337,16 +342,19 @@ def fields_pat(fields):
     return "(" + ", ".join(f"_{fl.member}" for fl in fields) + ")"
 
 
-USE_AS_DISPLAY = "use faultmark::__private::AsDisplay as _;"
-HEAD = "#[allow(unused_qualifications)]\n#[allow(deprecated)]\n#[automatically_derived]\n"
+# No type of the workload names `deprecated`, so no impl allows it.
+HEAD = "#[automatically_derived]\n"
 SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)>"
 FMT_SIG = "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
+
+
+def source_object(reference):
+    return f"faultmark::__private::source({reference}).faultmark_source()"
 
 
 def from_impl(item, fl, path):
     g = generics(item)
     return (f"{HEAD}impl{g} ::core::convert::From<{fl.ty}> for {item.ident}{g} {{\n"
-            f"    #[allow(deprecated)]\n"
             f"    fn from(source: {fl.ty}) -> Self {{\n"
             f"        {path} {{ {fl.member}: source, }}\n"
             f"    }}\n}}\n")
@@ -361,11 +369,11 @@ def expand_struct(item):
         only = item.fields[0]
         if only.generic:
             error_bounds.insert(only.ty, "faultmark::__private::Error")
-        body = f"faultmark::__private::Error::source(self.{only.member}.as_dyn_error())"
+        body = f"faultmark::__private::Error::source({source_object('&self.' + str(only.member))})"
     elif src is not None:
         if src.generic:
             error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
-        body = f"::core::option::Option::Some(self.{src.member}.as_dyn_error())"
+        body = f"::core::option::Option::Some({source_object('&self.' + str(src.member))})"
     out = []
     display_impl = ""
     if item.transparent or item.display is not None:
@@ -373,10 +381,8 @@ def expand_struct(item):
             implied = [(0, "Display")]
             dbody = f"::core::fmt::Display::fmt(&self.{item.fields[0].member}, __formatter)"
         else:
-            expr, implied, bonus = expand_shorthand(item.display, item.fields)
-            dbody = ((USE_AS_DISPLAY + "\n        ") if bonus else "") + (
-                f"#[allow(unused_variables, deprecated)]\n"
-                f"        let Self {fields_pat(item.fields)} = self;\n        {expr}")
+            expr, implied = expand_shorthand(item.display, item.fields)
+            dbody = f"let Self {fields_pat(item.fields)} = self;\n        {expr}"
         display_bounds = Bounds()
         for idx, trait in implied:
             fl = item.fields[idx]
@@ -384,7 +390,6 @@ def expand_struct(item):
                 display_bounds.insert(fl.ty, f"::core::fmt::{trait}")
         display_impl = (f"{HEAD}impl{g} ::core::fmt::Display for {item.ident}{g}"
                         f"{display_bounds.where_clause()} {{\n"
-                        f"    #[allow(clippy::used_underscore_binding)]\n"
                         f"    {FMT_SIG} {{\n        {dbody}\n    }}\n}}\n")
     fr = from_field(item.fields)
     if item.params:
@@ -392,8 +397,7 @@ def expand_struct(item):
         error_bounds.insert("Self", "::core::fmt::Display")
     method = ""
     if body:
-        method = (f"    {SOURCE_SIG} {{\n        use faultmark::__private::AsDynError as _;\n"
-                  f"        {body}\n    }}\n")
+        method = f"    {SOURCE_SIG} {{\n        {body}\n    }}\n"
     out.append(f"{HEAD}impl{g} faultmark::__private::Error for {item.ident}{g}{error_bounds.where_clause()} {{\n"
                f"{method}}}\n")
     out.append(display_impl)
@@ -417,27 +421,25 @@ def expand_enum(item):
                 if only.generic:
                     error_bounds.insert(only.ty, "faultmark::__private::Error")
                 arms.append(f"{ty}::{v.ident} {{{only.member}: transparent}} => "
-                            f"faultmark::__private::Error::source(transparent.as_dyn_error()),")
+                            f"faultmark::__private::Error::source({source_object('transparent')}),")
             elif src is not None:
                 if src.generic:
                     error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
                 arms.append(f"{ty}::{v.ident} {{{src.member}: source, ..}} => "
-                            f"::core::option::Option::Some(source.as_dyn_error()),")
+                            f"::core::option::Option::Some({source_object('source')}),")
             else:
                 arms.append(f"{ty}::{v.ident} {{..}} => ::core::option::Option::None,")
-        method = (f"    {SOURCE_SIG} {{\n        use faultmark::__private::AsDynError as _;\n"
-                  f"        #[allow(deprecated)]\n        match self {{\n"
+        method = (f"    {SOURCE_SIG} {{\n        match self {{\n"
                   + "".join(f"            {a}\n" for a in arms) + "        }\n    }\n")
     has_display = (any(v.display is not None for v in item.variants)
                    or all(v.transparent for v in item.variants))
     display_impl = ""
     if has_display:
         display_bounds = Bounds()
-        arms, any_bonus = [], False
+        arms = []
         for v in item.variants:
             if v.display is not None:
-                expr, implied, bonus = expand_shorthand(v.display, v.fields)
-                any_bonus |= bonus
+                expr, implied = expand_shorthand(v.display, v.fields)
             else:
                 only = binding(v.fields[0].member)
                 implied = [(0, "Display")]
@@ -448,10 +450,8 @@ def expand_enum(item):
                     display_bounds.insert(fl.ty, f"::core::fmt::{trait}")
             arms.append(f"{ty}::{v.ident} {fields_pat(v.fields)} => {expr},")
         deref = "" if item.variants else "*"
-        use = f"        {USE_AS_DISPLAY}\n" if any_bonus else ""
         display_impl = (f"{HEAD}impl{g} ::core::fmt::Display for {ty}{g}"
-                        f"{display_bounds.where_clause()} {{\n    {FMT_SIG} {{\n{use}"
-                        f"        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]\n"
+                        f"{display_bounds.where_clause()} {{\n    {FMT_SIG} {{\n"
                         f"        match {deref}self {{\n"
                         + "".join(f"            {a}\n" for a in arms) + "        }\n    }\n}\n")
     froms = []
@@ -584,14 +584,14 @@ def definition(item, variant):
 
 
 # ---------------------------------------------------------------------------------------------
-# The support traits for the hand-written crate
+# The support items for the hand-written crate
 
 
 def runtime_private_module(runtime=RUNTIME):
     """The runtime's `__private` module, copied verbatim so that the hand-written crate resolves
-    the same traits through the same impls as the derived one; but for the derive crate's macro
-    that makes the provide support, which the hand-written impls (no `provide`) do not use and
-    a crate without the derive cannot invoke. The module's `std` cfgs hold in the crates that
+    the same support items through the same impls as the derived one; but for the derive crate's
+    macro that makes the provide support, which the hand-written impls (no `provide`) do not use
+    and a crate without the derive cannot invoke. The module's `std` cfgs hold in the crates that
     copy it, which have a default `std` feature of their own (cargo_toml)."""
     path = os.path.join(runtime, "src", "lib.rs")
     with open(path, encoding="utf-8") as fh:

@@ -8,7 +8,24 @@ extern crate std;
 
 pub use faultmark_derive::Error;
 
-/// Support items named by the generated code; not a public interface.
+/// Support items called by the generated code; not a public interface.
+///
+/// Generated code calls them by path (`faultmark::__private::source(&field)`), never through a
+/// method of the user's type or a trait it imports, so that no name of the user's can change
+/// what it calls. The choice a field's type needs (a `Box<dyn Error>` is no error itself, a
+/// `PathBuf` has no `Display`) is made by method lookup on our own wrappers, which the user
+/// cannot add methods to: each level is an inherent method whose bounds select it, the next
+/// level is reached through `Deref` when they fail, and the last one hands the field back
+/// unchanged. A field's type that fits no level then meets the compiler in the user's own code
+/// (the coercion to `&dyn Error`, the `{}` of a format string), and the compiler's message names
+/// that type and the trait it lacks, as for a hand-written impl.
+///
+/// Method lookup tries inherent methods before a trait's at each step, so no method or trait of
+/// the user's named like ours (`as_display`, `source`, ...) is ever called. The first level takes
+/// its wrapper by value, where lookup starts, so for an error type or a `Display` type, the usual
+/// case, nothing can come before it. The later levels are reached after the steps where a trait
+/// in scope with a method of exactly their name and a blanket impl would be found first; the names
+/// are our own (`faultmark_source`, `faultmark_display`) so that no such trait is plausible.
 ///
 /// What only std has stands under `#[cfg(feature = "std")]`, so that generated code naming it
 /// (a `From` impl capturing a backtrace) fails in a build without the feature with rustc's own
@@ -28,92 +45,153 @@ pub mod __private {
     #[cfg(feature = "std")]
     pub use std::backtrace::Backtrace;
 
-    use core::fmt::Display;
+    use core::fmt;
+    use core::ops::Deref;
     #[cfg(feature = "std")]
-    use std::path::{self, Path, PathBuf};
+    use std::path::{self, Path};
 
-    mod sealed {
-        pub trait DynError {}
-        pub trait Display {}
+    /// `source(&field).faultmark_source()` is the field as something that coerces to
+    /// `&(dyn Error + 'static)`, or that `Error::source` takes: the field itself when its type
+    /// is an error, else the object a pointer such as `Box<dyn Error + Send + Sync>` holds (the
+    /// box is no error), else the field unchanged, for the compiler to reject.
+    #[inline]
+    pub fn source<T: ?Sized>(field: &T) -> Source<'_, T> {
+        Source(Objects(Field(field)))
     }
 
-    /// `field.as_dyn_error()` views any error field as a trait object. Implemented for every sized
-    /// error type and for the `dyn Error` objects themselves, so that a `Box<dyn Error + Send +
-    /// Sync>` field reaches its inner object through auto-deref (the box itself is no `Error`).
-    pub trait AsDynError<'a>: sealed::DynError {
-        fn as_dyn_error(&self) -> &(dyn Error + 'a);
+    /// `display(&field).faultmark_display()` is the field as a format argument for `{}`: the
+    /// field itself when its type has `Display`, else `Path::display()` for anything that derefs
+    /// to a `Path` (which has no `Display` of its own), else the field unchanged, for the
+    /// compiler to reject.
+    #[inline]
+    pub fn display<T: ?Sized>(field: &T) -> Display<'_, T> {
+        Display(Paths(Field(field)))
     }
 
-    impl<T: Error> sealed::DynError for T {}
-    impl<'a, T: Error + 'a> AsDynError<'a> for T {
+    /// The first level of `source`: an error type.
+    pub struct Source<'a, T: ?Sized>(Objects<'a, T>);
+
+    impl<'a, T: Error + ?Sized> Source<'a, T> {
         #[inline]
-        fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+        pub fn faultmark_source(self) -> &'a T {
+            ((self.0).0).0
+        }
+    }
+
+    impl<'a, T: ?Sized> Deref for Source<'a, T> {
+        type Target = Objects<'a, T>;
+        #[inline]
+        fn deref(&self) -> &Objects<'a, T> {
+            &self.0
+        }
+    }
+
+    /// The second level of `source`: a pointer to an error object.
+    pub struct Objects<'a, T: ?Sized>(Field<'a, T>);
+
+    impl<'a, T: Deref + ?Sized> Objects<'a, T>
+    where
+        T::Target: ErrorObject,
+    {
+        #[inline]
+        pub fn faultmark_source(&self) -> &'a T::Target {
+            (self.0).0
+        }
+    }
+
+    impl<'a, T: ?Sized> Deref for Objects<'a, T> {
+        type Target = Field<'a, T>;
+        #[inline]
+        fn deref(&self) -> &Field<'a, T> {
+            &self.0
+        }
+    }
+
+    /// The error objects a source may point to: `dyn Error` with any of the auto traits a
+    /// boxed error carries.
+    pub trait ErrorObject {}
+    impl ErrorObject for dyn Error + '_ {}
+    impl ErrorObject for dyn Error + Send + '_ {}
+    impl ErrorObject for dyn Error + Sync + '_ {}
+    impl ErrorObject for dyn Error + Send + Sync + '_ {}
+
+    /// The first level of `display`: a type with `Display`.
+    pub struct Display<'a, T: ?Sized>(Paths<'a, T>);
+
+    impl<'a, T: fmt::Display + ?Sized> Display<'a, T> {
+        #[inline]
+        pub fn faultmark_display(self) -> &'a T {
+            ((self.0).0).0
+        }
+    }
+
+    impl<'a, T: ?Sized> Deref for Display<'a, T> {
+        type Target = Paths<'a, T>;
+        #[inline]
+        fn deref(&self) -> &Paths<'a, T> {
+            &self.0
+        }
+    }
+
+    /// The second level of `display`: a path (only where std is there to have paths).
+    pub struct Paths<'a, T: ?Sized>(Field<'a, T>);
+
+    #[cfg(feature = "std")]
+    impl<'a, T: PathLike + ?Sized> Paths<'a, T> {
+        #[inline]
+        pub fn faultmark_display(&self) -> path::Display<'a> {
+            (self.0).0.faultmark_path().display()
+        }
+    }
+
+    impl<'a, T: ?Sized> Deref for Paths<'a, T> {
+        type Target = Field<'a, T>;
+        #[inline]
+        fn deref(&self) -> &Field<'a, T> {
+            &self.0
+        }
+    }
+
+    /// `Path` and what derefs to it, however deep: `PathBuf`, `&Path`, `Box<Path>`,
+    /// `Cow<Path>`, `Rc<Path>`, `&PathBuf`. (The blanket impl is for sized types, and `Path`
+    /// is not one, so the two cannot overlap.)
+    #[cfg(feature = "std")]
+    pub trait PathLike {
+        fn faultmark_path(&self) -> &Path;
+    }
+
+    #[cfg(feature = "std")]
+    impl PathLike for Path {
+        #[inline]
+        fn faultmark_path(&self) -> &Path {
             self
         }
     }
 
-    macro_rules! dyn_error_objects {
-        ($($object:ty),*) => {$(
-            impl<'a> sealed::DynError for $object {}
-            impl<'a> AsDynError<'a> for $object {
-                #[inline]
-                fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-                    self
-                }
-            }
-        )*};
-    }
-
-    dyn_error_objects!(
-        dyn Error + 'a,
-        dyn Error + Send + 'a,
-        dyn Error + Send + Sync + 'a,
-        dyn Error + Sync + 'a
-    );
-
-    /// `field.as_display()` gives something that formats with `Display`: the value itself for any
-    /// `Display` type, and `Path::display()` for paths, which have no `Display` of their own.
-    ///
-    /// The generated code calls it on a reference to the field (`binding: &FieldType`). Method
-    /// lookup tries `FieldType` as `Self` first, which picks the path impls, and then
-    /// `&FieldType`, which picks the impl for references to `Display` types.
-    pub trait AsDisplay<'a>: sealed::Display {
-        type Target: Display;
-
-        fn as_display(&'a self) -> Self::Target;
-    }
-
-    impl<T: Display + ?Sized> sealed::Display for &T {}
-    impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
-        type Target = &'a T;
-
+    #[cfg(feature = "std")]
+    impl<P: Deref> PathLike for P
+    where
+        P::Target: PathLike,
+    {
         #[inline]
-        fn as_display(&'a self) -> &'a T {
-            self
+        fn faultmark_path(&self) -> &Path {
+            (**self).faultmark_path()
         }
     }
 
-    #[cfg(feature = "std")]
-    impl sealed::Display for Path {}
-    #[cfg(feature = "std")]
-    impl<'a> AsDisplay<'a> for Path {
-        type Target = path::Display<'a>;
+    /// The last level of both: the field unchanged, so that the compiler reports a type that
+    /// fits neither in the user's code, as it would a hand-written impl.
+    pub struct Field<'a, T: ?Sized>(&'a T);
 
+    impl<'a, T: ?Sized> Field<'a, T> {
         #[inline]
-        fn as_display(&'a self) -> path::Display<'a> {
-            self.display()
+        pub fn faultmark_source(&self) -> &'a T {
+            self.0
         }
-    }
-
-    #[cfg(feature = "std")]
-    impl sealed::Display for PathBuf {}
-    #[cfg(feature = "std")]
-    impl<'a> AsDisplay<'a> for PathBuf {
-        type Target = path::Display<'a>;
 
         #[inline]
-        fn as_display(&'a self) -> path::Display<'a> {
-            self.display()
+        pub fn faultmark_display(&self) -> &'a T {
+            self.0
         }
     }
 

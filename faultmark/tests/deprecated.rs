@@ -74,6 +74,38 @@ pub enum DeprecatedVariants {
     Io(#[from] io::Error),
 }
 
+/// A deprecated error type of someone else's, which this crate still uses where it allows that.
+#[deprecated]
+#[derive(Debug)]
+pub struct LegacyError;
+
+#[allow(deprecated)]
+impl std::fmt::Display for LegacyError {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        f.write_str("legacy")
+    }
+}
+
+#[allow(deprecated)]
+impl StdError for LegacyError {}
+
+/// The allow on the fields covers the derive's impls, which repeat the fields' types.
+#[derive(Error, Debug)]
+pub enum UsesLegacy {
+    #[error("converted")]
+    Converted(
+        #[allow(deprecated)]
+        #[from]
+        LegacyError,
+    ),
+    #[error("wrapped")]
+    Wrapped {
+        #[allow(deprecated)]
+        #[source]
+        cause: Box<LegacyError>,
+    },
+}
+
 #[test]
 #[allow(deprecated)]
 fn deprecated_items_behave() {
@@ -101,4 +133,12 @@ fn deprecated_items_behave() {
     assert_eq!(DeprecatedVariants::Old(1).to_string(), "old 1");
     assert_eq!(DeprecatedVariants::New { x: 2 }.to_string(), "new 2");
     assert_eq!(DeprecatedVariants::from(io_error()).to_string(), "disk");
+    assert_eq!(
+        support::chain(&UsesLegacy::from(LegacyError)),
+        ["converted", "legacy"]
+    );
+    let wrapped = UsesLegacy::Wrapped {
+        cause: Box::new(LegacyError),
+    };
+    assert_eq!(support::chain(&wrapped), ["wrapped", "legacy"]);
 }

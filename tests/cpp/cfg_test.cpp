@@ -29,18 +29,14 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     }
   )");
   EXPECT_EQ(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl faultmark::__private::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
-                E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+                E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
                 #[cfg(feature = "a")] #[cfg(not(test))]
-                E::Other {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),
+                E::Other {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),
                 E::Plain {..} => ::core::option::Option::None,
             }
         }
@@ -63,12 +59,9 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
             }
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match self {
                 #[cfg(unix)]
                 E::Io(_0, _1) => __formatter.write_str("io"),
@@ -79,11 +72,8 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
         }
     }
     #[cfg(unix)]
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
-        #[allow(deprecated)]
         fn from(source: std::io::Error) -> Self {
             E::Io {
                 0: source,

@@ -148,11 +148,11 @@ TEST(CursorInvisible, TheDeriveReadsFragmentsAsWrittenOut) {
         cause: (~ Option<(~ std::io::Error ~)> ~),
     }
   )"));
-  EXPECT_TRUE(contains(out, canon_rust("::core::option::Option::Some(self.cause.as_ref()?.as_dyn_error())")))
+  EXPECT_TRUE(contains(out, canon_rust("::core::option::Option::Some(faultmark::__private::source("
+                                       "::core::option::Option::as_ref(&self.cause)?).faultmark_source())")))
       << out;
   EXPECT_TRUE(contains(out, canon_rust("where T: ::core::fmt::Display {"))) << out;
-  EXPECT_TRUE(contains(out, canon_rust("::core::write!(__formatter, \"cannot read {path}\", path = path.as_display())")))
-      << out;
+  EXPECT_TRUE(contains(out, canon_rust("::core::write!(__formatter, \"cannot read {path}\", path = path)"))) << out;
 
   const std::string from = derive_text(lex_invisible(R"(
     #[(~ error("converted") ~)]

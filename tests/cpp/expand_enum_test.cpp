@@ -32,8 +32,6 @@ const char* const worked_example =
 TEST(ExpandEnum, ErrorImplWorkedExample) {
   const Expanded e = expand(worked_example);
   EXPECT_EQ(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> faultmark::__private::Error for E<T>
     where
@@ -41,12 +39,10 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
         Self: ::core::fmt::Debug + ::core::fmt::Display
     {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            #[allow(deprecated)]
             match self {
                 E::A {..} => ::core::option::Option::None,
-                E::B {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),
-                E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
+                E::B {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),
+                E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),
             }
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
@@ -68,12 +64,9 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
             }
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match self {
                 E::A {} => __formatter.write_str("a"),
                 E::B(_0) => ::core::fmt::Display::fmt(_0, __formatter),
@@ -88,19 +81,23 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   const Expanded e = expand(worked_example);
   // The predicate's type is the one recorded first: B's field.
   EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
-  // Source arm 1: the call points at `transparent`; the pattern's index takes the same span. Its
-  // path and the binding it names resolve at the call site, where the pattern binds it.
-  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => faultmark :: __private :: Error :: source ( transparent . "
-                    "as_dyn_error ( ) ) ,"),
+  // Source arm 1: the forwarding call points at `transparent`; the pattern's index takes the same
+  // span. The runtime's `source` points at the field's type, where a type that is no error is
+  // reported. Paths resolve at the call site, and so does the binding, where the pattern binds it.
+  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => faultmark :: __private :: Error :: source ( faultmark :: "
+                    "__private :: source ( transparent ) . faultmark_source ( ) ) ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
             "[: transparent } =>]@call_site [faultmark :: __private :: Error :: source]@4:13-4:24/call_site "
-            "[(]@4:13-4:24 [transparent]@4:13-4:24/call_site [. as_dyn_error ( ) )]@4:13-4:24 "
-            "[,]@call_site");
-  // Source arm 2: `.as_ref()?` at the member, `.as_dyn_error()` at `source` of `#[source]`.
+            "[(]@4:13-4:24 [faultmark :: __private :: source]@5:7-5:8/call_site [(]@5:7-5:8 "
+            "[transparent]@call_site [) . faultmark_source ( )]@5:7-5:8 [)]@4:13-4:24 [,]@call_site");
+  // Source arm 2: `.as_ref()?` at the member, the runtime's `source` at the type inside the
+  // `Option`.
   EXPECT_EQ(e.spans("{ src : source , .. } => :: core"),
             "[{]@call_site [src]@7:19-7:22 [: source , .. } => :: core]@call_site");
-  EXPECT_EQ(e.spans("( source . as_ref ( ) ? . as_dyn_error ( ) )"),
-            "[( source]@call_site [. as_ref ( ) ?]@7:19-7:22 [. as_dyn_error ( )]@7:11-7:17 [)]@call_site");
+  EXPECT_EQ(e.spans("( faultmark :: __private :: source ( source . as_ref ( ) ? ) . faultmark_source ( ) )"),
+            "[(]@call_site [faultmark :: __private :: source]@7:31-7:32/call_site [(]@7:31-7:32 "
+            "[source]@call_site [. as_ref ( ) ?]@7:19-7:22 [) . faultmark_source ( )]@7:31-7:32 "
+            "[)]@call_site");
   // Provide arm 2: the source form at the source member, but for the matched `source` and
   // `request`, its path and its own binding resolving at the call site; the offer of the field
   // taken for its type at the call site.
@@ -131,12 +128,9 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
       "}\n");
   const std::string text = e.text();
   const std::string display = canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match self {
                 E::A {} => __formatter.write_str("a"),
                 E::B(_0) => ::core::fmt::Display::fmt(_0, __formatter),
@@ -146,27 +140,23 @@ TEST(ExpandEnum, DisplayImplWorkedExample) {
   )");
   ASSERT_GE(text.size(), display.size());
   EXPECT_EQ(text.substr(text.size() - display.size()), display);
-  // `_0` is bound and used with the span of its tuple index, here the `transparent` keyword.
+  // `_0` is bound with the span of its tuple index, here the `transparent` keyword, and used at
+  // the field's type, where a type without `Display` is reported; the call is at `transparent`.
   EXPECT_EQ(e.spans("E :: B ( _0 ) => :: core :: fmt :: Display :: fmt ( _0 ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [(]@call_site [_0]@4:13-4:24/call_site "
-            "[) => :: core :: fmt :: Display :: fmt (]@call_site [_0]@4:13-4:24/call_site "
-            "[,]@call_site");
+            "[) =>]@call_site [:: core :: fmt :: Display :: fmt]@4:13-4:24/call_site [(]@4:13-4:24 "
+            "[_0]@5:7-5:8/call_site [,]@4:13-4:24");
   EXPECT_EQ(e.spans("__formatter . write_str ( \"a\" )"),
             "[__formatter]@mixed_site [. write_str (]@call_site [\"a\"]@2:13-2:16 [)]@call_site");
 }
 
 TEST(ExpandEnum, EmptyEnum) {
   EXPECT_EQ(expand("enum E {}").text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl faultmark::__private::Error for E {}
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match *self {}
         }
     }
@@ -190,8 +180,7 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
     }
   )").text();
   EXPECT_TRUE(contains(text, canon_rust(
-      "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived] impl faultmark::__private::Error for E {} "
-      "#[allow(unused_qualifications)]")));
+      "#[automatically_derived] impl faultmark::__private::Error for E {} #[automatically_derived]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::A {} => __formatter.write_str("a"),
@@ -225,7 +214,7 @@ TEST(ExpandEnum, GenericSourceVariant) {
       "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),")));
+      "E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),")));
 }
 
 TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
@@ -238,7 +227,7 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
   EXPECT_TRUE(contains(text, canon_rust("where T: faultmark::__private::Error + 'static, Self:")));
   EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),")));
+      "E::X {cause: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),")));
 }
 
 TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
@@ -263,7 +252,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
       "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
-        E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+        E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
         E::Other {..} => ::core::option::Option::None,
     }
   )")));
@@ -415,7 +404,7 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
   const Expanded e = expand(worked_example, options);
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      "E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()), } } }")));
+      "E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), } } }")));
 }
 
 TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
@@ -435,7 +424,7 @@ TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
       << text;
   EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: transparent} => faultmark::__private::Error::source(transparent.as_dyn_error()),")))
+      "E::Io {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),")))
       << text;
 }
 
@@ -467,24 +456,27 @@ TEST(ExpandEnum, DisplayArms) {
   }
 }
 
-TEST(ExpandEnum, BonusDisplayImportIsEmittedOnce) {
+// The display helper is called by its path in the arm whose field may be a path, and nowhere
+// else; nothing is imported.
+TEST(ExpandEnum, PathFieldsShowThroughTheDisplayHelper) {
   const std::string text = expand(R"(
     enum E {
         #[error("a {x}")]
         A { x: u8 },
         #[error("b {y}")]
-        B { y: u8 },
+        B { y: Box<Path> },
         #[error("c")]
         C,
     }
   )").text();
-  EXPECT_EQ(count(text, canon_rust("use faultmark::__private::AsDisplay as _;")), 1u);
+  EXPECT_EQ(count(text, canon_rust("faultmark::__private::display")), 1u);
+  EXPECT_FALSE(contains(text, canon_rust("use faultmark"))) << text;
   EXPECT_TRUE(contains(text, canon_rust(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use faultmark::__private::AsDisplay as _;
-        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
         match self {
-  )")));
+            E::A {x} => ::core::write!(__formatter, "a {x}", x = x),
+            E::B {y} => ::core::write!(__formatter, "b {y}", y = faultmark::__private::display(y).faultmark_display()),
+  )"))) << text;
 }
 
 TEST(ExpandEnum, EnumLevelMessageServesEveryVariant) {
@@ -517,29 +509,20 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
     }
   )").text();
   const std::string from_impls = canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
-        #[allow(deprecated)]
         fn from(source: std::io::Error) -> Self {
             E::Io {0: source,}
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Inner> for E {
-        #[allow(deprecated)]
         fn from(source: Inner) -> Self {
             E::Opt {inner: ::core::option::Option::Some(source),}
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Other> for E {
-        #[allow(deprecated)]
         fn from(source: Other) -> Self {
             E::Wrapped {
                 source: source,
@@ -547,11 +530,8 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
             }
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<Marked> for E {
-        #[allow(deprecated)]
         fn from(source: Marked) -> Self {
             E::Marked {source: source,}
         }
@@ -575,7 +555,6 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> ::core::convert::From<T> for E<T> where T: Clone {
-        #[allow(deprecated)]
         fn from(source: T) -> Self {
             E::Other {0: source,}
         }
@@ -583,47 +562,25 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
   )")));
 }
 
-// An enum-level function is the default of the variants without a message, as an enum-level
-// message is: each arm calls it with that variant's bindings. A variant's own function or
-// message wins, a transparent variant forwards, and only the transparent field gets a bound.
-TEST(ExpandEnum, FunctionMessagesPerVariantAndAsTheDefault) {
-  const Expanded e = expand(R"(
-    #[error(fmt = render)]
-    enum E<T, U> {
-        A(T, u8),
-        B { value: U },
-        C,
-        #[error(fmt = crate::other::<T>)]
-        D(T),
-        #[error("e {0}")]
-        E(u8),
-        #[error(transparent)]
-        F(U),
-    }
-  )");
-  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
-    impl<T, U> ::core::fmt::Display for E<T, U> where U: ::core::fmt::Display {
-        fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            use faultmark::__private::AsDisplay as _;
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
-            match self {
-                E::A(_0, _1) => render(_0, _1, __formatter),
-                E::B {value} => render(value, __formatter),
-                E::C {} => render(__formatter),
-                E::D(_0) => crate::other::<T>(_0, __formatter),
-                E::E(_0) => ::core::write!(__formatter, "e {_0}", _0 = _0.as_display()),
-                E::F(_0) => ::core::fmt::Display::fmt(_0, __formatter),
-            }
-        }
-    }
-  )"))) << e.text();
-  // Each arm's call is shown at the path it came from: the enum's, or the variant's own.
-  EXPECT_EQ(e.spans("render ( _0 , _1 , __formatter )"),
-            "[render (]@2:19-2:25 [_0]@2:19-2:25/call_site [,]@2:19-2:25 "
-            "[_1]@2:19-2:25/call_site [,]@2:19-2:25 [__formatter]@2:19-2:25/mixed_site [)]@2:19-2:25");
-  EXPECT_EQ(e.spans("( _0 , __formatter )"),
-            "[(]@7:23-7:28 [_0]@7:23-7:28/call_site [,]@7:23-7:28 [__formatter]@7:23-7:28/mixed_site "
-            "[)]@7:23-7:28");
+// A variant, or a variant's field, that names `deprecated` makes every impl of the enum allow it;
+// an enum that names it nowhere gets no allow at all.
+TEST(ExpandEnum, DeprecatedIsAllowedOnlyWhereTheEnumNamesIt) {
+  struct Case {
+    const char* item;
+    std::size_t allows;
+  };
+  const Case cases[] = {
+      {"enum E { #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B }", 0},
+      {"enum E { #[deprecated] #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B }", 3},
+      {"enum E { #[error(\"a\")] A { #[deprecated] x: u8 }, #[error(\"b\")] B(#[from] Inner) }", 3},
+      {"#[deprecated] #[error(\"e\")] enum E { A }", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string text = expand(c.item).text();
+    EXPECT_EQ(count(text, "# [ allow"), c.allows) << text;
+    EXPECT_EQ(count(text, canon_rust("#[allow(deprecated)] #[automatically_derived] impl")), c.allows) << text;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The small forms both generators share: field patterns, the AsDisplay import, From
-// initialisers, and the recognition and unwrapping of option types.
+// The small forms both generators share: field patterns, the source object and the spans of
+// errors about a field's type, From initialisers, and the recognition and unwrapping of option
+// types.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,9 +84,37 @@ TEST(ExpandHelpers, FieldPatternBindingsCarryMemberSpans) {
             "[)]@call_site");
 }
 
-TEST(ExpandHelpers, UseAsDisplay) {
-  EXPECT_TRUE(faultmark::use_as_display(false).empty());
-  EXPECT_EQ(canon(faultmark::use_as_display(true)), canon_rust("use faultmark::__private::AsDisplay as _;"));
+// Errors about a field's type point at the name of its type, looking through an `Option`; at the
+// first token of a type that is no path; and, for a source that only its name made one, at the
+// name.
+TEST(ExpandHelpers, TypeSpans) {
+  const ParsedFixture p = parse_fixture(
+      "struct S { a: std::path::PathBuf, b: Option<io::Error>, c: &'static str, #[source] d: u8, "
+      "source: Box<u8>, #[from] e: E, f: (u8,) }");
+  const faultmark::Struct s = model(p);
+  const char* const types[] = {"1:26-1:33", "1:49-1:54", "1:60-1:61", "1:87-1:89", "1:99-1:102",
+                               "1:119-1:120", "1:125-1:130"};
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p.fixture.span(faultmark::type_span(s.fields[i])), types[i]);
+  }
+  EXPECT_EQ(p.fixture.span(faultmark::source_type_span(s.fields[3])), "1:87-1:89");
+  EXPECT_EQ(p.fixture.span(faultmark::source_type_span(s.fields[4])), "1:91-1:97");
+  EXPECT_EQ(p.fixture.span(faultmark::source_type_span(s.fields[5])), "1:119-1:120");
+}
+
+// The runtime's `source` by its path, shown at the span given and resolved at the call site;
+// the reference keeps its own spans.
+TEST(ExpandHelpers, SourceObject) {
+  const ParsedFixture p = parse_fixture("struct S { a: u8 }");
+  const faultmark::Struct s = model(p);
+  tok::TokenStream reference;
+  reference.push_ident("source", tok::call_site);
+  const tok::TokenStream object = faultmark::source_object(reference, faultmark::type_span(s.fields[0]));
+  EXPECT_EQ(canon(object), canon_rust("faultmark::__private::source(source).faultmark_source()"));
+  EXPECT_EQ(span_runs(object.range(), p.fixture),
+            "[faultmark :: __private :: source]@1:15-1:17/call_site [(]@1:15-1:17 [source]@call_site "
+            "[) . faultmark_source ( )]@1:15-1:17");
 }
 
 TEST(ExpandHelpers, FromInitializers) {

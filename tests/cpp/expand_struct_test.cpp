@@ -13,60 +13,62 @@ namespace {
 
 using faultmark::Options;
 
-const char* const error_attrs = "#[allow(unused_qualifications)] #[allow(deprecated)] #[automatically_derived]";
+const char* const error_attrs = "#[automatically_derived]";
 
 TEST(ExpandStruct, TransparentGenericWorkedExample) {
   const Expanded e = expand(
       "#[error(transparent)]\n"
       "pub struct Opaque<T>(#[from] T);\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> faultmark::__private::Error for Opaque<T> where T: faultmark::__private::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            faultmark::__private::Error::source(self.0.as_dyn_error())
+            faultmark::__private::Error::source(faultmark::__private::source(&self.0).faultmark_source())
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             use faultmark::__private::FaultmarkProvide as _;
             self.0.faultmark_provide(request);
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for Opaque<T> where T: ::core::fmt::Display {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             ::core::fmt::Display::fmt(&self.0, __formatter)
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::convert::From<T> for Opaque<T> {
-        #[allow(deprecated)]
         fn from(source: T) -> Self {
             Opaque { 0: source, }
         }
     }
   )"));
-  // The whole forwarding call points at `transparent`, and so does the tuple index, which takes
-  // its span from that attribute; its path and `self` resolve at the call site.
-  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: source ( self . 0 . as_dyn_error ( ) )"),
+  // The forwarding call and the borrow of the field point at `transparent`, and so does the tuple
+  // index, which takes its span from that attribute; the runtime's `source` points at the field's
+  // type, where an error that is no error is reported. Paths and `self` resolve at the call site.
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: source ( faultmark :: __private :: source ( & self . 0 ) "
+                    ". faultmark_source ( ) )"),
             "[faultmark :: __private :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
-            "[self]@1:9-1:20/call_site [. 0 . as_dyn_error ( ) )]@1:9-1:20");
-  // So does the forwarding of `provide`.
-  EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
-            "[self]@1:9-1:20/call_site [. 0 . faultmark_provide (]@1:9-1:20 [request]@call_site "
-            "[) ;]@1:9-1:20");
+            "[faultmark :: __private :: source]@2:30-2:31/call_site [(]@2:30-2:31 [&]@1:9-1:20 "
+            "[self]@1:9-1:20/call_site [. 0]@1:9-1:20 [) . faultmark_source ( )]@2:30-2:31 [)]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
   EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@2:30-2:31 [: faultmark]@call_site");
+  // The Display call at `transparent` too, and the borrow at the field's type, where a type
+  // without `Display` is reported.
   EXPECT_EQ(e.spans("Display :: fmt ( & self . 0 , __formatter )"),
-            "[Display :: fmt ( & self .]@call_site [0]@1:9-1:20 [,]@call_site "
-            "[__formatter]@mixed_site [)]@call_site");
+            "[Display :: fmt]@1:9-1:20/call_site [(]@1:9-1:20 [&]@2:30-2:31 [self]@2:30-2:31/call_site "
+            "[.]@2:30-2:31 [0 ,]@1:9-1:20 [__formatter]@mixed_site [)]@1:9-1:20");
   EXPECT_EQ(e.spans("From < T > for"), "[From <]@call_site [T]@2:30-2:31 [> for]@call_site");
+  // The From impl begins and ends at the from field's type, where the compiler reports a second
+  // conversion from the same type; the rest is at the call site.
+  EXPECT_EQ(e.spans("impl < T > :: core :: convert :: From"),
+            "[impl]@2:30-2:31/call_site [<]@2:18-2:19 [T]@2:19-2:20 [>]@2:20-2:21 "
+            "[:: core :: convert :: From]@call_site");
+  EXPECT_EQ(e.spans("Opaque { 0 : source , } } }"),
+            "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , } }]@call_site [}]@2:30-2:31/call_site");
+  EXPECT_EQ(e.spans("> for Opaque < T > { fn"),
+            "[> for]@call_site [Opaque]@2:12-2:18 [<]@2:18-2:19 [T]@2:19-2:20 [>]@2:20-2:21 "
+            "[{]@2:30-2:31/call_site [fn]@call_site");
   EXPECT_EQ(e.spans("Opaque { 0 : source , }"),
             "[Opaque]@2:12-2:18 [{]@call_site [0]@1:9-1:20 [: source , }]@call_site");
 }
@@ -81,7 +83,6 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
   // The shorthand's local, the user's token, is bound to that copy.
   EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables)]
             let _1 = &{ self.1 };
             {
                 #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]
@@ -103,9 +104,8 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
   )rs");
   EXPECT_TRUE(contains(named.text(), canon_rust(R"rs(
     let a = &{ self.a };
-    #[allow(unused_variables)]
     let b = &{ self.b };
-    ::core::write!(__formatter, "{b} {a:?} {__b:?}", b = b.as_display(), a = a, __b = b)
+    ::core::write!(__formatter, "{b} {a:?} {b:?}", b = b, a = a)
   )rs"))) << named.text();
   EXPECT_FALSE(contains(named.text(), "self . c"));
 
@@ -126,13 +126,9 @@ TEST(ExpandStruct, PlainMessageWithoutRolesGetsEmptyErrorImplAndDisplay) {
   )");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl faultmark::__private::Error for E {}
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated)]
             let Self {code} = self;
             __formatter.write_str("oops")
         }
@@ -147,24 +143,22 @@ TEST(ExpandStruct, NoDisplayAttributeMeansNoDisplayImpl) {
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl faultmark::__private::Error for E {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            ::core::option::Option::Some(self.source.as_dyn_error())
+            ::core::option::Option::Some(faultmark::__private::source(&self.source).faultmark_source())
         }
     }
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl ::core::convert::From<io::Error> for E {
-        #[allow(deprecated)]
         fn from(source: io::Error) -> Self {
             E { source: source, }
         }
     }
   )"));
-  // A field that is the source by #[from] points its source call at `from`.
-  EXPECT_EQ(e.spans("self . source . as_dyn_error ( )"),
+  // A field that is the source by #[from] points the borrow of it at `from`, and the runtime's
+  // `source`, where an error that is no error is reported, at its type.
+  EXPECT_EQ(e.spans("faultmark :: __private :: source ( & self . source ) . faultmark_source ( )"),
+            "[faultmark :: __private :: source]@2:36-2:41/call_site [(]@2:36-2:41 [&]@2:18-2:22 "
             "[self]@2:18-2:22/call_site [.]@2:18-2:22 [source]@2:24-2:30 "
-            "[. as_dyn_error ( )]@2:18-2:22");
+            "[) . faultmark_source ( )]@2:36-2:41");
 }
 
 TEST(ExpandStruct, LifetimeOnlyGenericsInferNothing) {
@@ -187,8 +181,7 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            use faultmark::__private::AsDynError as _;
-            ::core::option::Option::Some(self.src.as_dyn_error())
+            ::core::option::Option::Some(faultmark::__private::source(&self.src).faultmark_source())
         }
     }
   )")));
@@ -206,11 +199,8 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
       "impl<'a, T: Clone> faultmark::__private::Error for E<'a, T> where T: Default, "
       "Inner<T>: faultmark::__private::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
-        #[allow(deprecated)]
         fn from(source: Inner<T>) -> Self {
             E { src: source, }
         }
@@ -230,11 +220,18 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
   EXPECT_TRUE(contains(text, canon_rust(
       "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(self.src.as_ref()?.as_dyn_error())")));
-  // `.as_ref()?` points at the member, the rest of the call at `source` in `#[source]`.
-  EXPECT_EQ(e.spans("Some ( self . src . as_ref ( ) ? . as_dyn_error ( ) )"),
-            "[Some (]@call_site [self]@4:11-4:17/call_site [.]@4:11-4:17 "
-            "[src . as_ref ( ) ?]@5:9-5:12 [. as_dyn_error ( )]@4:11-4:17 [)]@call_site");
+  EXPECT_TRUE(contains(text, canon_rust(
+      "::core::option::Option::Some(faultmark::__private::source("
+      "::core::option::Option::as_ref(&self.src)?).faultmark_source())")));
+  // `Option::as_ref` (by its path, which no method of the user's can displace) points at the
+  // member, the borrow at `source` in `#[source]`, the runtime's `source` at the type in the
+  // `Option`.
+  EXPECT_EQ(e.spans("Some ( faultmark :: __private :: source ( :: core :: option :: Option :: as_ref ( "
+                    "& self . src ) ? ) . faultmark_source ( ) )"),
+            "[Some (]@call_site [faultmark :: __private :: source]@5:21-5:22/call_site [(]@5:21-5:22 "
+            "[:: core :: option :: Option :: as_ref]@5:9-5:12/call_site [(]@5:9-5:12 [&]@4:11-4:17 "
+            "[self]@4:11-4:17/call_site [.]@4:11-4:17 [src ) ?]@5:9-5:12 "
+            "[) . faultmark_source ( )]@5:21-5:22 [)]@call_site");
   // The bound is on the type inside the `Option`, with its input span.
   EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@5:21-5:22 [: faultmark]@call_site");
 }
@@ -370,7 +367,7 @@ TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
                             options);
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(
-      "use faultmark::__private::AsDynError as _; ::core::option::Option::Some(self.inner.as_dyn_error()) } }")));
+      "::core::option::Option::Some(faultmark::__private::source(&self.inner).faultmark_source()) } }")));
 }
 
 // A packed struct's fields cannot be borrowed: a field taken for its type is not offered, and
@@ -472,7 +469,7 @@ TEST(ExpandStruct, FromInitializers) {
     SCOPED_TRACE(c.body);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E ") + c.body);
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl ::core::convert::From<") + c.from +
-                                        "> for E { #[allow(deprecated)] fn from(source: " + c.from +
+                                        "> for E { fn from(source: " + c.from +
                                         ") -> Self {" + c.init + "} }")))
         << e.text();
   }
@@ -492,19 +489,51 @@ TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
       "impl<T, U> faultmark::__private::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
 }
 
-TEST(ExpandStruct, BonusDisplayImportsAsDisplayBeforeTheBinding) {
-  const Expanded e = expand(R"(
-    #[error("cannot read {path}")]
-    struct ReadError { path: String, #[source] io: std::io::Error }
-  )");
-  EXPECT_TRUE(contains(e.text(), canon_rust(R"(
+// Only a field whose type may be a path is shown through the runtime's `display`, by its path;
+// any other is the binding itself, which the compiler reports at the format string when it has no
+// `Display`. Nothing is imported.
+TEST(ExpandStruct, PathFieldsShowThroughTheDisplayHelper) {
+  const Expanded e = expand(R"rs(
+    #[error("cannot read {path} as {name} ({path:?})")]
+    struct ReadError { path: PathBuf, name: String, #[source] io: std::io::Error }
+  )rs");
+  EXPECT_TRUE(contains(e.text(), canon_rust(R"rs(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use faultmark::__private::AsDisplay as _;
-        #[allow(unused_variables, deprecated)]
-        let Self {path, io} = self;
-        ::core::write!(__formatter, "cannot read {path}", path = path.as_display())
+        let Self {path, name, io} = self;
+        ::core::write!(__formatter, "cannot read {path} as {name} ({__path:?})",
+            path = faultmark::__private::display(path).faultmark_display(), name = name, __path = path)
     }
-  )"))) << e.text();
+  )rs"))) << e.text();
+  EXPECT_FALSE(contains(e.text(), canon_rust("use faultmark"))) << e.text();
+}
+
+// The generated impls allow `deprecated` exactly when the item names it: a deprecated struct or
+// field, which the generated code uses, or a lint attribute the user wrote for something
+// deprecated the item repeats; then every impl gets it, and nothing else gets any allow.
+TEST(ExpandStruct, DeprecatedIsAllowedOnlyWhereTheItemNamesIt) {
+  struct Case {
+    const char* item;
+    std::size_t allows;
+  };
+  const Case cases[] = {
+      {"#[error(\"x\")] struct E { #[from] s: io::Error }", 0},
+      {"#[doc = \"deprecated\"] #[error(\"deprecated {x}\")] struct E { x: u8 }", 0},
+      {"#[deprecated] #[error(\"x\")] struct E { #[from] s: io::Error }", 3},
+      {"#[error(\"x\")] struct E { #[deprecated] x: u8, #[source] s: io::Error }", 2},
+      {"#[error(\"x\")] struct E(#[allow(deprecated)] #[from] Old);", 3},
+      {"#[cfg_attr(feature = \"old\", deprecated(note = \"n\"))] #[error(transparent)] struct E(Inner);", 2},
+      {"struct E { #[expect(deprecated)] source: Old }", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string text = expand(c.item).text();
+    std::size_t allows = 0;
+    for (std::size_t at = text.find("# [ allow"); at != std::string::npos; at = text.find("# [ allow", at + 1)) ++allows;
+    EXPECT_EQ(allows, c.allows) << text;
+    if (c.allows != 0) {
+      EXPECT_TRUE(contains(text, canon_rust("#[allow(deprecated)] #[automatically_derived] impl"))) << text;
+    }
+  }
 }
 
 // A message written by a function: called with every field by reference, in declaration order,
@@ -516,13 +545,9 @@ TEST(ExpandStruct, FunctionMessageGetsEveryFieldAndNoBound) {
       "struct W<T> { code: u16, value: T }\n");
   EXPECT_EQ(e.text(), canon_rust(std::string(error_attrs) + R"(
     impl<T> faultmark::__private::Error for W<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {}
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for W<T> {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated)]
             let Self {code, value} = self;
             render::<T>(code, value, __formatter)
         }
@@ -542,14 +567,13 @@ TEST(ExpandStruct, FunctionMessageShapes) {
   };
   const Case cases[] = {
       {"#[error(fmt = f)] struct E(u8, String);",
-       "#[allow(unused_variables, deprecated)] let Self(_0, _1) = self; f(_0, _1, __formatter)"},
-      {"#[error(fmt = f)] struct E;", "#[allow(unused_variables, deprecated)] let Self {} = self; f(__formatter)"},
+       "let Self(_0, _1) = self; f(_0, _1, __formatter)"},
+      {"#[error(fmt = f)] struct E;", "let Self {} = self; f(__formatter)"},
       {"#[error(fmt = f)] struct E { r#type: u8 }",
-       "#[allow(unused_variables, deprecated)] let Self {r#type} = self; f(r#type, __formatter)"},
+       "let Self {r#type} = self; f(r#type, __formatter)"},
       // Packed: every field is copied, since every field is passed.
       {"#[repr(packed)] #[error(fmt = f)] struct E(u8, u32);",
-       "#[allow(unused_variables)] let _0 = &{ self.0 }; "
-       "#[allow(unused_variables)] let _1 = &{ self.1 }; f(_0, _1, __formatter)"},
+       "let _0 = &{ self.0 }; let _1 = &{ self.1 }; f(_0, _1, __formatter)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -18,13 +18,11 @@ TEST(Fallback, MisplacedAttributeGivesOneErrorAndBothPlaceholders) {
       "struct E { a: u8 }\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
     compile_error! { "not expected here; the #[source] attribute belongs on a specific field" }
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl faultmark::__private::Error for E
     where
         for<'workaround> E: ::core::fmt::Debug,
     {}
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -45,13 +43,11 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
       "union U<T> { a: T }\n");
   EXPECT_EQ(e.text(), canon_rust(R"(
     compile_error! { "union as errors are not supported" }
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<T> faultmark::__private::Error for U<T>
     where
         for<'workaround> U<T>: ::core::fmt::Debug,
     {}
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl<T> ::core::fmt::Display for U<T> {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -113,10 +109,8 @@ TEST(Fallback, EveryMessageBecomesOneInvocationInOrder) {
   EXPECT_EQ(canon(out), canon_rust(R"(
     compile_error! { "first" }
     compile_error! { "second \"quoted\"" }
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl faultmark::__private::Error for E where for<'workaround> E: ::core::fmt::Debug, {}
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl ::core::fmt::Display for E {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {

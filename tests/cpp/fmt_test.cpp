@@ -267,46 +267,45 @@ INSTANTIATE_TEST_SUITE_P(
     Shorthand, Expand,
     testing::Values(
         ExpandCase{"{name} has {count:?} items", "", "name count", "{name} has {count:?} items",
-                   ", name = name.as_display(), count = count", "0:Display 1:Debug", true, true},
-        ExpandCase{"{0}", "", "#1", "{_0}", ", _0 = _0.as_display()", "0:Display", true, true},
+                   ", name = name, count = count", "0:Display 1:Debug", false, true},
+        ExpandCase{"{0}", "", "#1", "{_0}", ", _0 = _0", "0:Display", false, true},
         ExpandCase{"invalid {0}: {1:?}", "", "#2", "invalid {_0}: {_1:?}",
-                   ", _0 = _0.as_display(), _1 = _1", "0:Display 1:Debug", true, true},
+                   ", _0 = _0, _1 = _1", "0:Display 1:Debug", false, true},
         ExpandCase{"{0:x} {0:X}", "", "#1", "{_0:x} {_0:X}", ", _0 = _0", "0:LowerHex 0:UpperHex", false,
                    true},
-        // Each placeholder gets the argument its use needs, whatever their order: the Display
-        // through `as_display()`, other traits the value, `{:p}` the pointer the field holds.
-        ExpandCase{"{x} {x:?}", "", "x", "{x} {__x:?}", ", x = x.as_display(), __x = x", "0:Debug 0:Display",
-                   true, true},
-        ExpandCase{"{x:?} {x}", "", "x", "{x:?} {__x}", ", x = x, __x = x.as_display()", "0:Debug 0:Display",
-                   true, true},
-        ExpandCase{"{x:?} is {x} ({x:?}, {x})", "", "x", "{x:?} is {__x} ({x:?}, {__x})",
-                   ", x = x, __x = x.as_display()", "0:Debug 0:Display", true, true},
-        ExpandCase{"{0:p} {0}", "", "#1", "{_0:p} {___0}", ", _0 = *_0, ___0 = _0.as_display()",
-                   "0:Display 0:Pointer", true, true},
+        // Each placeholder gets the argument its use needs, whatever their order: the Display of
+        // a field that is no path and the other traits the value, `{:p}` the pointer the field
+        // holds. (PathFieldsShowThroughTheHelper has the Display of paths.)
+        ExpandCase{"{x} {x:?}", "", "x", "{x} {x:?}", ", x = x", "0:Debug 0:Display", false, true},
+        ExpandCase{"{x:?} {x}", "", "x", "{x:?} {x}", ", x = x", "0:Debug 0:Display", false, true},
+        ExpandCase{"{x:?} is {x} ({x:?}, {x})", "", "x", "{x:?} is {x} ({x:?}, {x})", ", x = x",
+                   "0:Debug 0:Display", false, true},
+        ExpandCase{"{0:p} {0}", "", "#1", "{_0:p} {___0}", ", _0 = *_0, ___0 = _0",
+                   "0:Display 0:Pointer", false, true},
         ExpandCase{"{0:x} {0:e} {0:?}", "", "#1", "{_0:x} {_0:e} {_0:?}", ", _0 = _0",
                    "0:Debug 0:LowerHex 0:LowerExp", false, true},
         // Names that print alike never share an argument, and no generated name is a user's.
         ExpandCase{"{r#type} {r_type}", "", "r#type r_type", "{r_type} {__r_type}",
-                   ", r_type = r#type.as_display(), __r_type = r_type.as_display()", "0:Display 1:Display", true,
+                   ", r_type = r#type, __r_type = r_type", "0:Display 1:Display", false,
                    true},
         ExpandCase{"{r_type} {r#type}", "", "r#type r_type", "{r_type} {__r_type}",
-                   ", r_type = r_type.as_display(), __r_type = r#type.as_display()", "0:Display 1:Display", true,
+                   ", r_type = r_type, __r_type = r#type", "0:Display 1:Display", false,
                    true},
         ExpandCase{"{r#type}", ", r_type = \"x\"", "r#type", "{__r_type}",
-                   ", r_type = \"x\", __r_type = r#type.as_display()", "0:Display", true, true},
-        ExpandCase{"{0} / {_0}", ", _0 = _1", "#2", "{___0} / {_0}", ", _0 = _1, ___0 = _0.as_display()",
-                   "0:Display", true, true},
+                   ", r_type = \"x\", __r_type = r#type", "0:Display", false, true},
+        ExpandCase{"{0} / {_0}", ", _0 = _1", "#2", "{___0} / {_0}", ", _0 = _1, ___0 = _0",
+                   "0:Display", false, true},
         ExpandCase{"{0} {_0} {___0}", ", _0 = 1, ___0 = 2", "#1", "{___0_} {_0} {___0}",
-                   ", _0 = 1, ___0 = 2, ___0_ = _0.as_display()", "0:Display", true, true},
-        ExpandCase{"{x:?} {x}", ", __x = 1", "x", "{x:?} {__x_}", ", __x = 1, x = x, __x_ = x.as_display()",
-                   "0:Debug 0:Display", true, true},
+                   ", _0 = 1, ___0 = 2, ___0_ = _0", "0:Display", false, true},
+        ExpandCase{"{x:?} {x}", ", __x = 1", "x", "{x:?} {x}", ", __x = 1, x = x", "0:Debug 0:Display",
+                   false, true},
         ExpandCase{"{r#foo} {r_foo}", "", "", "{r_foo} {__r_foo}", ", r_foo = r#foo, __r_foo = r_foo", "", false,
                    true},
         // An explicit argument is used as it is, but the field's bound is still recorded.
         ExpandCase{"{x}", ", x = y", "x y", "{x}", ", x = y", "0:Display", false, true},
         ExpandCase{"{x}", ", x = 5", "", "{x}", ", x = 5", "", false, true},
-        ExpandCase{"{r#type}", "", "r#type", "{r_type}", ", r_type = r#type.as_display()", "0:Display",
-                   true, true},
+        ExpandCase{"{r#type}", "", "r#type", "{r_type}", ", r_type = r#type", "0:Display",
+                   false, true},
         // `r#foo` matches only a field written `r#foo`.
         ExpandCase{"{r#foo}", "", "foo", "{r_foo}", ", r_foo = r#foo", "", false, true},
         ExpandCase{"{{x}} {}", ", x", "x", "{{x}} {}", ", x", "", false, true},
@@ -316,11 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"{5}", "", "#2", "{5}", "", "", false, true},
         ExpandCase{"{0}", ", a", "x", "{0}", ", a", "", false, true},
         ExpandCase{"{missing}", "", "name", "{missing}", ", missing = missing", "", false, true},
-        ExpandCase{"{0}", ", x,", "#1", "{_0}", ", x, _0 = _0.as_display()", "0:Display", true, true},
-        ExpandCase{"{0} {1}", ", x,", "#2", "{_0} {_1}", ", x, _0 = _0.as_display(), _1 = _1.as_display()",
-                   "0:Display 1:Display", true, true},
+        ExpandCase{"{0}", ", x,", "#1", "{_0}", ", x, _0 = _0", "0:Display", false, true},
+        ExpandCase{"{0} {1}", ", x,", "#2", "{_0} {_1}", ", x, _0 = _0, _1 = _1",
+                   "0:Display 1:Display", false, true},
         ExpandCase{"{12", "", "#2", "{12", "", "", false, true},
-        ExpandCase{"{00}", "", "#1", "{_0}", ", _0 = _0.as_display()", "0:Display", true, true},
+        ExpandCase{"{00}", "", "#1", "{_0}", ", _0 = _0", "0:Display", false, true},
         // A name that is no field does not look for its `}`.
         ExpandCase{"{x", "", "", "{x", ", x = x", "", false, true},
         ExpandCase{"{_0}", "", "#1", "{_0}", ", _0 = _0", "", false, true},
@@ -329,16 +328,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "{} {:?} { x} {\xf0\x9f\x98\x80} {\xc2\xb7}", ", a, b, c, d, e", "", false, true},
         // Identifiers are Unicode identifiers, as the compiler's: XID_Start (or `_`), then XID_Continue.
         ExpandCase{"caf\xc3\xa9={caf\xc3\xa9}", "", "caf\xc3\xa9", "caf\xc3\xa9={caf\xc3\xa9}",
-                   ", caf\xc3\xa9 = caf\xc3\xa9.as_display()", "0:Display", true, true},
+                   ", caf\xc3\xa9 = caf\xc3\xa9", "0:Display", false, true},
         ExpandCase{"{\xc3\xbc:?} {x\xc2\xb7y}", "", "\xc3\xbc x\xc2\xb7y", "{\xc3\xbc:?} {x\xc2\xb7y}",
-                   ", \xc3\xbc = \xc3\xbc, x\xc2\xb7y = x\xc2\xb7y.as_display()", "0:Debug 1:Display", true, true},
+                   ", \xc3\xbc = \xc3\xbc, x\xc2\xb7y = x\xc2\xb7y", "0:Debug 1:Display", false, true},
         ExpandCase{"{\xe5\x90\x8d\xe5\x89\x8d}", "", "x", "{\xe5\x90\x8d\xe5\x89\x8d}",
                    ", \xe5\x90\x8d\xe5\x89\x8d = \xe5\x90\x8d\xe5\x89\x8d", "", false, true},
         // Format specs and their traits.
         ExpandCase{"{x:#010x}", "", "x", "{x:#010x}", ", x = x", "0:LowerHex", false, true},
-        ExpandCase{"{x:>8}", "", "x", "{x:>8}", ", x = x.as_display()", "0:Display", true, true},
-        ExpandCase{"{x:.3}", "", "x", "{x:.3}", ", x = x.as_display()", "0:Display", true, true},
-        ExpandCase{"{x:*^+#08.3}", "", "x", "{x:*^+#08.3}", ", x = x.as_display()", "0:Display", true, true},
+        ExpandCase{"{x:>8}", "", "x", "{x:>8}", ", x = x", "0:Display", false, true},
+        ExpandCase{"{x:.3}", "", "x", "{x:.3}", ", x = x", "0:Display", false, true},
+        ExpandCase{"{x:*^+#08.3}", "", "x", "{x:*^+#08.3}", ", x = x", "0:Display", false, true},
         ExpandCase{"{0:e}", "", "#1", "{_0:e}", ", _0 = _0", "0:LowerExp", false, true},
         ExpandCase{"{a:o}{b:p}{c:b}{d:E}{e:#?}", "", "a b c d e", "{a:o}{b:p}{c:b}{d:E}{e:#?}",
                    ", a = a, b = *b, c = c, d = d, e = e", "0:Octal 1:Pointer 2:Binary 3:UpperExp 4:Debug",
@@ -388,32 +387,73 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"{r#super}", "", ""}, StopCase{"{r#crate}", "", ""},
                     StopCase{"{r#", "", ""}, StopCase{"{r#:?}", ", a", ""}));
 
+// Gives `field` the type whose tokens `ty` holds (all the rewrite looks at); `node` and `ty`
+// must outlive the field.
+void set_type(Field& field, const Fixture& ty, faultmark::syn::Type& node) {
+  node.kind = faultmark::syn::TypeKind::Path;
+  node.tokens = ty.tokens.range();
+  field.ty = &node;
+}
+
 // The new literal and every generated token carry the format string's span; the tokens that
 // were there keep theirs. A field's binding (`_0` after `=`) resolves at the call site, where the
-// generated pattern binds it; a name that is no field (`x`) resolves where it is written.
+// generated pattern binds it, and so does the path of the display helper; a name that is no field
+// (`x`) resolves where it is written.
 TEST(Expand, GeneratedTokensCarryTheFormatStringSpan) {
-  Message m = message("{0} {x:?}", ", y");
+  Message m = message("{0} {x:?} {1}", ", y");
   const tok::Span fmt_span = m.display.fmt.span;
   const faultmark::Vec<tok::Token> before = m.display.args.tokens;
-  faultmark::Vec<Field> fields = tuple_fields(1);
+  faultmark::Vec<Field> fields = tuple_fields(2);
+  const Fixture path = lex_fixture("PathBuf");
+  faultmark::syn::Type path_node;
+  set_type(fields[0], path, path_node);
   expand_shorthand(m.display, fields);
   EXPECT_EQ(m.display.fmt.span, fmt_span);
   EXPECT_EQ(m.display.fmt.kind, tok::Kind::Literal);
   EXPECT_EQ(m.display.fmt.origin(), tok::LitOrigin::String);
-  EXPECT_EQ(m.source.span(fmt_span), "1:1-1:17");
+  EXPECT_EQ(m.source.span(fmt_span), "1:1-1:21");
   const faultmark::Vec<tok::Token>& after = m.display.args.tokens;
-  ASSERT_EQ(text(m.display.args), text(lex_fixture(", y, _0 = _0.as_display(), x = x").tokens));
+  ASSERT_EQ(text(m.display.args),
+            text(lex_fixture(", y, _0 = faultmark::__private::display(_0).faultmark_display(), x = x, "
+                             "_1 = _1")
+                     .tokens));
   ASSERT_GT(after.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].span, before[i].span);
-  const std::size_t binding = before.size() + 3;  // `, _0 = _0`
-  ASSERT_TRUE(after[binding].is_ident("_0"));
   for (std::size_t i = before.size(); i < after.size(); ++i) {
-    const tok::Span expected = i == binding ? tok::resolved_at_call_site(fmt_span) : fmt_span;
-    EXPECT_EQ(after[i].span, expected) << "token " << i << " " << after[i].text;
-    if (after[i].is_open()) {
-      EXPECT_EQ(after[i].span_open, fmt_span);
+    const tok::Token& t = after[i];
+    // The names of the helper's path, its `::` and the bindings; not the method name after `.`.
+    const bool binding =
+        (t.is_ident("_0") || t.is_ident("_1")) && (after[i - 1].is_punct('=') || after[i - 1].is_open());
+    const bool resolved = binding || t.is_punct(':') || t.is_ident("faultmark") || t.is_ident("__private") ||
+                          t.is_ident("display");
+    const tok::Span expected = resolved ? tok::resolved_at_call_site(fmt_span) : fmt_span;
+    EXPECT_EQ(t.span, expected) << "token " << i << " " << t.text;
+    if (t.is_open()) {
+      EXPECT_EQ(t.span_open, fmt_span);
     }
   }
+}
+
+// Only a field whose type names `Path` or `PathBuf` goes through the display helper, and then its
+// Display needs an argument of its own beside the value that `{:?}` takes.
+TEST(Expand, PathFieldsShowThroughTheHelper) {
+  Message m = message("{p} {p:?} {q} {n}", "");
+  faultmark::Vec<Field> fields = named_fields("p q n");
+  const Fixture p_type = lex_fixture("std::path::PathBuf");
+  const Fixture q_type = lex_fixture("Cow<'a, Path>");
+  const Fixture n_type = lex_fixture("Pathname");
+  faultmark::syn::Type nodes[3];
+  set_type(fields[0], p_type, nodes[0]);
+  set_type(fields[1], q_type, nodes[1]);
+  set_type(fields[2], n_type, nodes[2]);
+  expand_shorthand(m.display, fields);
+  EXPECT_EQ(m.display.fmt_value, "{p} {__p:?} {q} {n}");
+  EXPECT_EQ(text(m.display.args),
+            text(lex_fixture(", p = faultmark::__private::display(p).faultmark_display(), __p = p, "
+                             "q = faultmark::__private::display(q).faultmark_display(), n = n")
+                     .tokens));
+  EXPECT_EQ(bounds(m.display.implied_bounds), "0:Debug 0:Display 1:Display 2:Display");
+  EXPECT_TRUE(m.display.has_bonus_display);
 }
 
 TEST(Expand, RawLocalIsARawIdentifier) {
@@ -455,9 +495,9 @@ TEST(Expand, ManyPlaceholdersAndFields) {
     Message m = message(fmt, "");
     expand_shorthand(m.display, tuple_fields(n));
     EXPECT_EQ(m.display.fmt_value.substr(0, 8), "{_0}{_1}");
-    EXPECT_TRUE(m.display.has_bonus_display);
-    // `, _N = _N .as_display ()`: 8 tokens per placeholder.
-    EXPECT_EQ(m.display.args.size(), 8 * n);
+    EXPECT_FALSE(m.display.has_bonus_display);
+    // `, _N = _N`: 4 tokens per placeholder.
+    EXPECT_EQ(m.display.args.size(), 4 * n);
   }
   {
     std::string fmt;
@@ -482,7 +522,7 @@ TEST(Expand, ManyPlaceholdersAndFields) {
     }
     Message m = message("{a7} {b}", args);
     expand_shorthand(m.display, named_fields("b"));
-    EXPECT_EQ(m.display.args.size(), 4 * n + 8);
+    EXPECT_EQ(m.display.args.size(), 4 * n + 4);
   }
 }
 

@@ -366,19 +366,20 @@ TEST(HugeInput, EnumOf100000VariantsExpands) {
 TEST(HugeInput, StructOf100000FieldsExpands) {
   const Derived d = derive_source(huge::struct_fields(100000));
   ASSERT_TRUE(d.expanded()) << d.error();
-  EXPECT_NE(d.text.find("\"{f0} {f99999}\" , f0 = f0 . as_display ( ) , f99999 = f99999 . as_display ( )"),
+  EXPECT_NE(d.text.find("\"{f0} {f99999}\" , f0 = f0 , f99999 = f99999 )"), std::string::npos);
+  EXPECT_NE(d.text.find("faultmark :: __private :: source ( & self . f99999 ) . faultmark_source ( )"),
             std::string::npos);
-  EXPECT_NE(d.text.find("self . f99999 . as_dyn_error ( )"), std::string::npos);
 }
 
 TEST(HugeInput, MessageOf100000PlaceholdersExpands) {
   const Derived d = derive_source(huge::message_placeholders(100000));
   ASSERT_TRUE(d.expanded()) << d.error();
-  // Each of the ten fields becomes one named argument per use (its Display, its value), however
-  // often it is named.
-  EXPECT_EQ(count(d.text, "as_display ( )"), 10u);
-  EXPECT_EQ(count(d.text, "__f3 = f3 ,"), 1u);
-  EXPECT_EQ(count(d.text, "{__f3:#?}"), 1000u);
+  // Each of the ten fields becomes one named argument, however often and with whatever trait it is
+  // named: none of them is a path, so its Display is its value too.
+  EXPECT_EQ(count(d.text, "faultmark_display"), 0u);
+  EXPECT_EQ(count(d.text, "__f3"), 0u);
+  EXPECT_EQ(count(d.text, "f3 = f3 ,"), 1u);
+  EXPECT_EQ(count(d.text, "{f3:#?}"), 1000u);
 }
 
 // A placeholder's trait comes from the character before the next `}`, however far away it is:
@@ -392,7 +393,7 @@ TEST(HugeInput, PlaceholdersReadTheNextClosingBraceWhereverItIs) {
                         "B : :: core :: fmt :: Display {"),
             std::string::npos)
       << d.text;
-  EXPECT_NE(d.text.find("\"{a:{b}{a:?}\" , a = a , b = b . as_display ( )"), std::string::npos) << d.text;
+  EXPECT_NE(d.text.find("\"{a:{b}{a:?}\" , a = a , b = b )"), std::string::npos) << d.text;
 
   const Derived unclosed = derive_source("#[error(\"" + huge::repeat("{f0", 100000) + "}\")] struct S<T> { f0: T }");
   ASSERT_TRUE(unclosed.expanded()) << unclosed.error();

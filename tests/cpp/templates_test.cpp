@@ -70,6 +70,7 @@ std::vector<Defined> core_templates() {
 const char* const corpus[] = {
     // Structs: messages, fields in the message, the argument shorthand, packed, generics.
     "#[error(\"unit\")] struct Unit;",
+    "#[error(\"old\")] struct Old { #[deprecated] code: u8 }",
     "#[error(\"{path} {0:?}\", .len)] struct Named { path: PathBuf, len: usize }",
     "#[error(\"{0}\")] struct Tuple(String);",
     "#[repr(packed)] #[error(\"{code}\")] struct Packed { code: u32 }",

@@ -2,8 +2,7 @@
 // or, for a transparent variant, the display of its single field.
 //
 // All arms (and so all bound insertions) are built before the where clause is made, so the
-// predicates follow variant order and, within a variant, field order. The `AsDisplay` import
-// is decided once for the whole `fmt`, since it stands above the `match` and serves every arm.
+// predicates follow variant order and, within a variant, field order.
 #include "../quote/quote.hpp"
 #include "helpers.hpp"
 
@@ -23,12 +22,19 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
     variant.attrs.display->to_tokens(display);
     insert_display_bounds(bounds, variant.attrs.display->implied_bounds, variant.fields, bt);
   } else {
-    // The arm binds the single field to its own name, or to `_0` with the tuple index's span.
+    // The arm binds the single field to its own name, or to `_0`. A field without `Display` is
+    // reported at its type, the call at `transparent`.
     const Field& field = only_field(variant.fields);
+    const Member& member = field.member;
     tok::TokenStream binding;
-    push_field_binding(field.member, binding);
-    transparent_display.emit(display, tok::call_site,
-                             {{"only_field", binding}, {"formatter", formatter_local()}});
+    if (member.named) {
+      binding.push_binding(member.ident.text, type_span(field), member.ident.is_raw());
+    } else {
+      binding.push_binding(tuple_binding(member.index), type_span(field));
+    }
+    const tok::Span at = variant.attrs.transparent ? variant.attrs.transparent->span : tok::call_site;
+    transparent_display.place(display, at,
+                              {{"only_field", binding}, {"formatter", formatter_local()}});
     insert_display_bound(bounds, field, Trait::Display, bt);
   }
   const tok::TokenStream pat = fields_pat(variant.fields);
@@ -42,13 +48,10 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
 void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bt,
                        tok::TokenStream& out) {
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
         fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            $use_as_display
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
             match $void_deref self {
                 $arms
             }
@@ -58,11 +61,6 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
   static const quote::Template deref(R"( * )");
 
   InferredBounds display_bounds;
-  bool has_bonus_display = false;
-  for (const Variant& variant : input.variants) {
-    if (variant.attrs.display && variant.attrs.display->has_bonus_display) has_bonus_display = true;
-  }
-  const tok::TokenStream import = use_as_display(has_bonus_display);
   tok::TokenStream void_deref;
   if (input.variants.empty()) deref.emit(void_deref, tok::call_site);
 
@@ -70,12 +68,12 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
   for (const Variant& variant : input.variants) display_arm(variant, header, display_bounds, bt, arms);
 
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
-  impl.emit(out, tok::call_site, {{"impl_generics", header.split.impl_generics},
+  impl.emit(out, tok::call_site, {{"allow", header.allow},
+                                  {"impl_generics", header.split.impl_generics},
                                   {"ty", header.ty},
                                   {"ty_generics", header.split.ty_generics},
                                   {"display_where_clause", where_clause},
                                   {"formatter", formatter_local()},
-                                  {"use_as_display", import},
                                   {"void_deref", void_deref},
                                   {"arms", arms}});
 }

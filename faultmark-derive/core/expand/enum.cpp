@@ -28,23 +28,23 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
   static const quote::Template transparent_arm(R"(
     $cfg $ty::$variant {$member: transparent} => $transparent_source,
   )");
-  static const quote::Template transparent_source(R"(
-    faultmark::__private::Error::source(transparent.as_dyn_error())
-  )");
+  static const quote::Template transparent_source(R"( faultmark::__private::Error::source($object) )");
   static const quote::Template source_arm(R"(
-    $cfg $ty::$variant {$source: source, ..} => ::core::option::Option::Some(source $asref $as_dyn_error),
+    $cfg $ty::$variant {$source: source, ..} => ::core::option::Option::Some($object),
   )");
-  static const quote::Template as_dyn_error(R"( .as_dyn_error() )");
   static const quote::Template no_source_arm(R"(
     $cfg $ty::$variant {..} => ::core::option::Option::None,
   )");
 
+  tok::TokenStream binding;
   if (variant.attrs.transparent) {
     const Field& field = only_field(variant.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::TokenStream member = member_tokens(field.member);
+    binding.push_ident("transparent", tok::call_site);
     tok::TokenStream call;
-    transparent_source.place(call, variant.attrs.transparent->span);
+    transparent_source.place(call, variant.attrs.transparent->span,
+                             {{"object", source_object(binding, type_span(field))}});
     append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
                                                         {"ty", ty},
                                                         {"variant", variant.ident},
@@ -55,14 +55,14 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
       bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
     }
     const tok::TokenStream member = member_tokens(source->member);
-    const tok::TokenStream asref_part = source_as_ref(*source);
-    const tok::TokenStream dyn = as_dyn_error.make(source_span(*source));
-    append_form(arms, source_arm, tok::call_site, {{"cfg", variant.cfgs},
-                                                   {"ty", ty},
-                                                   {"variant", variant.ident},
-                                                   {"source", member},
-                                                   {"asref", asref_part},
-                                                   {"as_dyn_error", dyn}});
+    binding.push_ident("source", tok::call_site);
+    binding.append(source_as_ref(*source));
+    append_form(arms, source_arm, tok::call_site,
+                {{"cfg", variant.cfgs},
+                 {"ty", ty},
+                 {"variant", variant.ident},
+                 {"source", member},
+                 {"object", source_object(binding, source_type_span(*source))}});
   } else {
     append_form(arms, no_source_arm, tok::call_site,
                 {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
@@ -72,8 +72,6 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
 tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt) {
   static const quote::Template method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-        use faultmark::__private::AsDynError as _;
-        #[allow(deprecated)]
         match self {
             $arms
         }
@@ -266,7 +264,8 @@ tok::TokenStream backtrace_check(const Enum& input, const ImplHeader& header) {
 
 tok::TokenStream impl_enum(const Enum& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
-  const ImplHeader header{input.ident, split, *input.generics};
+  const tok::TokenStream allow = lint_allows(input.deprecated);
+  const ImplHeader header{input.ident, split, *input.generics, allow};
   const BoundTokens bt(*input.generics);
   InferredBounds error_bounds;
 

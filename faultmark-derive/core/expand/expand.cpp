@@ -48,13 +48,11 @@ Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options
 tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {
   static const quote::Template placeholders(R"(
     $compile_errors
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl $impl_generics faultmark::__private::Error for $ident $ty_generics
     where
         $own_predicates for<'workaround> $ident $ty_generics: ::core::fmt::Debug,
     {}
-    #[allow(unused_qualifications)]
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ident $ty_generics $where_clause {
         fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {

@@ -13,29 +13,41 @@ namespace {
 
 // The impl for one from field; `path` names what the initialiser builds (`Type` or
 // `Type::Variant`), `cfgs` are the variant's `#[cfg]` attributes (empty for a struct).
+//
+// The item's first and last tokens, `impl` and the closing brace, are shown at the from field's
+// type (and resolved at the call site, as the rest): the compiler places an error about the impl
+// as a whole there, so that two from fields of one type written in two ways (`io::Error` and
+// `std::io::Error`, an alias), which only the compiler can tell are one, conflict at the second
+// field, as a second hand-written impl would, and not both at the derive.
 void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream& path,
                const tok::TokenStream& cfgs, const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template impl(R"(
     $cfg
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
-    impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause {
-        #[allow(deprecated)]
-        fn from(source: $from) -> Self {
-            $path $body
-        }
+    $impl $impl_generics ::core::convert::From<$from> for $ty $ty_generics $where_clause $body
+  )");
+  static const quote::Template keyword(R"( impl )");
+  static const quote::Template braces(R"( { $items } )");
+  static const quote::Template from_fn(R"(
+    fn from(source: $from) -> Self {
+        $path $init
     }
   )");
-  const tok::TokenStream body = from_initializer(from, backtrace);
+  const tok::Span at = tok::resolved_at_call_site(type_span(from));
+  const tok::Range from_ty = unoptional_type(*from.ty);
+  const tok::TokenStream init = from_initializer(from, backtrace);
+  const tok::TokenStream items =
+      from_fn.make(tok::call_site, {{"from", from_ty}, {"path", path}, {"init", init}});
   append_form(out, impl, tok::call_site, {{"cfg", cfgs},
+                                          {"allow", header.allow},
+                                          {"impl", keyword.make(at)},
                                           {"impl_generics", header.split.impl_generics},
-                                          {"from", unoptional_type(*from.ty)},
+                                          {"from", from_ty},
                                           {"ty", header.ty},
                                           {"ty_generics", header.split.ty_generics},
                                           {"where_clause", header.split.where_clause},
-                                          {"path", path},
-                                          {"body", body}});
+                                          {"body", braces.make(at, {{"items", items}})}});
 }
 
 }  // namespace

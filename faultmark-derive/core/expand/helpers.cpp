@@ -1,4 +1,4 @@
-// Generation helpers: field patterns, the AsDisplay import, From initialisers and option types.
+// Generation helpers: field patterns, the source object, From initialisers and option types.
 //
 // These are the small forms that both generators interpolate. They are templates like the rest
 // of the generated code; the only hand-built tokens are those whose text depends on the input
@@ -30,6 +30,27 @@ tok::TokenStream source_as_ref(const Field& source) {
   static const quote::Template as_ref(R"( .as_ref()? )");
   if (!type_is_option(*source.ty)) return {};
   return as_ref.make(member_span(source.member));
+}
+
+tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span) {
+  static const quote::Template object(R"( faultmark::__private::source($reference).faultmark_source() )");
+  tok::TokenStream out;
+  object.place(out, span, {{"reference", reference}});
+  return out;
+}
+
+tok::Span type_span(const Field& field) {
+  const syn::Type* inner = type_parameter_of_option(*field.ty);
+  const syn::Type& ty = inner != nullptr ? *inner : *field.ty;
+  if (ty.kind == syn::TypeKind::Path && !ty.path.segments.empty() && ty.path.segments.back().ident != nullptr) {
+    return ty.path.segments.back().ident->span;
+  }
+  return ty.tokens.first_span();
+}
+
+tok::Span source_type_span(const Field& source) {
+  const bool by_name = source.attrs.source == nullptr && source.attrs.from == nullptr;
+  return by_name ? member_span(source.member) : type_span(source);
 }
 
 void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
@@ -147,7 +168,6 @@ tok::TokenStream formatter_local() {
 
 tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display) {
   static const quote::Template binding(R"(
-    #[allow(unused_variables)]
     let $binding = &{ self.$member };
   )");
   // The arguments hold every name the message uses: the user's own and those the placeholders
@@ -176,10 +196,10 @@ tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& displa
   return out;
 }
 
-tok::TokenStream use_as_display(bool needs_as_display) {
-  static const quote::Template import(R"( use faultmark::__private::AsDisplay as _; )");
-  if (!needs_as_display) return {};
-  return import.make(tok::call_site);
+tok::TokenStream lint_allows(bool deprecated) {
+  static const quote::Template allow(R"( #[allow(deprecated)] )");
+  if (!deprecated) return {};
+  return allow.make(tok::call_site);
 }
 
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
@@ -233,8 +253,7 @@ BoundTokens::BoundTokens(const syn::Generics& generics) {
 tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
                             const ErrorImplParts& parts) {
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics faultmark::__private::Error for $ty $ty_generics $error_where_clause {
         $source_method
@@ -248,7 +267,8 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
     bounds.insert(bt.self_ty.range(), bt.traits[static_cast<int>(Trait::Display)].range());
   }
   const tok::TokenStream where_clause = bounds.augment_where_clause(header.generics);
-  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+  return impl.make(tok::call_site, {{"allow", header.allow},
+                                    {"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
                                     {"ty_generics", header.split.ty_generics},
                                     {"error_where_clause", where_clause},

@@ -35,16 +35,28 @@ tok::TokenStream formatter_local();
 // message naming only `Copy` fields, or none, compiles. Fields it does not name are not bound.
 tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display);
 
-// `use faultmark::__private::AsDisplay as _;` when needed, else nothing at all.
-tok::TokenStream use_as_display(bool needs_as_display);
-
 // The braced initialiser list of the struct literal a generated `from(source)` builds: the from
 // field from `source`, and a distinct backtrace field (when given) from a captured backtrace.
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
 
-// `.as_ref()?` at the source's member when its type is an `Option`, else nothing: what makes
-// an optional source the error `as_dyn_error` is called on (and returns early on `None`).
+// `.as_ref()?` at the source's member when its type is an `Option`, else nothing: what makes a
+// binding to an optional source (`&Option<E>`, whose inherent `as_ref` no trait method can
+// displace) a reference to the error, returning early on `None`.
 tok::TokenStream source_as_ref(const Field& source);
+
+// `faultmark::__private::source($reference).faultmark_source()`: the field that `reference`
+// borrows as something that coerces to `&(dyn std::error::Error + 'static)` (its object, for a
+// pointer such as `Box<dyn Error>`), or the field itself, for the compiler to reject in the
+// coercion that follows with its own message. Shown at `span`, resolved at the call site.
+tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span);
+
+// Where an error about the type of a field points: the identifier of its type's last path
+// segment (`PathBuf` in `std::path::PathBuf`, the `E` of `Option<E>` since the option is looked
+// through), else the type's first token.
+tok::Span type_span(const Field& field);
+// Where an error about a source field's type points: its name when only its name `source` made
+// it the source, so that the user sees why it must be an error; else its type (`type_span`).
+tok::Span source_type_span(const Field& source);
 
 // Offers a backtrace field through `request`; `backtrace` is a reference to the field (the arm's
 // binding, `&self.field`). A field marked #[backtrace] is offered as it is, unwrapped first when
@@ -109,7 +121,16 @@ struct ImplHeader {
   const tok::Token& ty;            // the type's identifier
   const syn::SplitGenerics& split;
   const syn::Generics& generics;   // for augment_where_clause
+  const tok::TokenStream& allow;   // the lint attributes of every impl (`lint_allows`)
 };
+
+// The attributes before every generated impl of a type: `#[allow(deprecated)]` when the type
+// names something deprecated (`Struct::deprecated`), and nothing else, since an allow of a lint
+// the user's crate forbids is itself an error. Generated code trips no other lint: its own paths
+// and bindings carry the derive's call site as their context, where the compiler lints neither a
+// needless qualification nor an unused binding (as a macro's output, from 1.63 on at least);
+// only the user's tokens it repeats (the type, its variants and fields) are linted as theirs.
+tok::TokenStream lint_allows(bool deprecated);
 
 // What the `Error` impl holds, and the impls that follow it.
 struct ErrorImplParts {

@@ -13,6 +13,7 @@
 //
 // The steps run in a fixed order because the order of the `insert` calls is the order of the
 // inferred predicates in the output.
+#include "../base/move.hpp"
 #include "../model/member_span.hpp"
 #include "../quote/quote.hpp"
 #include "../valid/prop.hpp"
@@ -119,36 +120,43 @@ tok::TokenStream backtrace_check(const Struct& input, const ImplHeader& header) 
 }
 
 // The body of `source()`, recording the bound the returned field needs. Empty when the struct
-// has no source.
+// has no source. The field goes through the runtime's `source`, and the error for a type that is
+// no error points at the field; the borrow of the field points where it did before, at the
+// attribute (or the `transparent` keyword) that made it the source.
 tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const BoundTokens& bt) {
-  static const quote::Template transparent_source(R"(
-    faultmark::__private::Error::source(self.$member.as_dyn_error())
-  )");
-  static const quote::Template dyn_error(R"( self.$source $asref.as_dyn_error() )");
-  static const quote::Template some(R"( ::core::option::Option::Some($dyn_error) )");
+  static const quote::Template transparent_source(R"( faultmark::__private::Error::source($object) )");
+  static const quote::Template field_ref(R"( &self.$member )");
+  // An optional source by the path of `Option::as_ref`: a trait method of the user's named
+  // `as_ref` that takes `self` would be found before the inherent one on `self.field`.
+  static const quote::Template optional_ref(R"( ::core::option::Option::as_ref($field_ref)? )");
+  static const quote::Template some(R"( ::core::option::Option::Some($object) )");
 
   if (input.attrs.transparent) {
     const Field& field = only_field(input.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
-    const tok::TokenStream member = member_tokens(field.member);
+    const tok::Span span = input.attrs.transparent->span;
+    tok::TokenStream reference;
+    field_ref.place(reference, span, {{"member", member_tokens(field.member)}});
     tok::TokenStream body;
-    transparent_source.place(body, input.attrs.transparent->span, {{"member", member}});
+    transparent_source.place(body, span, {{"object", source_object(reference, type_span(field))}});
     return body;
   }
   const Field* source = source_field(input);
   if (source == nullptr) return {};
   if (source->contains_generic) bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
-  const tok::TokenStream asref_part = source_as_ref(*source);
-  const tok::TokenStream member = member_tokens(source->member);
-  tok::TokenStream dyn;
-  dyn_error.place(dyn, source_span(*source), {{"source", member}, {"asref", asref_part}});
-  return some.make(tok::call_site, {{"dyn_error", dyn}});
+  tok::TokenStream reference;
+  field_ref.place(reference, source_span(*source), {{"member", member_tokens(source->member)}});
+  if (type_is_option(*source->ty)) {
+    tok::TokenStream optional;
+    optional_ref.place(optional, member_span(source->member), {{"field_ref", reference}});
+    reference = move(optional);
+  }
+  return some.make(tok::call_site, {{"object", source_object(reference, source_type_span(*source))}});
 }
 
 tok::TokenStream source_method(const tok::TokenStream& body) {
   static const quote::Template method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-        use faultmark::__private::AsDynError as _;
         $source_body
     }
   )");
@@ -157,26 +165,23 @@ tok::TokenStream source_method(const tok::TokenStream& body) {
 }
 
 tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, const BoundTokens& bt) {
+  // A field without `Display` is reported at its type, the call at `transparent`.
   static const quote::Template transparent_body(R"(
-    ::core::fmt::Display::fmt(&self.$only_field, $formatter)
+    ::core::fmt::Display::fmt($field_ref, $formatter)
   )");
+  static const quote::Template field_ref(R"( &self.$only_field )");
   static const quote::Template message_body(R"(
-    $use_as_display
-    #[allow(unused_variables, deprecated)]
     let Self $pat = self;
     $display
   )");
   static const quote::Template packed_body(R"(
-    $use_as_display
     $bindings
     $display
   )");
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics ::core::fmt::Display for $ty $ty_generics $display_where_clause {
-        #[allow(clippy::used_underscore_binding)]
         fn fmt(&self, $formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             $display_body
         }
@@ -188,30 +193,29 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
   if (input.attrs.transparent) {
     const Field& field = only_field(input.fields);
     insert_display_bound(display_bounds, field, Trait::Display, bt);
-    const tok::TokenStream member = member_tokens(field.member);
-    transparent_body.emit(body, tok::call_site,
-                          {{"only_field", member}, {"formatter", formatter_local()}});
+    tok::TokenStream reference;
+    field_ref.place(reference, type_span(field), {{"only_field", member_tokens(field.member)}});
+    transparent_body.place(body, input.attrs.transparent->span,
+                           {{"field_ref", reference}, {"formatter", formatter_local()}});
   } else if (input.attrs.display) {
     const Display& display = *input.attrs.display;
     insert_display_bounds(display_bounds, display.implied_bounds, input.fields, bt);
-    const tok::TokenStream import = use_as_display(display.has_bonus_display);
     tok::TokenStream message;
     display.to_tokens(message);
     if (input.packed) {
       const tok::TokenStream bindings = packed_bindings(input.fields, display);
-      packed_body.emit(body, tok::call_site,
-                       {{"use_as_display", import}, {"bindings", bindings}, {"display", message}});
+      packed_body.emit(body, tok::call_site, {{"bindings", bindings}, {"display", message}});
     } else {
       const tok::TokenStream pat = fields_pat(input.fields);
-      message_body.emit(body, tok::call_site,
-                        {{"use_as_display", import}, {"pat", pat}, {"display", message}});
+      message_body.emit(body, tok::call_site, {{"pat", pat}, {"display", message}});
     }
   } else {
     return {};
   }
 
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
-  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+  return impl.make(tok::call_site, {{"allow", header.allow},
+                                    {"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
                                     {"ty_generics", header.split.ty_generics},
                                     {"display_where_clause", where_clause},
@@ -223,7 +227,8 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
 
 tok::TokenStream impl_struct(const Struct& input, const Options& options) {
   const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
-  const ImplHeader header{input.ident, split, *input.generics};
+  const tok::TokenStream allow = lint_allows(input.deprecated);
+  const ImplHeader header{input.ident, split, *input.generics, allow};
   const BoundTokens bt(*input.generics);
   InferredBounds error_bounds;
 

@@ -19,6 +19,7 @@
 #include "../base/ascii.hpp"
 #include "../base/move.hpp"
 #include "../base/xid.hpp"
+#include "../quote/quote.hpp"
 #include "../syntax/expr.hpp"
 #include "scan_expr.hpp"
 
@@ -244,16 +245,30 @@ class MemberIndex {
   Vec<std::size_t> positions_;  // by key position
 };
 
-// What a placeholder asks of the value it names, and so which argument it needs: its Display,
-// through `as_display()` so that paths display too, whatever width, fill or precision the spec
-// carries; the pointer a pointer-like field holds (the binding is a reference to the field, so
-// `{:p}` is given the field itself, as `self.0` would be); or the value, for every other trait.
+// What a placeholder asks of the value it names, and so which argument it needs: the Display of
+// a field whose type may be a path, through the runtime's `display` helper, so that paths display
+// too, whatever width, fill or precision the spec carries; the pointer a pointer-like field holds
+// (the binding is a reference to the field, so `{:p}` is given the field itself, as `self.0`
+// would be); or the value, for every other trait and for the Display of any other field.
 enum class Use : unsigned char { Display, Pointer, Value };
 constexpr std::size_t use_count = 3;
 
 Use use_of(Trait t) {
   if (t == Trait::Display) return Use::Display;
   return t == Trait::Pointer ? Use::Pointer : Use::Value;
+}
+
+// Whether a field's type may need the display helper: it names `Path` or `PathBuf` anywhere
+// (`&Path`, `Box<Path>`, `Cow<'a, Path>`, `std::path::PathBuf`). Only those fields get it, since
+// every other type shows with `{}` exactly when it has `Display`; a field that fits neither is
+// then reported by the formatting macro with the compiler's own message, as it would be in a
+// hand-written impl. A path type behind an alias the derive cannot see needs `.display()`.
+bool may_be_path(const Field& field) {
+  if (field.ty == nullptr) return false;
+  for (const tok::Token* t = field.ty->tokens.begin; t != field.ty->tokens.end; ++t) {
+    if (t->is_ident() && (t->text == "Path" || t->text == "PathBuf")) return true;
+  }
+  return false;
 }
 
 // One placeholder that refers to a member (or to a name that may be a local).
@@ -316,8 +331,8 @@ class ArgumentNames {
 class Expansion {
  public:
   Expansion(const Display& display, const Vec<Field>& fields)
-      : member_index_(fields), named_args_(user_arguments(display)), names_(fields.size(), named_args_),
-        span_(display.fmt.span), args_(display.args) {
+      : fields_(fields), member_index_(fields), named_args_(user_arguments(display)),
+        names_(fields.size(), named_args_), span_(display.fmt.span), args_(display.args) {
     has_trailing_comma_ = !args_.empty() && args_.tokens.back().is_punct(',');
   }
 
@@ -344,7 +359,16 @@ class Expansion {
 
   Step read_member(StrView& read, Placeholder& p);
   void append_argument(const Str& name, const Placeholder& p, Use use);
+  // `may_be_path` of a field, asked once per field however often the message names it.
+  bool is_path_field(std::size_t field) {
+    if (path_fields_.empty()) path_fields_.resize(fields_.size(), 0);
+    unsigned char& known = path_fields_[field];
+    if (known == 0) known = may_be_path(fields_[field]) ? 2 : 1;
+    return known == 2;
+  }
 
+  const Vec<Field>& fields_;
+  Vec<unsigned char> path_fields_;  // per field: 0 not asked yet, 1 no path, 2 may be a path
   MemberIndex member_index_;
   FmtArguments named_args_;
   ArgumentNames names_;
@@ -392,21 +416,26 @@ Expansion::Step Expansion::read_member(StrView& read, Placeholder& p) {
 }
 
 void Expansion::append_argument(const Str& name, const Placeholder& p, Use use) {
+  // The helper is called by its path, resolved at the call site like the binding; the error for
+  // a field it cannot show points at the format string, where the user asked for `{}`.
+  static const quote::Template path_display(R"(
+    faultmark::__private::display($binding).faultmark_display()
+  )");
   if (!has_trailing_comma_) args_.push_punct(',', tok::Spacing::Alone, span_);
   args_.push_ident(name, span_);
   args_.push_punct('=', tok::Spacing::Alone, span_);
   if (use == Use::Pointer) args_.push_punct('*', tok::Spacing::Alone, span_);
   // A field's binding resolves where the generated pattern binds it; any other name where the
   // user wrote it.
-  if (p.field != npos) {
-    args_.push_binding(p.local, span_, p.raw);
-  } else {
+  if (p.field == npos) {
     args_.push_ident(p.local, span_, p.raw);
-  }
-  if (use == Use::Display) {
-    args_.push_punct('.', tok::Spacing::Alone, span_);
-    args_.push_ident("as_display", span_);
-    args_.close(args_.open(tok::Delimiter::Parenthesis, span_));
+  } else if (use == Use::Display) {
+    tok::TokenStream binding;
+    binding.push_binding(p.local, span_, p.raw);
+    path_display.place(args_, span_, {{"binding", binding}});
+    has_bonus_display_ = true;
+  } else {
+    args_.push_binding(p.local, span_, p.raw);
   }
   has_trailing_comma_ = false;
 }
@@ -444,6 +473,8 @@ bool Expansion::run(StrView read, bool& saw_brace) {
       const Trait trait = close == 0 ? Trait::Display : trait_of_spec(read[close - 1]);
       implied_bounds_.insert(p.field, trait);
       use = use_of(trait);
+      // Without the helper a Display is the value, and shares its argument.
+      if (use == Use::Display && !is_path_field(p.field)) use = Use::Value;
     }
     if (p.user_argument) {
       out_.append(p.local);
@@ -454,7 +485,6 @@ bool Expansion::run(StrView read, bool& saw_brace) {
     const Str name = names_.name(p.field, key, use, p.preferred, added);
     out_.append(name);
     if (!added) continue;
-    if (use == Use::Display) has_bonus_display_ = true;
     append_argument(name, p, use);
   }
   out_.append(read);

@@ -68,6 +68,23 @@ Status read_variant(const syn::Variant& node, const ParamsInScope& scope, tok::S
   return ok();
 }
 
+// Whether one of the attributes names `deprecated` anywhere in its tokens.
+bool names_deprecated(const Vec<syn::Attribute>& attrs) {
+  for (const syn::Attribute& attr : attrs) {
+    for (const tok::Token* t = attr.tokens.begin; t != attr.tokens.end; ++t) {
+      if (t->is_ident("deprecated")) return true;
+    }
+  }
+  return false;
+}
+
+bool names_deprecated(const syn::Fields& fields) {
+  for (const syn::Field& field : fields.fields) {
+    if (names_deprecated(field.attrs)) return true;
+  }
+  return false;
+}
+
 // `#[repr(packed)]`, `#[repr(C, packed(2))]`, ...
 bool is_packed(const Vec<syn::Attribute>& attrs) {
   for (const syn::Attribute& attr : attrs) {
@@ -145,6 +162,7 @@ Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, Str
   out.ident = *node.ident;
   out.generics = &node.generics;
   out.packed = is_packed(node.attrs);
+  out.deprecated = names_deprecated(node.attrs) || names_deprecated(node.fields);
   return ok();
 }
 
@@ -158,7 +176,9 @@ Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Enum&
     if (!status) return status;
     status = inherit(variant, out.attrs, *node.ident);
     if (!status) return status;
+    if (names_deprecated(v.attrs) || names_deprecated(v.fields)) out.deprecated = true;
   }
+  if (names_deprecated(node.attrs)) out.deprecated = true;
   out.ident = *node.ident;
   out.generics = &node.generics;
   return ok();

@@ -56,6 +56,8 @@ struct Struct {
   Vec<Field> fields;
   // `#[repr(packed)]` in any form: its fields may be unaligned, so no reference to one may be taken.
   bool packed = false;
+  // An attribute of the struct or of a field names `deprecated` (see `Enum::deprecated`).
+  bool deprecated = false;
   MoveOnly not_copyable;  // points into the syntax tree
 };
 
@@ -64,6 +66,11 @@ struct Enum {
   tok::Token ident;
   const syn::Generics* generics = nullptr;
   Vec<Variant> variants;
+  // An attribute of the enum, of a variant or of a field names `deprecated`: `#[deprecated]`,
+  // which makes the generated code's uses of the item warn, or a lint attribute such as
+  // `#[allow(deprecated)]`, which the user wrote for something deprecated the item names. Only
+  // then do the generated impls allow the lint, so that a crate forbidding it builds.
+  bool deprecated = false;
   MoveOnly not_copyable;  // points into the syntax tree
 };
 

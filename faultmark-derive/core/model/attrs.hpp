@@ -64,7 +64,7 @@ struct Display {
   tok::Range function;          // the function's path as written; empty for a format string
   Vec<Shorthand> shorthands;    // in the order they stand in `args`
   bool requires_fmt_machinery = false;
-  bool has_bonus_display = false;
+  bool has_bonus_display = false;  // a placeholder's Display goes through the path helper
   ImpliedBounds implied_bounds;  // empty for a function: it states what it needs itself
 
   bool is_function() const { return !function.empty(); }

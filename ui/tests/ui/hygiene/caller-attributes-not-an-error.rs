@@ -1,7 +1,7 @@
 use faultmark::Error;
 
-// The macro adds the derive; the caller writes the attributes. A field that is no error is
-// reported at the caller's own attribute, as without the macro.
+// The macro adds the derive; the caller writes the attributes and the fields. A field that is no
+// error is reported at the caller's own field, as without the macro.
 macro_rules! error_type {
     ($($item:tt)*) => {
         #[derive(Error, Debug)]
