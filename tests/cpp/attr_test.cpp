@@ -292,19 +292,19 @@ TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
   const fm::Display& d = *attrs->display;
   tok::TokenStream out;
   d.to_tokens(out);
-  ASSERT_EQ(text(out), rust_text("{ #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]"
+  ASSERT_EQ(text(out), rust_text("{ #[allow(clippy::shadow_same, clippy::shadow_unrelated)]"
                                  " let x = x; ::core::write!(__formatter, \"m {}\", x) }"));
-  // `{`, the attribute's 17 tokens, `let x = x;`, then the call: `::core::write!(__formatter,`
+  // `{`, the attribute's 15 tokens, `let x = x;`, then the call: `::core::write!(__formatter,`
   // is 10 tokens, then the literal, then `, x`, then `)`; then `}`.
-  ASSERT_EQ(out.size(), 38u);
-  constexpr std::size_t call = 23;
+  ASSERT_EQ(out.size(), 36u);
+  constexpr std::size_t call = 21;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const tok::Token& t = out.tokens[i];
     std::string where = p.range(t.kind == tok::Kind::Open ? t.span_open : t.span);
-    if (i == 19 || i == call + 12) {
+    if (i == 17 || i == call + 12) {
       // `x` is the user's token, shown and resolved where written; the block binds it.
       EXPECT_EQ(where, "1:18-1:19") << i;
-    } else if (i == 21) {
+    } else if (i == 19) {
       // The field's binding: shown where written, resolved at the call site.
       EXPECT_EQ(where, "1:18-1:19/call_site");
     } else if (i == call + 10) {
@@ -518,7 +518,7 @@ TEST(DisplayTokens, ShorthandsAreBoundInTheUsersContext) {
   ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
   tok::TokenStream out;
   attrs->display->to_tokens(out);
-  const char* const allow = "#[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]";
+  const char* const allow = "#[allow(clippy::shadow_same, clippy::shadow_unrelated)]";
   EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let _0 = _0; " + allow + " let r#try = r#try; " +
                                  allow + " let _0 = _0; ::core::write!(__formatter, \"{} {}\", _0, r#try + _0) }"));
   std::vector<std::string> lets;
@@ -530,6 +530,19 @@ TEST(DisplayTokens, ShorthandsAreBoundInTheUsersContext) {
   EXPECT_EQ(lets, (std::vector<std::string>{"call_site 1:19-1:20 1:19-1:20/call_site",
                                             "call_site 1:23-1:26 1:23-1:26/call_site",
                                             "call_site 1:30-1:31 1:30-1:31/call_site"}));
+}
+
+// A local goes unused only where a macro among the arguments drops it (`stringify!(.x)`): only
+// there is `unused_variables` allowed, since the allow breaks a crate that forbids the lint.
+TEST(DisplayTokens, OnlyAMacroAmongTheArgumentsAllowsAnUnusedLocal) {
+  ParsedFixture p = parse_fixture("#[error(\"{} {}\", .x, stringify!(.x))] struct S;");
+  auto attrs = read_struct_attrs(p);
+  ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
+  tok::TokenStream out;
+  attrs->display->to_tokens(out);
+  const char* const allow = "#[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]";
+  EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let x = x; " + allow +
+                                 " let x = x; ::core::write!(__formatter, \"{} {}\", x, stringify!(x)) }"));
 }
 
 TEST(ShorthandTokens, RebuiltGroupsKeepTheOriginalSpans) {

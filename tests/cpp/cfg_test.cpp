@@ -41,7 +41,6 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
             }
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
-            #[allow(deprecated)]
             match self {
                 #[cfg(unix)]
                 E::Io {1: backtrace, 0: source, ..} => {

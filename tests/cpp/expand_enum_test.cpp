@@ -46,7 +46,6 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
             }
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
-            #[allow(deprecated)]
             match self {
                 E::A {..} => {}
                 E::B {0: transparent} => {
@@ -332,7 +331,6 @@ TEST(ExpandEnum, ProvideArms) {
     const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, ") + display + c.variant + " }");
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
         "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {"
-        "    #[allow(deprecated)]"
         "    match self {"
         "        E::U {..} => {}") + c.arm + "} }")))
         << e.text();
@@ -355,13 +353,10 @@ TEST(ExpandEnum, MarkedBacktracesAreTypeCheckedOnEveryCompiler) {
       options);
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<T> faultmark::__private::BacktraceCheck for E<T> {
         #[inline]
         fn backtrace_check(&self) {
-            #[allow(unreachable_patterns)]
             match self {
                 E::A {1: backtrace, ..} => {
                     let _: &faultmark::__private::Backtrace = backtrace;

@@ -85,7 +85,7 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             let _1 = &{ self.1 };
             {
-                #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]
+                #[allow(clippy::shadow_same, clippy::shadow_unrelated)]
                 let _1 = _1;
                 ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
             }
@@ -391,8 +391,6 @@ TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
       options);
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(e.text(), canon_rust(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
     #[automatically_derived]
     impl<'a, T: Clone> faultmark::__private::BacktraceCheck for S<'a, T> where T: Default {
         #[inline]

@@ -73,6 +73,7 @@ const char* const corpus[] = {
     "#[error(\"old\")] struct Old { #[deprecated] code: u8 }",
     "#[error(\"{path} {0:?}\", .len)] struct Named { path: PathBuf, len: usize }",
     "#[error(\"{0}\")] struct Tuple(String);",
+    "#[error(\"{} {}\", .code, stringify!(.code))] struct Dropped { code: u8 }",
     "#[repr(packed)] #[error(\"{code}\")] struct Packed { code: u32 }",
     "#[error(\"{inner:?}\")] struct Generic<T> { inner: T }",
     "#[error(fmt = render::<u8>)] struct Rendered { code: u8 }",

@@ -205,7 +205,6 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
 tok::TokenStream provide_method(const Enum& input) {
   static const quote::Template method(R"(
     fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
-        #[allow(deprecated)]
         match self {
             $arms
         }
@@ -234,17 +233,23 @@ tok::TokenStream backtrace_check(const Enum& input, const ImplHeader& header) {
         $check
     }
   )");
+  // The arm for the other variants only where there are others, since a crate may deny the lint
+  // of an unreachable one.
   static const quote::Template checks(R"(
-    #[allow(unreachable_patterns)]
     match self {
         $arms
-        _ => {}
+        $others
     }
   )");
+  static const quote::Template others(R"( _ => {} )");
   tok::TokenStream arms;
+  bool every_variant = true;
   for (const Variant& variant : input.variants) {
     const Field* backtrace = checked_backtrace(variant.fields, static_cast<bool>(variant.attrs.transparent));
-    if (backtrace == nullptr) continue;
+    if (backtrace == nullptr) {
+      every_variant = false;
+      continue;
+    }
     const tok::Span at = field_span(*backtrace);
     const tok::TokenStream binding = local_at("backtrace", at);
     tok::TokenStream check;
@@ -257,7 +262,8 @@ tok::TokenStream backtrace_check(const Enum& input, const ImplHeader& header) {
                                             {"check", check}});
   }
   if (arms.empty()) return {};
-  return backtrace_check_impl(header, checks.make(tok::call_site, {{"arms", arms}}));
+  const tok::TokenStream rest = every_variant ? tok::TokenStream() : others.make(tok::call_site);
+  return backtrace_check_impl(header, checks.make(tok::call_site, {{"arms", arms}, {"others", rest}}));
 }
 
 }  // namespace

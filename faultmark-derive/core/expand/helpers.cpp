@@ -114,8 +114,7 @@ void check_backtrace(const Field& field, const tok::TokenStream& backtrace,
 
 tok::TokenStream backtrace_check_impl(const ImplHeader& header, const tok::TokenStream& checks) {
   static const quote::Template impl(R"(
-    #[allow(unused_qualifications)]
-    #[allow(deprecated)]
+    $allow
     #[automatically_derived]
     impl $impl_generics faultmark::__private::BacktraceCheck for $ty $ty_generics $where_clause {
         #[inline]
@@ -125,7 +124,8 @@ tok::TokenStream backtrace_check_impl(const ImplHeader& header, const tok::Token
     }
   )");
   if (checks.empty()) return {};
-  return impl.make(tok::call_site, {{"impl_generics", header.split.impl_generics},
+  return impl.make(tok::call_site, {{"allow", header.allow},
+                                    {"impl_generics", header.split.impl_generics},
                                     {"ty", header.ty},
                                     {"ty_generics", header.split.ty_generics},
                                     {"where_clause", header.split.where_clause},

@@ -115,6 +115,12 @@ void write_call(const Display& display, tok::TokenStream& out) {
 void Display::to_tokens(tok::TokenStream& out) const {
   static const quote::Template block(R"( { $rebindings $write } )");
   static const quote::Template rebinding(R"(
+    #[allow(clippy::shadow_same, clippy::shadow_unrelated)]
+    let $local = $binding;
+  )");
+  // Only a macro among the arguments can drop a shorthand's local; elsewhere the allow of
+  // `unused_variables` would only break a crate that forbids the lint.
+  static const quote::Template droppable(R"(
     #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]
     let $local = $binding;
   )");
@@ -122,12 +128,19 @@ void Display::to_tokens(tok::TokenStream& out) const {
     write_call(*this, out);
     return;
   }
+  bool has_macro = false;
+  for (const tok::Token* t = args.tokens.begin(); t + 1 < args.tokens.end(); ++t) {
+    if (t->is_punct('!') && !t->joint() && t != args.tokens.begin() && (t - 1)->is_ident() && (t + 1)->is_open()) {
+      has_macro = true;
+    }
+  }
+  const quote::Template& form = has_macro ? droppable : rebinding;
   tok::TokenStream rebindings;
   tok::TokenStream binding;
   for (const Shorthand& s : shorthands) {
     binding.tokens.clear();
     binding.push_binding(s.local.text, s.local.span, s.local.is_raw());
-    rebinding.emit(rebindings, tok::call_site, {{"local", s.local}, {"binding", binding}});
+    form.emit(rebindings, tok::call_site, {{"local", s.local}, {"binding", binding}});
   }
   tok::TokenStream write;
   write_call(*this, write);

@@ -132,3 +132,34 @@ mod tests {
         assert_eq!(FromMacro { value: 4 }.to_string(), "macro 4");
     }
 }
+
+/// Marked backtraces are type-checked on every compiler, in an impl of their own: its match needs
+/// no arm for the other variants where every variant has a checked field.
+#[derive(faultmark::Error, Debug)]
+pub enum Traced {
+    #[error("first")]
+    First {
+        #[backtrace]
+        trace: Backtrace,
+    },
+    #[error("second")]
+    Second(#[backtrace] Option<Backtrace>),
+}
+
+#[derive(faultmark::Error, Debug)]
+pub enum PartlyTraced {
+    #[error("traced")]
+    Traced {
+        #[backtrace]
+        trace: Backtrace,
+    },
+    #[error("plain")]
+    Plain,
+}
+
+#[derive(faultmark::Error, Debug)]
+#[error("marked")]
+pub struct Marked {
+    #[backtrace]
+    pub trace: Backtrace,
+}
