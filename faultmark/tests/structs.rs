@@ -555,3 +555,37 @@ fn user_where_clauses_with_and_without_trailing_comma() {
     assert_eq!(bounded.0, Clonable("in place"));
     assert_eq!(chain(&bounded), ["bounded in place", "in place"]);
 }
+
+/// A field written `r#source` keeps the name `source` without becoming the cause, in a message by
+/// its name and by the shorthand, beside a real cause or without one.
+mod raw_source_is_no_cause {
+    use std::error::Error as _;
+    use std::io;
+
+    #[derive(faultmark::Error, Debug)]
+    #[error("cannot parse {source:?} ({})", .source.len())]
+    struct Parse {
+        r#source: String,
+    }
+
+    #[derive(faultmark::Error, Debug)]
+    enum Load {
+        #[error("cannot load {source}")]
+        Read {
+            r#source: String,
+            #[source]
+            cause: io::Error,
+        },
+    }
+
+    #[test]
+    fn keeps_the_field_and_has_no_source() {
+        let parse = Parse { source: "x =".into() };
+        assert!(parse.source().is_none());
+        assert_eq!(parse.to_string(), "cannot parse \"x =\" (3)");
+
+        let load = Load::Read { source: "app.toml".into(), cause: io::Error::other("gone") };
+        assert_eq!(load.to_string(), "cannot load app.toml");
+        assert_eq!(load.source().unwrap().to_string(), "gone");
+    }
+}

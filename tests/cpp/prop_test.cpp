@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{"struct S { source: io::Error, #[source] cause: fmt::Error }", "-", "cause", "-", "-"},
         RoleCase{"struct S { source: io::Error, #[from] cause: fmt::Error }", "cause", "cause", "-", "-"},
         RoleCase{"struct S { a: u8, source: io::Error }", "-", "source", "-", "-"},
+        // Written raw, the name is the same field but not the cause by its name.
+        RoleCase{"struct S { a: u8, r#source: String }", "-", "-", "-", "-"},
         RoleCase{"struct S(io::Error, String);", "-", "-", "-", "-"},
         RoleCase{"struct S(u8, #[source] io::Error);", "-", "1", "-", "-"},
         RoleCase{"struct S { #[source] #[from] a: E, #[from] b: E }", "a", "a", "-", "-"},
