@@ -860,7 +860,9 @@ def tool_answers(items, mix, tool=TOOL):
     return _ANSWERS[key]
 
 
-EDIT_SUFFIX = " (edited)"
+# How the incremental check edits the message: made longer, which moves every later item of the
+# file (as most edits do), or changed in place, its length kept (a typo fixed).
+EDITS = {"longer": lambda fmt: fmt + " (edited)", "same-length": lambda fmt: fmt.upper()}
 
 
 def edit_target(items):
@@ -877,12 +879,13 @@ def edit_target(items):
     return None
 
 
-def edited(items, target):
-    """`items` with the target's message edited."""
+def edited(items, target, how="longer"):
+    """`items` with the target's message edited (see EDITS)."""
     i, k, fmt = target
     it = copy.deepcopy(items[i])
     display = it.display if it.kind == "struct" else it.variants[k].display
-    display.fmt = fmt + EDIT_SUFFIX
+    display.fmt = EDITS[how](fmt)
+    assert display.fmt != fmt
     return items[:i] + [it] + items[i + 1:]
 
 
@@ -1111,7 +1114,7 @@ def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False, regis
     target = edit_target(items)
     os.makedirs(os.path.join(crate, "src"), exist_ok=True)
     write_if_changed(os.path.join(crate, "Cargo.toml"), cargo_toml(variant, crate, runtime, serde, registry))
-    source = edited(items, target) if edit and target else items
+    source = edited(items, target, edit if edit in EDITS else "longer") if edit and target else items
     write_if_changed(os.path.join(crate, "src", "lib.rs"), lib_rs(source, variant, tool, runtime, serde))
     if variant in FLOOR_DERIVES:
         floor = os.path.join(group, FLOOR_CRATES[variant])
@@ -1219,7 +1222,8 @@ def main():
     w.add_argument("--hand-from-tool", metavar="TOOL", help="take the hand-written impls from faultmark-expand")
     w.add_argument("--serde", action="store_true", help="add the serde derives (the crates go to out/n<N>-serde/)")
     w.add_argument("--mix", choices=MIXES, default="default")
-    w.add_argument("--edit", action="store_true", help="edit one message (see edit_target)")
+    w.add_argument("--edit", nargs="?", const="longer", choices=tuple(EDITS),
+                   help="edit one message (see edit_target), by default making it longer")
     w.add_argument("--tool", default=TOOL, help="faultmark-expand, for the fmtext floor")
     c = sub.add_parser("check", help="compare the hand-written impls with faultmark-expand")
     c.add_argument("-n", type=int, default=60)
