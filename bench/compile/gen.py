@@ -565,7 +565,7 @@ def lean_message(display, value_of):
     def positional(m):
         if m.group(0) in ("{{", "}}"):
             return m.group(0)
-        name, spec = m.group(1), m.group(2) or ""
+        name, format_spec = m.group(1), m.group(2) or ""
         if name == "":
             arg = next(explicit)
             member = int(arg[1:]) if arg[1:].isdigit() else arg[1:]
@@ -573,7 +573,7 @@ def lean_message(display, value_of):
             member = int(name) if name.isdigit() else name
         used.append(member)
         args.append(value_of(member))
-        return "{" + spec + "}"
+        return "{" + format_spec + "}"
 
     fmt = PLACEHOLDER.sub(positional, display.fmt)
     if not args:
