@@ -1,28 +1,37 @@
 #!/usr/bin/env python3
-"""Writes the compile-time workload: one crate with N error types, in three variants.
+"""Writes the compile-time workload: one crate with N error types, in several variants.
 
-- `faultmark`: the types derive `faultmark::Error` (path dependency on the runtime crate).
-- `hand`: the same types with the impls that faultmark generates for them written out. This is
-  the floor no derive can beat: the compiler sees exactly the code of the first variant minus
-  the macro call. The runtime's support items are copied into the crate as a local module
-  `faultmark`, so that the generated `faultmark::__private::...` paths resolve without
-  building the proc-macro crate.
+- `faultmark`: the types derive `faultmark::Error` (path dependency on the runtime crate, or a
+  registry's, see `run`).
+- `hand`: the same types with the impls that faultmark generates for them written out: the
+  compiler sees exactly the code of the first variant minus the macro call. The runtime's
+  support items are copied into the crate as a local module `faultmark`, so that the generated
+  `faultmark::__private::...` paths resolve without building the proc-macro crate.
 - `derive_more`: the same types with derive_more 0.99's Display, Error and From, attributes
   chosen to give the same messages, sources and conversions.
+- `lean`: the impls a careful person writes by hand for these types: the same messages, sources
+  and conversions, without what a derive adds to be robust in any crate.
+- the floors, derives without dependencies (see FLOOR_DERIVES): `noop` answers nothing, `text`
+  the `hand` impls as precomputed text, `fmtext` the derive's output as the expansion tool
+  prints it, `leantext` the `lean` impls.
 
 The impls of `hand` are produced here from a small model of the types. `--hand-from-tool` takes
-them from `faultmark-expand` instead, and `check` compares the two token by token, so that the
-floor stays exactly what the derive writes.
+them from `faultmark-expand` instead, and `check` compares the two token by token, so that
+`hand` stays exactly what the derive writes.
 
 `write --serde` adds three types deriving serde's `Serialize` and `Deserialize` to every variant
 (serde from Debian's packaged crates), for the cold build of a crate that already builds syn.
 
-The mix follows the anchor workload (2,000 types: 800 enums of 3-5 variants, 800 structs, 400
-generic wrappers): every fifth type is a generic wrapper, the rest alternate between enums and
-structs. Standard library only.
+Two mixes of types (`--mix`). `default` follows the anchor workload (2,000 types: 800 enums of
+3-5 variants, 800 structs, 400 generic wrappers): every fifth type is a generic wrapper, the
+rest alternate between enums and structs. `equal`: enums of 3-5 variants, structs with named
+fields, tuple structs, generic structs with a message and transparent wrappers, in equal
+shares. `write --edit` edits one message (the incremental check's edit, see `edit_target`);
+`count` counts the tokens of the impls and what the derive adds to them. Standard library only.
 """
 
 import argparse
+import copy
 import os
 import re
 import subprocess
@@ -33,12 +42,21 @@ from typing import List, Optional, Tuple, Union
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 RUNTIME = os.path.join(REPO, "faultmark")
-VARIANTS = ("faultmark", "hand", "derive_more", "noop", "text")
-# The two floors of a derive without dependencies, beside the three variants proper: `noop` is
-# the hand-written crate with a derive that returns nothing on every type (what any derive call
+TOOL = os.path.join(REPO, "build", "faultmark-expand")
+VARIANTS = ("faultmark", "hand", "derive_more", "noop", "text", "fmtext", "lean", "leantext")
+# The floors of a derive without dependencies, beside the three variants proper: `noop` is the
+# hand-written crate with a derive that returns nothing on every type (what any derive call
 # costs at least), `text` a derive that returns the hand-written impls as precomputed text,
-# parsed by the compiler (what emitting exactly these impls costs at least).
-FLOOR_DERIVES = {"noop": "fm_floor::Nothing", "text": "fm_floor::Text"}
+# parsed by the compiler (what emitting exactly these impls costs at least). `fmtext` answers
+# the derive's own output instead, as the expansion tool prints it: the same tokens as `text`
+# while the check below passes, and still the derive's output when the model here lags behind
+# it. `lean` is the impls a careful person writes for these types, without anything a derive
+# adds to be robust in any crate, and `leantext` answers those as text: against it the cost of
+# the derive's output shows, where `text` and `fmtext` only show the cost of running it.
+FLOOR_DERIVES = {"noop": "fm_floor::Nothing", "text": "fm_floor::Text", "fmtext": "fm_floor::Text",
+                 "leantext": "fm_floor::Text"}
+# Each floor crate's directory beside the workload crates; `noop` and `text` share one.
+FLOOR_CRATES = {"noop": "floor", "text": "floor", "fmtext": "floor-fmtext", "leantext": "floor-lean"}
 
 # ---------------------------------------------------------------------------------------------
 # Model
@@ -156,7 +174,63 @@ def generic_item(k, i):
                 display=Display("operation {op:?} failed"))
 
 
-def workload(n):
+def tuple_struct_item(k, i):
+    if k == 0:
+        return Item("struct", f"Code{i}", [], fields=tuple_fields(f("u32")),
+                    display=Display("error code {0}"))
+    if k == 1:
+        return Item("struct", f"Wrapped{i}", [],
+                    fields=tuple_fields(f("String"), f("std::io::Error", source=True)),
+                    display=Display("while {0}"))
+    if k == 2:
+        return Item("struct", f"BadInt{i}", [],
+                    fields=tuple_fields(f("std::num::ParseIntError", from_=True)),
+                    display=Display("bad integer"))
+    return Item("struct", f"Span{i}", [], fields=tuple_fields(f("usize"), f("usize")),
+                display=Display("bad span {0}..{1}"))
+
+
+def generic_struct_item(k, i):
+    """Generic structs with a message: a generic source, a generic field shown by `{:?}` or by
+    `{}`, two type parameters."""
+    if k == 0:
+        return generic_item(1, i)
+    if k == 1:
+        return generic_item(2, i)
+    if k == 2:
+        return Item("struct", f"Invalid{i}", ["T"],
+                    fields=[Field("value", "T", generic=True), Field("reason", "String")],
+                    display=Display("invalid value {value}: {reason}"))
+    return Item("struct", f"Entry{i}", ["K", "V"],
+                fields=[Field("key", "K", generic=True), Field("value", "V", generic=True)],
+                display=Display("bad entry {key:?} = {value}"))
+
+
+def transparent_item(k, i):
+    """`#[error(transparent)]` wrappers, generic or not, tuple or named, with `From` or without."""
+    if k == 0:
+        return generic_item(0, i)
+    if k == 1:
+        return Item("struct", f"IoWrap{i}", [],
+                    fields=tuple_fields(f("std::io::Error", from_=True)), transparent=True)
+    if k == 2:
+        return Item("struct", f"FmtWrap{i}", [],
+                    fields=[Field("inner", "std::fmt::Error", from_=True)], transparent=True)
+    return Item("struct", f"Shared{i}", ["E"], fields=[Field("inner", "E", generic=True)],
+                transparent=True)
+
+
+MIXES = ("default", "equal")
+
+
+def workload(n, mix="default"):
+    """The N types of a mix. `default`: every fifth type a generic wrapper, the rest alternating
+    between enums and structs with named fields. `equal`: enums of 3-5 variants, structs with
+    named fields, tuple structs, generic structs with a message and transparent wrappers, one
+    in five each."""
+    if mix == "equal":
+        shapes = (enum_item, struct_item, tuple_struct_item, generic_struct_item, transparent_item)
+        return [shapes[i % 5]((i // 5) % 4, i) for i in range(n)]
     items = []
     enums = structs = generics = 0
     for i in range(n):
@@ -304,6 +378,17 @@ def expand_shorthand(display, fields):
         expr = f"::core::write!(__formatter, {rust_str(fmt)}{rest})"
     else:
         expr = f"__formatter.write_str({rust_str(fmt)})"
+    # Each argument shorthand's local, the user's token, is bound to the field's binding first;
+    # `unused_variables` is allowed only where a macro among the arguments could drop it.
+    shorthands = [s for arg in display.args
+                  for s in re.findall(r"(?<![\w.])\.(?:[0-9]+|[A-Za-z_][A-Za-z0-9_]*)", arg)]
+    locals_ = [binding(int(s[1:]) if s[1:].isdigit() else s[1:]) for s in shorthands]
+    if locals_:
+        lints = "clippy::shadow_same, clippy::shadow_unrelated"
+        if any(re.search(r"[A-Za-z_][A-Za-z0-9_]*\s*!\s*[(\[{]", a) for a in display.args):
+            lints = "unused_variables, " + lints
+        lets = "".join(f"#[allow({lints})] let {l} = {l}; " for l in locals_)
+        expr = f"{{ {lets}{expr} }}"
     ordered = sorted(bounds, key=lambda b: (b[0], TRAITS.index(b[1])))
     return expr, ordered
 
@@ -471,6 +556,152 @@ def expand(item):
 
 
 # ---------------------------------------------------------------------------------------------
+# The impls a careful person writes by hand for the same types (the `lean` variants): the same
+# messages, sources and conversions, with the traits imported once at the top of the crate and
+# nothing a derive adds to stay robust in any crate (attributes, extension-trait calls, paths
+# from the root).
+
+LEAN_PRELUDE = "use std::error::Error;\nuse std::fmt;\n\n"
+LEAN_FMT_SIG = "fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result"
+LEAN_SOURCE_SIG = "fn source(&self) -> Option<&(dyn Error + 'static)>"
+PLACEHOLDER = re.compile(r"\{\{|\}\}|\{([A-Za-z0-9_]*)(:[^}]*)?\}")
+
+
+def lean_message(display, value_of):
+    """`write!` with positional arguments, or `write_str` for a message without any; `value_of`
+    gives the expression of a field by member. Returns the expression and the members used."""
+    explicit = iter(display.args)
+    args, used = [], []
+
+    def positional(m):
+        if m.group(0) in ("{{", "}}"):
+            return m.group(0)
+        name, format_spec = m.group(1), m.group(2) or ""
+        if name == "":
+            arg = next(explicit)
+            member = int(arg[1:]) if arg[1:].isdigit() else arg[1:]
+        else:
+            member = int(name) if name.isdigit() else name
+        used.append(member)
+        args.append(value_of(member))
+        return "{" + format_spec + "}"
+
+    fmt = PLACEHOLDER.sub(positional, display.fmt)
+    if not args:
+        return f"f.write_str({rust_str(display.fmt)})", used
+    return f"write!(f, {rust_str(fmt)}{''.join(', ' + a for a in args)})", used
+
+
+def lean_bounds(item):
+    """Bounds on each type parameter, written inline: those the message needs (Display) and
+    those `Error` needs besides (Debug for the derived Debug, Error for a generic source)."""
+    display, error = {p: [] for p in item.params}, {p: [] for p in item.params}
+    src = source_field(item.fields)
+    for p in item.params:
+        for fl in item.fields:
+            if fl.ty != p:
+                continue
+            if item.transparent:
+                display[p].append("fmt::Display")
+                error[p].append("Error")
+            if item.display is not None:
+                for m in PLACEHOLDER.finditer(item.display.fmt):
+                    name = m.group(1)
+                    if name and (int(name) if name.isdigit() else name) == fl.member:
+                        trait = "fmt::Debug" if (m.group(2) or "").endswith("?") else "fmt::Display"
+                        if trait not in display[p]:
+                            display[p].append(trait)
+            if fl is src and not item.transparent:
+                error[p].append("Error + 'static")
+        if not error[p]:
+            error[p] = sorted(set(display[p]) | {"fmt::Debug"}, key=lambda t: t != "fmt::Debug")
+    def params(bounds):
+        return "<" + ", ".join(f"{p}: {' + '.join(bounds[p])}" if bounds[p] else p for p in item.params) + ">"
+    return params(display), params(error)
+
+
+def lean_binding(member):
+    return f"v{member}" if isinstance(member, int) else member
+
+
+def lean_pattern(ty, v, used):
+    if not v.fields:
+        return f"{ty}::{v.ident}"
+    if isinstance(v.fields[0].member, int):
+        return f"{ty}::{v.ident}(" + ", ".join(
+            lean_binding(fl.member) if fl.member in used else "_" for fl in v.fields) + ")"
+    names = [fl.member for fl in v.fields if fl.member in used]
+    rest = ".." if len(names) < len(v.fields) else ""
+    inner = ", ".join(names + ([rest] if rest else []))
+    return f"{ty}::{v.ident} {{ {inner} }}"
+
+
+def lean_from(item, fl, path, g):
+    if isinstance(fl.member, int):
+        build = f"{path}(source)"
+    else:
+        build = f"{path} {{ {'' if fl.member == 'source' else fl.member + ': '}source }}"
+    return (f"impl{g} From<{fl.ty}> for {item.ident}{g} {{\n"
+            f"    fn from(source: {fl.ty}) -> Self {{\n        {build}\n    }}\n}}\n")
+
+
+def lean_struct(item):
+    g = generics(item)
+    display_params, error_params = lean_bounds(item) if item.params else ("", "")
+    src = source_field(item.fields)
+    if item.transparent:
+        only = item.fields[0].member
+        source = f"self.{only}.source()"
+        message = f"fmt::Display::fmt(&self.{only}, f)"
+    else:
+        source = f"Some(&self.{src.member})" if src is not None else None
+        message, _ = lean_message(item.display, lambda m: f"self.{m}")
+    method = f"\n    {LEAN_SOURCE_SIG} {{\n        {source}\n    }}\n" if source else ""
+    out = [f"impl{display_params} fmt::Display for {item.ident}{g} {{\n"
+           f"    {LEAN_FMT_SIG} {{\n        {message}\n    }}\n}}\n",
+           f"impl{error_params} Error for {item.ident}{g} {{{method}}}\n"]
+    fr = from_field(item.fields)
+    if fr is not None:
+        out.append(lean_from(item, fr, "Self", g))
+    return "".join(out)
+
+
+def lean_enum(item):
+    assert not item.params, "no generic enum in the workload"
+    ty = item.ident
+    display_arms, source_arms, froms = [], [], []
+    for v in item.variants:
+        src = source_field(v.fields)
+        if v.transparent:
+            only = v.fields[0].member
+            pattern = lean_pattern("Self", v, [only])
+            display_arms.append(f"{pattern} => fmt::Display::fmt({lean_binding(only)}, f),")
+            source_arms.append(f"{pattern} => {lean_binding(only)}.source(),")
+        else:
+            message, used = lean_message(v.display, lean_binding)
+            display_arms.append(f"{lean_pattern('Self', v, used)} => {message},")
+            if src is not None:
+                source_arms.append(f"{lean_pattern('Self', v, [src.member])} => "
+                                   f"Some({lean_binding(src.member)}),")
+        fr = from_field(v.fields)
+        if fr is not None:
+            froms.append(lean_from(item, fr, f"Self::{v.ident}", ""))
+    if source_arms and len(source_arms) < len(item.variants):
+        source_arms.append("_ => None,")
+    method = ""
+    if source_arms:
+        method = (f"\n    {LEAN_SOURCE_SIG} {{\n        match self {{\n"
+                  + "".join(f"            {a}\n" for a in source_arms) + "        }\n    }\n")
+    return (f"impl fmt::Display for {ty} {{\n    {LEAN_FMT_SIG} {{\n        match self {{\n"
+            + "".join(f"            {a}\n" for a in display_arms) + "        }\n    }\n}\n"
+            f"impl Error for {ty} {{{method}}}\n" + "".join(froms))
+
+
+def lean(item):
+    return lean_struct(item) if item.kind == "struct" else lean_enum(item)
+
+
+# ---------------------------------------------------------------------------------------------
 # Type definitions, per variant
 
 
@@ -549,7 +780,7 @@ def definition(item, variant):
     if variant == "faultmark":
         lines.append("#[derive(faultmark::Error, Debug)]")
         field_attrs = fm_field_attrs
-    elif variant == "hand":
+    elif variant in ("hand", "lean"):
         lines.append("#[derive(Debug)]")
         field_attrs = lambda fl, fs: []
     else:
@@ -618,11 +849,58 @@ def runtime_private_module(runtime=RUNTIME):
 
 
 def tool_expansion(tool, source):
-    """The derive's own expansion of `source`, from the expansion tool."""
-    proc = subprocess.run([tool], input=source, capture_output=True, text=True)
+    """The derive's own expansion of `source`, from the expansion tool, as a stable compiler gets
+    it (no `provide`): the workload's crates build on stable."""
+    proc = subprocess.run([tool, "--no-provide"], input=source, capture_output=True, text=True)
     if proc.returncode != 0:
         sys.exit(f"gen.py: {tool} failed:\n{proc.stderr}")
     return proc.stdout
+
+
+_ANSWERS = {}
+
+
+def tool_answers(items, mix, tool=TOOL):
+    """The derive's output for each of `items`, from one run of the expansion tool, which
+    separates the output of consecutive types by an empty line (checked: one part per type, and
+    each part names its type)."""
+    key = (len(items), mix, tool)
+    if key not in _ANSWERS:
+        text = tool_expansion(tool, "".join(definition(it, "faultmark") + "\n" for it in items))
+        parts = [p + "\n" for p in text.strip("\n").split("\n\n")]
+        if len(parts) != len(items) or any(not re.search(rf"\bfor {it.ident}\b", p) for it, p in zip(items, parts)):
+            sys.exit(f"gen.py: {tool} gave {len(parts)} parts for {len(items)} types")
+        _ANSWERS[key] = parts
+    return _ANSWERS[key]
+
+
+# How the incremental check edits the message: made longer, which moves every later item of the
+# file (as most edits do), or changed in place, its length kept (a typo fixed).
+EDITS = {"longer": lambda fmt: fmt + " (edited)", "same-length": lambda fmt: fmt.upper()}
+
+
+def edit_target(items):
+    """The type whose message the incremental check edits: the first from the middle on with a
+    message that the derive passes on as it is (no placeholder, no argument), so that a floor
+    can splice the edited literal from its input. Returns (type index, index of the message's
+    `#[error]` attribute, the message)."""
+    for i in range(len(items) // 2, len(items)):
+        it = items[i]
+        displays = [it.display] if it.kind == "struct" else [v.display for v in it.variants]
+        for k, d in enumerate(displays):
+            if d is not None and not d.args and "{" not in d.fmt and "}" not in d.fmt:
+                return i, k, d.fmt
+    return None
+
+
+def edited(items, target, how="longer"):
+    """`items` with the target's message edited (see EDITS)."""
+    i, k, fmt = target
+    it = copy.deepcopy(items[i])
+    display = it.display if it.kind == "struct" else it.variants[k].display
+    display.fmt = EDITS[how](fmt)
+    assert display.fmt != fmt
+    return items[:i] + [it] + items[i + 1:]
 
 
 # The types of a crate that already uses serde: three derives of `Serialize` and `Deserialize`
@@ -660,7 +938,9 @@ def lib_rs(items, variant, tool=None, runtime=RUNTIME, serde=False):
     out = ["// Generated by bench/compile/gen.py; do not edit.\n",
            "#![allow(dead_code, unexpected_cfgs, non_shorthand_field_patterns)]\n\n"]
     tail = assertions(items) + (SERDE_TYPES if serde else "")
-    if variant in ("hand", "noop", "text"):
+    if variant in ("lean", "leantext"):
+        out.append(LEAN_PRELUDE)
+    if variant in ("hand", "noop", "text", "fmtext"):
         # The copy's re-exports that no impl of the crate names (the backtrace type) are unused.
         out.append("#[allow(unused_imports)]\nmod faultmark {\n" + runtime_private_module(runtime) + "\n}\n\n")
         if tool and variant == "hand":
@@ -673,6 +953,8 @@ def lib_rs(items, variant, tool=None, runtime=RUNTIME, serde=False):
         out.append(definition(it, variant))
         if variant in ("hand", "noop"):
             out.append(expand(it))
+        elif variant == "lean":
+            out.append(lean(it))
         out.append("\n")
     out.append(tail)
     return "".join(out)
@@ -688,13 +970,40 @@ def assertions(items):
             f"{checks}}};\n")
 
 
-def floor_lib_rs(items):
-    arms = "".join(f'        "{it.ident}" => r###"{expand(it)}"###,\n' for it in items)
+def floor_answers(items, variant, mix, tool=TOOL):
+    """What the floor crate of `variant` answers, per type name."""
+    if variant == "fmtext":
+        return list(zip((it.ident for it in items), tool_answers(items, mix, tool)))
+    make = lean if variant == "leantext" else expand
+    return [(it.ident, make(it)) for it in items]
+
+
+def raw_str(text):
+    hashes = "#" * 3
+    assert f'"{hashes}' not in text
+    return f'r{hashes}"{text}"{hashes}'
+
+
+def floor_lib_rs(answers, edit=None):
+    """The floor derives. `edit` is (type index, message index, original message) of the type
+    whose message the incremental check edits: its answer is cut at that message's literal, and
+    the derive puts in the literal from its input, as any derive does, so that editing the
+    attribute edits the answer while the floor crate stays as it is."""
+    edited = ("", 0, "", "")
+    if edit is not None:
+        index, message, fmt = edit
+        name, text = answers[index]
+        literal = rust_str(fmt)
+        if text.count(literal) != 1:
+            sys.exit(f"gen.py: {literal} is not once in the answer for {name}")
+        before, after = text.split(literal)
+        edited = (name, message, before, after)
+    arms = "".join(f'        "{name}" => {raw_str(text)},\n' for name, text in answers)
     return f"""// Generated by bench/compile/gen.py; do not edit.
 //! The floors: derives with no dependencies that do nothing, or answer precomputed text.
 extern crate proc_macro;
 
-use proc_macro::{{TokenStream, TokenTree}};
+use proc_macro::{{Delimiter, TokenStream, TokenTree}};
 
 #[proc_macro_derive(Nothing, attributes(backtrace, error, from, source))]
 pub fn nothing(_input: TokenStream) -> TokenStream {{
@@ -704,16 +1013,54 @@ pub fn nothing(_input: TokenStream) -> TokenStream {{
 #[proc_macro_derive(Text, attributes(backtrace, error, from, source))]
 pub fn text(input: TokenStream) -> TokenStream {{
     let mut after_keyword = false;
-    for tree in input {{
+    for tree in input.clone() {{
         if let TokenTree::Ident(ident) = tree {{
             let name = ident.to_string();
             if after_keyword {{
-                return expansion(&name).parse().unwrap();
+                return answer(&name, input);
             }}
             after_keyword = name == "struct" || name == "enum";
         }}
     }}
     TokenStream::new()
+}}
+
+/// The type whose message the incremental check edits, which of its `#[error]` attributes
+/// holds it, and its answer before and after that message's literal.
+const EDITED: (&str, usize, &str, &str) = ({rust_str(edited[0])}, {edited[1]}, {raw_str(edited[2])}, {raw_str(edited[3])});
+
+fn answer(name: &str, input: TokenStream) -> TokenStream {{
+    if name != EDITED.0 {{
+        return expansion(name).parse().unwrap();
+    }}
+    let mut messages = Vec::new();
+    error_attributes(input, &mut messages);
+    let literal = messages[EDITED.1].clone().expect("a message");
+    format!("{{}}{{}}{{}}", EDITED.2, literal, EDITED.3).parse().unwrap()
+}}
+
+/// The first token of every `#[error(...)]`, if a literal, in order, the variants' included.
+fn error_attributes(stream: TokenStream, out: &mut Vec<Option<String>>) {{
+    let mut after_hash = false;
+    for tree in stream {{
+        let is_hash = matches!(&tree, TokenTree::Punct(p) if p.as_char() == '#');
+        if let TokenTree::Group(group) = tree {{
+            if after_hash && group.delimiter() == Delimiter::Bracket {{
+                let mut inner = group.stream().into_iter();
+                if let (Some(TokenTree::Ident(name)), Some(TokenTree::Group(args))) = (inner.next(), inner.next()) {{
+                    if name.to_string() == "error" {{
+                        out.push(match args.stream().into_iter().next() {{
+                            Some(TokenTree::Literal(literal)) => Some(literal.to_string()),
+                            _ => None,
+                        }});
+                    }}
+                }}
+            }} else if group.delimiter() == Delimiter::Brace {{
+                error_attributes(group.stream(), out);
+            }}
+        }}
+        after_hash = is_hash;
+    }}
 }}
 
 fn expansion(name: &str) -> &'static str {{
@@ -735,9 +1082,9 @@ def cargo_toml(variant, crate_dir, runtime=RUNTIME, serde=False, registry=None):
     elif variant == "derive_more":
         deps += 'derive_more = "0.99"\n'
     elif variant in FLOOR_DERIVES:
-        deps += 'fm_floor = { path = "../floor" }\n'
+        deps += f'fm_floor = {{ path = "../{FLOOR_CRATES[variant]}" }}\n'
     # The crates that copy the runtime's private module build it as the runtime's default does.
-    features = '[features]\ndefault = ["std"]\nstd = []\n\n' if variant in ("hand", "noop", "text") else ""
+    features = '[features]\ndefault = ["std"]\nstd = []\n\n' if variant in ("hand", "noop", "text", "fmtext") else ""
     return (f'[package]\nname = "{name}"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
             f"[lib]\npath = \"src/lib.rs\"\n\n{features}[dependencies]\n{deps}\n"
             "# A workspace of its own: the crate may be generated inside the faultmark repository.\n"
@@ -767,22 +1114,33 @@ def write_if_changed(path, text):
         fh.write(text)
 
 
-def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False, registry=None):
+def group_dir(root, n, mix="default", serde=False):
+    return os.path.join(root, f"n{n}" + ("" if mix == "default" else f"-{mix}") + ("-serde" if serde else ""))
+
+
+def write_crate(root, n, variant, tool=None, runtime=RUNTIME, serde=False, registry=None, mix="default",
+                edit=False, fm_tool=TOOL):
     """Writes one workload crate; `runtime` is the faultmark runtime crate to depend on, by path,
     or `registry` (see `bench/compile/run`) holds it packaged. With `serde` the crate also derives
-    serde's traits on a few types (directory `n<N>-serde`)."""
-    group = os.path.join(root, f"n{n}-serde" if serde else f"n{n}")
+    serde's traits on a few types (directory `n<N>-serde`); a mix other than the default goes to
+    `n<N>-<mix>`. With `edit` the message of `edit_target` is edited (the floor crates stay as
+    they are). `fm_tool` is the expansion tool whose output `fmtext` answers."""
+    group = group_dir(root, n, mix, serde)
     crate = os.path.join(group, variant)
+    items = workload(n, mix)
+    target = edit_target(items)
     os.makedirs(os.path.join(crate, "src"), exist_ok=True)
     write_if_changed(os.path.join(crate, "Cargo.toml"), cargo_toml(variant, crate, runtime, serde, registry))
-    write_if_changed(os.path.join(crate, "src", "lib.rs"), lib_rs(workload(n), variant, tool, runtime, serde))
+    source = edited(items, target, edit if edit in EDITS else "longer") if edit and target else items
+    write_if_changed(os.path.join(crate, "src", "lib.rs"), lib_rs(source, variant, tool, runtime, serde))
     if variant in FLOOR_DERIVES:
-        floor = os.path.join(group, "floor")
+        floor = os.path.join(group, FLOOR_CRATES[variant])
         os.makedirs(os.path.join(floor, "src"), exist_ok=True)
         write_if_changed(os.path.join(floor, "Cargo.toml"),
                          '[package]\nname = "fm_floor"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
                          "[lib]\nproc-macro = true\n\n[workspace]\n")
-        write_if_changed(os.path.join(floor, "src", "lib.rs"), floor_lib_rs(workload(n)))
+        write_if_changed(os.path.join(floor, "src", "lib.rs"),
+                         floor_lib_rs(floor_answers(items, variant, mix, fm_tool), target))
     from_registry = variant == "faultmark" and registry
     if variant == "derive_more" or serde or from_registry:
         os.makedirs(os.path.join(crate, ".cargo"), exist_ok=True)
@@ -816,8 +1174,8 @@ def tokens(text):
     return [m.group(0) for m in TOKEN.finditer(text)]
 
 
-def check(n, tool):
-    items = workload(n)
+def check(n, tool, mix="default"):
+    items = workload(n, mix)
     mismatches = 0
     for it in items:
         want = tokens(tool_expansion(tool, definition(it, "faultmark")))
@@ -831,7 +1189,43 @@ def check(n, tool):
     if mismatches:
         print(f"check: {mismatches} of {len(items)} types differ", file=sys.stderr)
         return 1
-    print(f"check: the hand-written impls of {len(items)} types ({kinds} shapes) equal the derive's")
+    print(f"check: the hand-written impls of {len(items)} types ({kinds} shapes, mix {mix}) equal the derive's")
+    return 0
+
+
+COUNTS = (
+    ("tokens", None),
+    (".as_display()", re.compile(r"\.\s*as_display\s*\(\s*\)")),
+    (".as_dyn_error()", re.compile(r"\.\s*as_dyn_error\s*\(\s*\)")),
+    ("use ... as _", re.compile(r"\buse\s[^;]*\bas\s+_\s*;")),
+    ("#[allow]", re.compile(r"#\s*\[\s*allow\s*\(")),
+    ("#[automatically_derived]", re.compile(r"#\s*\[\s*automatically_derived\s*\]")),
+    ("impls", re.compile(r"(?m)^\s*impl\b")),
+)
+
+
+def counts(text):
+    """What the compiler is handed: tokens as `tokens` splits them (every punctuation character
+    one token, delimiters included, a lifetime one), and the pieces a derive adds."""
+    return {name: len(tokens(text)) if rx is None else len(rx.findall(text)) for name, rx in COUNTS}
+
+
+def count(n, mix, tool, files):
+    """Counts of the impls of N types: the derive's output (expansion tool), the hand-written
+    model of it, the lean impls; and of any FILE given (the expanded source of a crate, say)."""
+    items = workload(n, mix)
+    texts = [("faultmark (expansion tool)", "".join(tool_answers(items, mix, tool))),
+             ("hand (model of the derive's output)", "".join(expand(it) for it in items)),
+             ("lean (written by a person)", "".join(lean(it) for it in items))]
+    for path in files:
+        with open(path, encoding="utf-8") as fh:
+            texts.append((path, fh.read()))
+    rows = [(name, counts(text)) for name, text in texts]
+    head = "| N=%d, mix %s | " % (n, mix) + " | ".join(name for name, _ in COUNTS) + " |"
+    print(head)
+    print("|" + "---|" * (len(COUNTS) + 1))
+    for name, c in rows:
+        print(f"| {name} | " + " | ".join(f"{c[k]:,}" for k, _ in COUNTS) + " |")
     return 0
 
 
@@ -844,28 +1238,46 @@ def main():
     w.add_argument("--variant", choices=VARIANTS, action="append")
     w.add_argument("--hand-from-tool", metavar="TOOL", help="take the hand-written impls from faultmark-expand")
     w.add_argument("--serde", action="store_true", help="add the serde derives (the crates go to out/n<N>-serde/)")
+    w.add_argument("--mix", choices=MIXES, default="default")
+    w.add_argument("--edit", nargs="?", const="longer", choices=tuple(EDITS),
+                   help="edit one message (see edit_target), by default making it longer")
+    w.add_argument("--tool", default=TOOL, help="faultmark-expand, for the fmtext floor")
     c = sub.add_parser("check", help="compare the hand-written impls with faultmark-expand")
     c.add_argument("-n", type=int, default=60)
-    c.add_argument("--tool", default=os.path.join(REPO, "build", "faultmark-expand"))
+    c.add_argument("--tool", default=TOOL)
+    c.add_argument("--mix", choices=MIXES + ("all",), default="all")
     s = sub.add_parser("stats", help="print the mix of a workload")
     s.add_argument("-n", type=int, default=2000)
+    s.add_argument("--mix", choices=MIXES, default="default")
+    k = sub.add_parser("count", help="count the tokens and the derive's additions in the impls of N types")
+    k.add_argument("-n", type=int, default=2000)
+    k.add_argument("--mix", choices=MIXES, default="equal")
+    k.add_argument("--tool", default=TOOL)
+    k.add_argument("file", nargs="*", help="also count these files")
     args = ap.parse_args()
     if args.cmd == "check":
-        return check(args.n, args.tool)
+        mixes = MIXES if args.mix == "all" else (args.mix,)
+        return max(check(args.n, args.tool, mix) for mix in mixes)
+    if args.cmd == "count":
+        return count(args.n, args.mix, args.tool, args.file)
     if args.cmd == "stats":
-        items = workload(args.n)
+        items = workload(args.n, args.mix)
         enums = [it for it in items if it.kind == "enum"]
-        wrappers = [it for it in items if it.params]
+        structs = [it for it in items if it.kind == "struct"]
+        named = [it for it in structs if it.fields and isinstance(it.fields[0].member, str)]
+        transparent = [it for it in structs if it.transparent]
+        generic = [it for it in structs if it.params]
         froms = sum(len(re.findall(r"convert::From<", expand(it))) for it in items)
-        print(f"{len(items)} types: {len(enums)} enums "
+        print(f"{len(items)} types (mix {args.mix}): {len(enums)} enums "
               f"({min(len(e.variants) for e in enums)}-{max(len(e.variants) for e in enums)} variants), "
-              f"{len(items) - len(enums) - len(wrappers)} structs, {len(wrappers)} generic wrappers, "
-              f"{froms} From impls")
+              f"{len(structs)} structs ({len(named)} with named fields, {len(structs) - len(named)} tuple; "
+              f"{len(generic)} generic, {len(transparent)} transparent, "
+              f"{len([it for it in generic if it.transparent])} both), {froms} From impls")
         return 0
     for n in args.n:
         for variant in args.variant or VARIANTS:
             print(write_crate(args.out, n, variant, args.hand_from_tool if variant == "hand" else None,
-                              serde=args.serde))
+                              serde=args.serde, mix=args.mix, edit=args.edit, fm_tool=args.tool))
     return 0
 
 
