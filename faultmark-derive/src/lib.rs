@@ -367,6 +367,7 @@ impl Flat {
         let mut spans = SpanTable {
             spans: &self.spans,
             call_site: Span::call_site(),
+            slots: Vec::new(),
             resolved: Vec::new(),
         };
         let mut error: Option<String> = None;
@@ -446,9 +447,13 @@ impl Flat {
 struct SpanTable<'a> {
     spans: &'a [Span],
     call_site: Span,
-    /// The spans shown at a location and resolved elsewhere, by their index, once asked for:
-    /// a derive names only a few.
-    resolved: Vec<(u32, Span)>,
+    /// The spans shown at a location and resolved elsewhere, once asked for, and where each is
+    /// in `resolved`, by `slot`: 0 for one not made yet, else its place in `resolved` plus one.
+    /// A derive asks for one per field at least (the bindings of its fields), so that finding
+    /// one must not cost a search. The slots are made at the first such span, zeroed in one
+    /// allocation.
+    slots: Vec<u32>,
+    resolved: Vec<Span>,
 }
 
 impl SpanTable<'_> {
@@ -457,7 +462,8 @@ impl SpanTable<'_> {
     /// that the message still reaches the user.
     fn at(&mut self, index: u32) -> Span {
         let location = (index & SPAN_LOCATION_MASK) as usize;
-        let shown = if location < self.spans.len() {
+        let in_range = location < self.spans.len();
+        let shown = if in_range {
             self.spans[location]
         } else {
             self.call_site
@@ -465,22 +471,28 @@ impl SpanTable<'_> {
         if index == location as u32 {
             return shown;
         }
-        // Each distinct one is asked of the compiler once per derive.
-        let resolved: &[(u32, Span)] = &self.resolved;
-        let mut k = 0;
-        while k < resolved.len() {
-            if resolved[k].0 == index {
-                return resolved[k].1;
-            }
-            k += 1;
+        // Each distinct one is asked of the compiler once per derive. Two slots per location, one
+        // for each site, and a last pair for every location out of range, all shown at the call
+        // site.
+        let at_call_site = index & SPAN_RESOLVE_AT_CALL_SITE != 0;
+        let pair = if in_range { location } else { self.spans.len() };
+        let slot = 2 * pair + usize::from(!at_call_site);
+        if self.slots.is_empty() {
+            self.slots = vec![0; 2 * self.spans.len() + 2];
         }
-        let site = if index & SPAN_RESOLVE_AT_CALL_SITE != 0 {
+        let found = self.slots[slot];
+        if found != 0 {
+            return self.resolved[found as usize - 1];
+        }
+        let site = if at_call_site {
             self.call_site
         } else {
             Span::mixed_site()
         };
         let span = site.located_at(shown);
-        self.resolved.push((index, span));
+        self.resolved.push(span);
+        // At most two per location, and the locations fit in 30 bits.
+        self.slots[slot] = self.resolved.len() as u32;
         span
     }
 }
