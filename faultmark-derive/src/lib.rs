@@ -26,10 +26,34 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 /// Derives `std::error::Error`, `Display` and `From` for a struct or an enum.
 ///
-/// Use it through the `faultmark` crate (`#[derive(faultmark::Error)]`), whose documentation
-/// describes the attributes `#[error("...")]`, `#[error(transparent)]`, `#[source]`, `#[from]`
-/// and `#[backtrace]`, with an example of each and the common mistakes:
-/// <https://docs.rs/faultmark>.
+/// ```ignore
+/// #[derive(faultmark::Error, Debug)]
+/// pub enum LoadError {
+///     #[error("cannot read {path}")]
+///     Read { path: PathBuf, #[source] cause: io::Error },
+///     #[error("line {0}: unknown key {1:?}")]
+///     UnknownKey(usize, String),
+///     #[error(transparent)]
+///     Io(#[from] io::Error),
+/// }
+/// ```
+///
+/// - `#[error("...")]` on a struct or a variant: the `Display` message, a format string whose
+///   placeholders may name fields, `{field}` or `{0}` for a tuple field, with any format spec
+///   (`{field:?}`, `{0:#x}`).
+/// - Arguments after the string, in which `.field` (`.0`) stands for a field:
+///   `#[error("expected {}, got {got}", .expected, got = .data.len())]`.
+/// - On an enum, `#[error("...")]` or `#[error(transparent)]` serves every variant without
+///   one of its own.
+/// - `#[error(transparent)]`: `Display` and `source` forwarded to the one field.
+/// - `#[source]`, or a field named `source`: what `Error::source` returns.
+/// - `#[from]`: also a `From` impl from the field's type; beside it, at most a backtrace field.
+/// - `#[backtrace]`, or a field of a type named `Backtrace`: the error's backtrace, which a
+///   generated `From` captures.
+///
+/// Misuse is a compile error on the attribute or field at fault. Depend on `faultmark` under its
+/// own name, or see the crate documentation for a renamed or re-exported one; it has an example
+/// of each attribute and the common mistakes: <https://docs.rs/faultmark>.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 #[cfg_attr(
     faultmark_provide,
