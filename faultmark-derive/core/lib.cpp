@@ -86,7 +86,8 @@ static_assert(FM_ORIGIN_INPUT == int(tok::LitOrigin::Input) && FM_ORIGIN_STRING 
               "literal origins");
 static_assert(FM_DELIMITER_PARENTHESIS == int(tok::Delimiter::Parenthesis) &&
                   FM_DELIMITER_BRACE == int(tok::Delimiter::Brace) &&
-                  FM_DELIMITER_BRACKET == int(tok::Delimiter::Bracket) && FM_DELIMITER_NONE == int(tok::Delimiter::None),
+                  FM_DELIMITER_BRACKET == int(tok::Delimiter::Bracket) &&
+                  FM_DELIMITER_NONE == int(tok::Delimiter::None),
               "delimiters");
 static_assert(FM_SPAN_CALL_SITE == tok::call_site && FM_SPAN_RESOLVE_AT_CALL_SITE == tok::resolve_at_call_site &&
                   FM_SPAN_RESOLVE_AT_MIXED_SITE == tok::resolve_at_mixed_site &&
@@ -133,7 +134,9 @@ const char* field_fault(const fm_token& r, std::size_t left) {
   if (tok::location(r.span) != r.span || tok::location(r.span_open) != r.span_open) {
     return "span index out of range in the input";
   }
-  if (r.kind != FM_KIND_OPEN && r.span_open != tok::call_site) return "opening span on a token that is no group in the input";
+  if (r.kind != FM_KIND_OPEN && r.span_open != tok::call_site) {
+    return "opening span on a token that is no group in the input";
+  }
   switch (r.kind) {
     case FM_KIND_IDENT:
       if (r.flag > FM_IDENT_RAW) return "unknown identifier flag in the input";
@@ -152,10 +155,10 @@ const char* field_fault(const fm_token& r, std::size_t left) {
   return r.link == 0 ? nullptr : "link on a token that is no group or literal in the input";
 }
 
-// Copies the records into `stream`, checking every field of every record first, since the rest
-// of the core takes the token layer's invariants for granted (known kinds and delimiters, one
-// punctuation character, every Open linked to its own Close and back). Answers the first fault
-// found, or nullptr.
+// Copies the records into `stream`, each checked in every field before it is copied, since the
+// rest of the core takes the token layer's invariants for granted (known kinds and delimiters,
+// one punctuation character, every Open linked to its own Close and back). Answers the first
+// fault found, or nullptr.
 const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream& stream) {
   if (len > 0 && input == nullptr) return "null input records";
   if (len > UINT32_MAX) return "input too large";
