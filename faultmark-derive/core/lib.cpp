@@ -4,7 +4,8 @@
 // of our own (a broken invariant, an allocation failure, anything thrown) is caught and turned
 // into a compile error at the call site: the core runs inside the compiler, and an exception
 // escaping through `extern "C"` would abort it. The input records are checked before they are
-// trusted, since the token layer relies on the group links being exact.
+// trusted, every field of every record against the contract of abi.h, since the token layer
+// relies on it (the group links being exact, a punctuation record holding its character).
 //
 // Everything made during a call goes to one arena, opened at the entry; the answer is a stream
 // owned, with that arena, by a heap block that the bridge frees. The records point into the
@@ -12,14 +13,16 @@
 // (memory exhausted twice over), the answer has no owner, which the bridge reports itself.
 #include "lib.hpp"
 
-#include <cstring>
+#include <cstddef>
 // <new> defines std::bad_alloc and so its base, std::exception, which is all this file needs of
 // <exception>: that header costs this unit more than the rest of its standard headers.
 #include <new>
 #ifdef FAULTMARK_TEST_HOOKS
 #include <cstdlib>
+#include <cstring>
 #endif
 
+#include "abi.h"
 #include "base/str.hpp"
 #include "base/vec.hpp"
 #include "base/xid.hpp"
@@ -70,54 +73,121 @@ struct Owner {
   Arena arena;  // where the two above live
 };
 
-constexpr std::uint8_t kind_count = static_cast<std::uint8_t>(tok::Kind::Close) + 1;
-constexpr std::uint8_t delimiter_count = static_cast<std::uint8_t>(tok::Delimiter::None) + 1;
+// The header's values are the token layer's, so that a record and a token convert by copying
+// their fields, and its records have the layout that it states, which the bridge mirrors.
+static_assert(FM_KIND_IDENT == int(tok::Kind::Ident) && FM_KIND_PUNCT == int(tok::Kind::Punct) &&
+                  FM_KIND_LITERAL == int(tok::Kind::Literal) && FM_KIND_OPEN == int(tok::Kind::Open) &&
+                  FM_KIND_CLOSE == int(tok::Kind::Close),
+              "record kinds");
+static_assert(FM_SPACING_ALONE == int(tok::Spacing::Alone) && FM_SPACING_JOINT == int(tok::Spacing::Joint),
+              "spacings");
+static_assert(FM_ORIGIN_INPUT == int(tok::LitOrigin::Input) && FM_ORIGIN_STRING == int(tok::LitOrigin::String) &&
+                  FM_ORIGIN_INTEGER == int(tok::LitOrigin::Integer),
+              "literal origins");
+static_assert(FM_DELIMITER_PARENTHESIS == int(tok::Delimiter::Parenthesis) &&
+                  FM_DELIMITER_BRACE == int(tok::Delimiter::Brace) &&
+                  FM_DELIMITER_BRACKET == int(tok::Delimiter::Bracket) &&
+                  FM_DELIMITER_NONE == int(tok::Delimiter::None),
+              "delimiters");
+static_assert(FM_SPAN_CALL_SITE == tok::call_site && FM_SPAN_RESOLVE_AT_CALL_SITE == tok::resolve_at_call_site &&
+                  FM_SPAN_RESOLVE_AT_MIXED_SITE == tok::resolve_at_mixed_site &&
+                  FM_SPAN_LOCATION_MASK == tok::location_mask,
+              "span bits");
+constexpr std::size_t pointer = sizeof(void*);
+static_assert(sizeof(std::size_t) == pointer && alignof(const char*) == pointer && alignof(std::size_t) == pointer,
+              "a pointer and a size_t share their size and alignment");
+static_assert(offsetof(fm_token, kind) == 0 && offsetof(fm_token, flag) == 1 && offsetof(fm_token, span) == 4 &&
+                  offsetof(fm_token, span_open) == 8 && offsetof(fm_token, link) == 12 &&
+                  offsetof(fm_token, text) == 16 && offsetof(fm_token, len) == 16 + pointer,
+              "fm_token field offsets");
+static_assert(sizeof(fm_token) == 16 + 2 * pointer && alignof(fm_token) == pointer, "fm_token size");
+static_assert(offsetof(fm_output, tokens) == 0 && offsetof(fm_output, len) == pointer &&
+                  offsetof(fm_output, owner) == 2 * pointer && sizeof(fm_output) == 3 * pointer &&
+                  alignof(fm_output) == pointer,
+              "fm_output layout");
 
-[[noreturn]] void broken(const char* what) { throw InternalError{what}; }
+// What is wrong with a record's text for its kind, or nullptr (the contract is in abi.h).
+const char* text_fault(const fm_token& r) {
+  if (r.len > 0 && r.text == nullptr) return "null token text in the input";
+  switch (r.kind) {
+    case FM_KIND_IDENT:
+      if (r.len == 0) return "identifier without a name in the input";
+      break;
+    case FM_KIND_PUNCT:
+      if (r.len != 1) return "punctuation of other than one character in the input";
+      return tok::is_punct_char(r.text[0]) ? nullptr : "unknown punctuation character in the input";
+    case FM_KIND_OPEN:
+    case FM_KIND_CLOSE:
+      return r.len == 0 ? nullptr : "group token with a text in the input";
+    default:
+      break;
+  }
+  // An identifier or a literal; the answer copies input texts, which the bridge reads as `str`.
+  return valid_utf8(StrView(r.text, r.len)) ? nullptr : "token text is not UTF-8 in the input";
+}
 
-// Copies the records into a stream, checking the shape that the rest of the core takes for
-// granted: known kinds and delimiters, and every Open linked to its own Close and back.
-tok::TokenStream to_stream(const fm_token* input, std::size_t len) {
-  if (len > 0 && input == nullptr) broken("null input records");
-  if (len > UINT32_MAX) broken("input too large");
-  tok::TokenStream stream;
+// What is wrong with a record's flag, spans and link for its kind, or nullptr. `left` counts the
+// records from this one to the end; a Close's link and an input literal's handle are checked
+// against the records around them by `read_input`.
+const char* field_fault(const fm_token& r, std::size_t left) {
+  // Input spans are plain table entries; the bits above them belong to generated tokens.
+  if (tok::location(r.span) != r.span || tok::location(r.span_open) != r.span_open) {
+    return "span index out of range in the input";
+  }
+  if (r.kind != FM_KIND_OPEN && r.span_open != tok::call_site) {
+    return "opening span on a token that is no group in the input";
+  }
+  switch (r.kind) {
+    case FM_KIND_IDENT:
+      if (r.flag > FM_IDENT_RAW) return "unknown identifier flag in the input";
+      break;
+    case FM_KIND_PUNCT:
+      if (r.flag > FM_SPACING_JOINT) return "unknown spacing in the input";
+      break;
+    case FM_KIND_LITERAL:
+      return r.flag == FM_ORIGIN_INPUT ? nullptr : "input literal of a generated origin";
+    case FM_KIND_OPEN:
+      if (r.flag > FM_DELIMITER_NONE) return "unknown delimiter in the input";
+      return r.link != 0 && r.link < left ? nullptr : "group link out of range in the input";
+    default:
+      return nullptr;
+  }
+  return r.link == 0 ? nullptr : "link on a token that is no group or literal in the input";
+}
+
+// Copies the records into `stream`, each checked in every field before it is copied, since the
+// rest of the core takes the token layer's invariants for granted (known kinds and delimiters,
+// one punctuation character, every Open linked to its own Close and back). Answers the first
+// fault found, or nullptr.
+const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream& stream) {
+  if (len > 0 && input == nullptr) return "null input records";
+  if (len > UINT32_MAX) return "input too large";
   stream.tokens.reserve(len);
   Vec<std::size_t> open;
+  std::size_t literals = 0;
+  std::uint64_t handles = 0;  // one past the highest literal handle
   for (std::size_t i = 0; i < len; ++i) {
     const fm_token& r = input[i];
-    if (r.kind >= kind_count) broken("unknown token kind in the input");
-    if (r.len > 0 && r.text == nullptr) broken("null token text in the input");
-    // Input spans are plain table entries; the bits above them belong to generated tokens.
-    if (tok::location(r.span) != r.span || tok::location(r.span_open) != r.span_open) {
-      broken("span index out of range in the input");
+    if (r.kind > FM_KIND_CLOSE) return "unknown token kind in the input";
+    if (const char* fault = text_fault(r)) return fault;
+    if (const char* fault = field_fault(r, len - i)) return fault;
+    if (r.kind == FM_KIND_OPEN) {
+      open.push_back(i);
+    } else if (r.kind == FM_KIND_CLOSE) {
+      if (open.empty() || r.link != i - open.back() || input[open.back()].link != r.link ||
+          input[open.back()].flag != r.flag) {
+        return "unmatched group in the input";
+      }
+      open.pop_back();
+    } else if (r.kind == FM_KIND_LITERAL) {
+      ++literals;
+      if (r.link >= handles) handles = std::uint64_t{r.link} + 1;
     }
-    tok::Token t = from_record(r);
-    switch (t.kind) {
-      case tok::Kind::Open:
-        if (r.flag >= delimiter_count) broken("unknown delimiter in the input");
-        if (r.link == 0 || r.link >= len - i) broken("group link out of range in the input");
-        open.push_back(i);
-        break;
-      case tok::Kind::Close:
-        if (open.empty() || r.link != i - open.back() || input[open.back()].link != r.link ||
-            input[open.back()].flag != r.flag) {
-          broken("unmatched group in the input");
-        }
-        open.pop_back();
-        break;
-      case tok::Kind::Literal:
-        if (r.flag != static_cast<std::uint8_t>(tok::LitOrigin::Input)) {
-          broken("input literal of a generated origin");
-        }
-        break;
-      case tok::Kind::Ident:
-      case tok::Kind::Punct:
-        break;
-    }
-    stream.tokens.push_back(move(t));
+    stream.tokens.push_back(from_record(r));
   }
-  if (!open.empty()) broken("unclosed group in the input");
-  return stream;
+  if (!open.empty()) return "unclosed group in the input";
+  // The bridge keeps one literal per literal record; a handle past them names none.
+  return handles <= literals ? nullptr : "literal handle out of range in the input";
 }
 
 // The answer handed to the bridge: the call's arena, which holds the stream, its records and
@@ -133,22 +203,69 @@ void publish(tok::TokenStream stream, Arena& arena, fm_output* out) {
 
 // Test-only, and compiled only into builds made for tests (FAULTMARK_TEST_HOOKS): there
 // `FAULTMARK_INJECT_FAILURE` names a failure to raise here, so that the tests can check that
-// every road out of the core ends in the compile error below; the bridge reads the same
+// every road out of the core ends in the compile error below, or a broken answer to make, so
+// that they can check that the bridge refuses each kind of one; the bridge reads the same
 // variable for its own kind, "panic". A user's build never looks at the environment.
 #ifdef FAULTMARK_TEST_HOOKS
 struct InjectedException : std::exception {
   const char* what() const noexcept override { return "injected exception"; }
 };
+
+bool injected(const char* kind) {
+  const char* set = std::getenv("FAULTMARK_INJECT_FAILURE");
+  return set != nullptr && std::strcmp(set, kind) == 0;
+}
+
+// `record` made a literal of this origin and handle.
+fm_token literal(fm_token record, std::uint8_t origin, std::uint32_t handle = 0) {
+  record.kind = FM_KIND_LITERAL;
+  record.flag = origin;
+  record.link = handle;
+  return record;
+}
+
+// The answers that the bridge must refuse, each broken in one record. An expansion starts with
+// an attribute: `#` (record 0), then the Open of its brackets (record 1).
+struct BrokenAnswer {
+  const char* kind;
+  void (*breaks)(Vec<fm_token>& records);
+};
+const BrokenAnswer broken_answers[] = {
+    {"answer_kind", [](Vec<fm_token>& r) { r[0].kind = 9; }},
+    {"answer_punct", [](Vec<fm_token>& r) { r[0].len = 2; }},
+    {"answer_close", [](Vec<fm_token>& r) { r[1].kind = FM_KIND_CLOSE; }},
+    {"answer_link", [](Vec<fm_token>& r) { r[1].link += 1; }},
+    {"answer_delimiter", [](Vec<fm_token>& r) { r[1].flag = 7; }},
+    {"answer_unclosed", [](Vec<fm_token>& r) { r.pop_back(); }},
+    {"answer_origin", [](Vec<fm_token>& r) { r[0] = literal(r[0], 9); }},
+    {"answer_literal", [](Vec<fm_token>& r) { r[0] = literal(r[0], FM_ORIGIN_INPUT, UINT32_MAX); }},
+    {"answer_integer", [](Vec<fm_token>& r) { r[0] = literal(r[0], FM_ORIGIN_INTEGER); }},  // its text is `#`
+};
 #endif
 
 void inject_failure() {
 #ifdef FAULTMARK_TEST_HOOKS
-  const char* kind = std::getenv("FAULTMARK_INJECT_FAILURE");
-  if (kind == nullptr) return;
-  if (std::strcmp(kind, "bad_alloc") == 0) throw std::bad_alloc();
-  if (std::strcmp(kind, "internal") == 0) throw InternalError{"injected internal error"};
-  if (std::strcmp(kind, "exception") == 0) throw InjectedException();
-  if (std::strcmp(kind, "unknown") == 0) throw 0;
+  // "no_owner": memory runs out here and again for the report (see `report`).
+  if (injected("bad_alloc") || injected("no_owner")) throw std::bad_alloc();
+  if (injected("internal")) throw InternalError{"injected internal error"};
+  if (injected("exception")) throw InjectedException();
+  if (injected("unknown")) throw 0;
+#endif
+}
+
+// Breaks the published answer in place, as a test asked (nothing is allocated: the arena has
+// moved into the answer).
+void break_answer(fm_output* out) {
+#ifdef FAULTMARK_TEST_HOOKS
+  if (out->owner == nullptr) return;
+  Vec<fm_token>& records = static_cast<Owner*>(out->owner)->records;
+  for (const BrokenAnswer& b : broken_answers) {
+    if (!injected(b.kind) || records.size() < 2) continue;
+    b.breaks(records);
+    out->len = records.size();
+  }
+#else
+  (void)out;
 #endif
 }
 
@@ -163,6 +280,9 @@ tok::TokenStream internal_error(const char* what) {
 
 void report(const char* what, Arena& arena, fm_output* out) {
   try {
+#ifdef FAULTMARK_TEST_HOOKS
+    if (injected("no_owner")) throw std::bad_alloc();
+#endif
     publish(internal_error(what), arena, out);
   } catch (...) {
     // Nothing left to say it with; an answer without an owner tells the bridge.
@@ -178,8 +298,7 @@ void report(const char* what, Arena& arena, fm_output* out) {
 
 extern "C" {
 
-void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags,
-                     fm_output* out) {
+void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags, fm_output* out) noexcept {
   using namespace faultmark;
   if (out == nullptr) return;
   out->tokens = nullptr;
@@ -188,12 +307,18 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
   // Everything this call makes lives here; the answer takes the arena with it.
   Arena arena;
   ArenaScope scope(arena);
+  // Nothing may leave through `extern "C"`: whatever is thrown becomes the report.
   try {
+    tok::TokenStream stream;
+    if (const char* fault = read_input(input, len, stream)) {
+      report(fault, arena, out);
+      return;
+    }
+    inject_failure();
     Options options;
     options.provide = (flags & FM_PROVIDE) != 0;
-    tok::TokenStream stream = to_stream(input, len);
-    inject_failure();
     publish(derive_error(stream, options), arena, out);
+    break_answer(out);
   } catch (const InternalError& e) {
     report(e.what != nullptr ? e.what : "broken invariant", arena, out);
   } catch (const std::bad_alloc&) {
@@ -205,7 +330,7 @@ void fm_derive_error(const fm_token* input, std::size_t len, std::uint32_t flags
   }
 }
 
-void fm_output_free(fm_output* out) {
+void fm_output_free(fm_output* out) noexcept {
   if (out == nullptr) return;
   delete static_cast<faultmark::Owner*>(out->owner);
   out->tokens = nullptr;

@@ -26,10 +26,36 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 /// Derives `std::error::Error`, `Display` and `From` for a struct or an enum.
 ///
-/// Use it through the `faultmark` crate (`#[derive(faultmark::Error)]`), whose documentation
-/// describes the attributes `#[error("...")]`, `#[error(fmt = ...)]`, `#[error(transparent)]`,
-/// `#[source]`, `#[from]` and `#[backtrace]`, with an example of each and the common mistakes:
-/// <https://docs.rs/faultmark>.
+/// ```ignore
+/// #[derive(faultmark::Error, Debug)]
+/// pub enum LoadError {
+///     #[error("cannot read {path}")]
+///     Read { path: PathBuf, #[source] cause: io::Error },
+///     #[error("line {0}: unknown key {1:?}")]
+///     UnknownKey(usize, String),
+///     #[error(transparent)]
+///     Io(#[from] io::Error),
+/// }
+/// ```
+///
+/// - `#[error("...")]` on a struct or a variant: the `Display` message, a format string whose
+///   placeholders may name fields, `{field}` or `{0}` for a tuple field, with any format spec
+///   (`{field:?}`, `{0:#x}`).
+/// - Arguments after the string, in which `.field` (`.0`) stands for a field:
+///   `#[error("expected {}, got {got}", .expected, got = .data.len())]`.
+/// - On an enum, `#[error("...")]` or `#[error(transparent)]` serves every variant without
+///   one of its own.
+/// - `#[error(fmt = path::to::function)]`: the message written by a function, called with each
+///   field by reference in declaration order, then the formatter.
+/// - `#[error(transparent)]`: `Display`, `source` and `provide` forwarded to the one field.
+/// - `#[source]`, or a field named `source` (not `r#source`): what `Error::source` returns.
+/// - `#[from]`: also a `From` impl from the field's type; beside it, at most a backtrace field.
+/// - `#[backtrace]`, or a field of a type named `Backtrace`: the error's backtrace, which a
+///   generated `From` captures.
+///
+/// Misuse is a compile error on the attribute or field at fault. Depend on `faultmark` under its
+/// own name, or see the crate documentation for a renamed or re-exported one; it has an example
+/// of each attribute and the common mistakes: <https://docs.rs/faultmark>.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 #[cfg_attr(
     faultmark_provide,
@@ -125,14 +151,32 @@ const FLAGS: u32 = if cfg!(faultmark_provide) {
 } else {
     0
 };
+
+// The C ABI, mirrored from `core/abi.h`, which states it; the core checks at compile time that
+// the header agrees with its token layer, and the tests below that this mirror agrees with the
+// header's numbers and layout.
 const FM_PROVIDE: u32 = 1;
 
-// Record kinds, delimiters and literal origins, numbered as in the core's token layer.
 const KIND_IDENT: u8 = 0;
 const KIND_PUNCT: u8 = 1;
 const KIND_LITERAL: u8 = 2;
 const KIND_OPEN: u8 = 3;
 const KIND_CLOSE: u8 = 4;
+
+const IDENT_PLAIN: u8 = 0;
+const IDENT_RAW: u8 = 1;
+
+const SPACING_ALONE: u8 = 0;
+const SPACING_JOINT: u8 = 1;
+
+const ORIGIN_INPUT: u8 = 0;
+const ORIGIN_STRING: u8 = 1;
+const ORIGIN_INTEGER: u8 = 2;
+
+const DELIMITER_PARENTHESIS: u8 = 0;
+const DELIMITER_BRACE: u8 = 1;
+const DELIMITER_BRACKET: u8 = 2;
+const DELIMITER_NONE: u8 = 3;
 
 // The high bits of a span index: the token is shown at the indexed span but resolved at the
 // derive's call site or mixed site.
@@ -140,10 +184,7 @@ const SPAN_RESOLVE_AT_CALL_SITE: u32 = 1 << 31;
 const SPAN_RESOLVE_AT_MIXED_SITE: u32 = 1 << 30;
 const SPAN_LOCATION_MASK: u32 = SPAN_RESOLVE_AT_MIXED_SITE - 1;
 
-const ORIGIN_INPUT: u8 = 0;
-const ORIGIN_STRING: u8 = 1;
-const ORIGIN_INTEGER: u8 = 2;
-
+/// `fm_token`: offsets 0, 1, 4, 8, 12, 16 and 16 + the pointer size, as `repr(C)` lays it out.
 #[repr(C)]
 #[derive(Clone, Copy)]
 struct FmToken {
@@ -156,6 +197,7 @@ struct FmToken {
     len: usize,
 }
 
+/// `fm_output`.
 #[repr(C)]
 struct FmOutput {
     tokens: *const FmToken,
@@ -306,7 +348,7 @@ impl Flat {
                     spans.push(ident.span());
                     FmToken {
                         kind: KIND_IDENT,
-                        flag: u8::from(raw),
+                        flag: if raw { IDENT_RAW } else { IDENT_PLAIN },
                         span,
                         span_open: 0,
                         link: 0,
@@ -327,7 +369,10 @@ impl Flat {
                     spans.push(punct.span());
                     FmToken {
                         kind: KIND_PUNCT,
-                        flag: u8::from(punct.spacing() == Spacing::Joint),
+                        flag: match punct.spacing() {
+                            Spacing::Joint => SPACING_JOINT,
+                            Spacing::Alone => SPACING_ALONE,
+                        },
                         span,
                         span_open: 0,
                         link: 0,
@@ -383,6 +428,7 @@ impl Flat {
         let mut spans = SpanTable {
             spans: &self.spans,
             call_site: Span::call_site(),
+            slots: Vec::new(),
             resolved: Vec::new(),
         };
         let mut error: Option<String> = None;
@@ -462,9 +508,13 @@ impl Flat {
 struct SpanTable<'a> {
     spans: &'a [Span],
     call_site: Span,
-    /// The spans shown at a location and resolved elsewhere, by their index, once asked for:
-    /// a derive names only a few.
-    resolved: Vec<(u32, Span)>,
+    /// The spans shown at a location and resolved elsewhere, once asked for, and where each is
+    /// in `resolved`, by `slot`: 0 for one not made yet, else its place in `resolved` plus one.
+    /// A derive asks for one per field at least (the bindings of its fields), so that finding
+    /// one must not cost a search. The slots are made at the first such span, zeroed in one
+    /// allocation.
+    slots: Vec<u32>,
+    resolved: Vec<Span>,
 }
 
 impl SpanTable<'_> {
@@ -473,7 +523,8 @@ impl SpanTable<'_> {
     /// that the message still reaches the user.
     fn at(&mut self, index: u32) -> Span {
         let location = (index & SPAN_LOCATION_MASK) as usize;
-        let shown = if location < self.spans.len() {
+        let in_range = location < self.spans.len();
+        let shown = if in_range {
             self.spans[location]
         } else {
             self.call_site
@@ -481,22 +532,28 @@ impl SpanTable<'_> {
         if index == location as u32 {
             return shown;
         }
-        // Each distinct one is asked of the compiler once per derive.
-        let resolved: &[(u32, Span)] = &self.resolved;
-        let mut k = 0;
-        while k < resolved.len() {
-            if resolved[k].0 == index {
-                return resolved[k].1;
-            }
-            k += 1;
+        // Each distinct one is asked of the compiler once per derive. Two slots per location, one
+        // for each site, and a last pair for every location out of range, all shown at the call
+        // site.
+        let at_call_site = index & SPAN_RESOLVE_AT_CALL_SITE != 0;
+        let pair = if in_range { location } else { self.spans.len() };
+        let slot = 2 * pair + usize::from(!at_call_site);
+        if self.slots.is_empty() {
+            self.slots = vec![0; 2 * self.spans.len() + 2];
         }
-        let site = if index & SPAN_RESOLVE_AT_CALL_SITE != 0 {
+        let found = self.slots[slot];
+        if found != 0 {
+            return self.resolved[found as usize - 1];
+        }
+        let site = if at_call_site {
             self.call_site
         } else {
             Span::mixed_site()
         };
         let span = site.located_at(shown);
-        self.resolved.push((index, span));
+        self.resolved.push(span);
+        // At most two per location, and the locations fit in 30 bits.
+        self.slots[slot] = self.resolved.len() as u32;
         span
     }
 }
@@ -558,7 +615,7 @@ impl Trees<'_, '_> {
             if record.len != 1 || unsafe { *record.text } >= 0x80 {
                 return self.fail(format!("punctuation token {i} is not one character"));
             }
-            let spacing = if record.flag != 0 {
+            let spacing = if record.flag == SPACING_JOINT {
                 Spacing::Joint
             } else {
                 Spacing::Alone
@@ -570,7 +627,7 @@ impl Trees<'_, '_> {
         }
         if kind == KIND_IDENT {
             let name = text_of(record);
-            return TokenTree::Ident(if record.flag != 0 {
+            return TokenTree::Ident(if record.flag == IDENT_RAW {
                 Ident::new_raw(name, span)
             } else {
                 Ident::new(name, span)
@@ -637,10 +694,10 @@ fn text_of(record: &FmToken) -> &str {
 
 fn delimiter_flag(delimiter: Delimiter) -> u8 {
     match delimiter {
-        Delimiter::Parenthesis => 0,
-        Delimiter::Brace => 1,
-        Delimiter::Bracket => 2,
-        Delimiter::None => 3,
+        Delimiter::Parenthesis => DELIMITER_PARENTHESIS,
+        Delimiter::Brace => DELIMITER_BRACE,
+        Delimiter::Bracket => DELIMITER_BRACKET,
+        Delimiter::None => DELIMITER_NONE,
     }
 }
 
@@ -682,6 +739,145 @@ fn internal_error(message: &str) -> TokenStream {
 #[cfg(test)]
 mod tests {
     use super::*;
+    use std::mem::{align_of, size_of, MaybeUninit};
+
+    /// The offset of a field, without `offset_of!` (Rust 1.77): the address of the field of an
+    /// uninitialised value, less the value's.
+    macro_rules! offset {
+        ($type:ty, $field:ident) => {{
+            let value = MaybeUninit::<$type>::uninit();
+            let base = value.as_ptr();
+            // SAFETY: only the field's address is taken; nothing is read.
+            let field = unsafe { ptr::addr_of!((*base).$field) };
+            field as usize - base as usize
+        }};
+    }
+
+    // The records have the layout that `core/abi.h` states (and the core asserts at compile
+    // time): offsets 0, 1, 4, 8, 12, 16, 16 + P, size 16 + 2P, aligned as a pointer, where a
+    // pointer and a `size_t` are P bytes.
+    #[test]
+    fn records_have_the_layout_of_the_c_header() {
+        let p = size_of::<*const u8>();
+        assert_eq!(size_of::<usize>(), p);
+        assert_eq!(
+            [
+                offset!(FmToken, kind),
+                offset!(FmToken, flag),
+                offset!(FmToken, span),
+                offset!(FmToken, span_open),
+                offset!(FmToken, link),
+                offset!(FmToken, text),
+                offset!(FmToken, len),
+            ],
+            [0, 1, 4, 8, 12, 16, 16 + p]
+        );
+        assert_eq!(size_of::<FmToken>(), 16 + 2 * p);
+        assert_eq!(align_of::<FmToken>(), align_of::<*const u8>());
+
+        assert_eq!(
+            [
+                offset!(FmOutput, tokens),
+                offset!(FmOutput, len),
+                offset!(FmOutput, owner),
+            ],
+            [0, p, 2 * p]
+        );
+        assert_eq!(size_of::<FmOutput>(), 3 * p);
+        assert_eq!(align_of::<FmOutput>(), align_of::<*const u8>());
+    }
+
+    /// The constants that `core/abi.h` defines, by name, as written there: its enumerators
+    /// (`FM_KIND_OPEN = 3`) and its `#define FM_... UINT32_C(...)` macros.
+    fn header_constants() -> Vec<(String, u64)> {
+        let mut text = include_str!("../core/abi.h");
+        let mut code = String::new();
+        while let Some(start) = text.find("/*") {
+            code.push_str(&text[..start]);
+            let end = text[start..].find("*/").expect("comment closed") + start + 2;
+            text = &text[end..];
+        }
+        code.push_str(text);
+        let number = |word: &str| match word.strip_prefix("0x") {
+            Some(hex) => u64::from_str_radix(hex, 16).expect("hexadecimal value"),
+            None => word.parse().expect("decimal value"),
+        };
+        let mut constants = Vec::new();
+        for line in code.lines() {
+            let words: Vec<&str> = line
+                .split(|c: char| c.is_whitespace() || ",;{}()".contains(c))
+                .filter(|word| !word.is_empty())
+                .collect();
+            if words.first() == Some(&"#define") {
+                if let ["#define", name, "UINT32_C", value] = words[..] {
+                    constants.push((name.to_owned(), number(value)));
+                }
+                continue;
+            }
+            for (i, word) in words.iter().enumerate() {
+                if word.starts_with("FM_") && words.get(i + 1) == Some(&"=") {
+                    constants.push(((*word).to_owned(), number(words[i + 2])));
+                }
+            }
+        }
+        constants
+    }
+
+    // Every constant of the header has its mirror here, with the header's value: renumbering
+    // one side alone, or a kind, delimiter or bit added to the header alone, fails here.
+    #[test]
+    fn constants_have_the_values_of_the_c_header() {
+        let mirror: [(&str, u64); 22] = [
+            ("FM_KIND_IDENT", KIND_IDENT.into()),
+            ("FM_KIND_PUNCT", KIND_PUNCT.into()),
+            ("FM_KIND_LITERAL", KIND_LITERAL.into()),
+            ("FM_KIND_OPEN", KIND_OPEN.into()),
+            ("FM_KIND_CLOSE", KIND_CLOSE.into()),
+            ("FM_IDENT_PLAIN", IDENT_PLAIN.into()),
+            ("FM_IDENT_RAW", IDENT_RAW.into()),
+            ("FM_SPACING_ALONE", SPACING_ALONE.into()),
+            ("FM_SPACING_JOINT", SPACING_JOINT.into()),
+            ("FM_ORIGIN_INPUT", ORIGIN_INPUT.into()),
+            ("FM_ORIGIN_STRING", ORIGIN_STRING.into()),
+            ("FM_ORIGIN_INTEGER", ORIGIN_INTEGER.into()),
+            ("FM_DELIMITER_PARENTHESIS", DELIMITER_PARENTHESIS.into()),
+            ("FM_DELIMITER_BRACE", DELIMITER_BRACE.into()),
+            ("FM_DELIMITER_BRACKET", DELIMITER_BRACKET.into()),
+            ("FM_DELIMITER_NONE", DELIMITER_NONE.into()),
+            // The first entry of the span table (`Flat::from_stream`).
+            ("FM_SPAN_CALL_SITE", 0),
+            (
+                "FM_SPAN_RESOLVE_AT_CALL_SITE",
+                SPAN_RESOLVE_AT_CALL_SITE.into(),
+            ),
+            (
+                "FM_SPAN_RESOLVE_AT_MIXED_SITE",
+                SPAN_RESOLVE_AT_MIXED_SITE.into(),
+            ),
+            ("FM_SPAN_LOCATION_MASK", SPAN_LOCATION_MASK.into()),
+            ("FM_PROVIDE", FM_PROVIDE.into()),
+            // The delimiters by their flag, as the answer is read.
+            ("FM_DELIMITER_NONE", DELIMITERS.len() as u64 - 1),
+        ];
+        let header = header_constants();
+        for (name, value) in &header {
+            let mirrored: Vec<u64> = mirror
+                .iter()
+                .filter(|(n, _)| n == name)
+                .map(|(_, v)| *v)
+                .collect();
+            assert!(!mirrored.is_empty(), "{name} of core/abi.h has no mirror");
+            for ours in mirrored {
+                assert_eq!(ours, *value, "{name}");
+            }
+        }
+        for (name, _) in &mirror {
+            assert!(
+                header.iter().any(|(n, _)| n == name),
+                "{name} is not in core/abi.h"
+            );
+        }
+    }
 
     // The flag a delimiter is sent with must bring the same delimiter back.
     #[test]

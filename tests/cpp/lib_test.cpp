@@ -3,7 +3,9 @@
 // by hand first), and the answer is read back the way the bridge reads it, so a fault in the
 // copying, the ownership or the checking of records shows here without a compiler.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,174 @@ TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
     EXPECT_EQ(canon(answer.stream), internal_error(c.message)) << c.name;
     EXPECT_TRUE(all_at_call_site(answer.stream)) << c.name;
   }
+}
+
+// Every field of every kind is checked against the contract (abi.h) before the core reads a
+// token: each record below breaks one field in a way the compiler never would, and each must be
+// refused with its own message rather than read (a punctuation record without its character
+// reached `text[0]` in the type parser).
+TEST(Entry, EveryFieldOfEveryRecordIsCheckedBeforeItIsRead) {
+  const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);\n");
+  const faultmark::Vec<fm_token> good = faultmark::to_records(f.tokens);
+  // Records: # [ error ( "x" ) ] struct S ( u8 ) ;
+  //          0 1 2     3 4   5 6 7      8 9 10 11 12
+  ASSERT_EQ(good.size(), 13u);
+  ASSERT_EQ(good[0].kind, FM_KIND_PUNCT);
+  ASSERT_EQ(good[4].kind, FM_KIND_LITERAL);
+  ASSERT_EQ(good[8].kind, FM_KIND_IDENT);
+  ASSERT_EQ(good[9].kind, FM_KIND_OPEN);
+  ASSERT_EQ(good[11].kind, FM_KIND_CLOSE);
+  ASSERT_TRUE(call(good).owned);
+  EXPECT_EQ(canon(call(good).stream).find("internal error"), std::string::npos);
+
+  using Records = faultmark::Vec<fm_token>;
+  struct Case {
+    const char* name;
+    void (*mutate)(Records&);
+    const char* message;
+  };
+  const Case cases[] = {
+      // Identifiers.
+      {"identifier without text", [](Records& r) { r[8].len = 0; }, "identifier without a name in the input"},
+      {"identifier without text or pointer",
+       [](Records& r) {
+         r[8].len = 0;
+         r[8].text = nullptr;
+       },
+       "identifier without a name in the input"},
+      {"identifier flag", [](Records& r) { r[8].flag = FM_IDENT_RAW + 1; }, "unknown identifier flag in the input"},
+      {"identifier text not UTF-8",
+       [](Records& r) {
+         r[8].text = "stru\xC3";
+         r[8].len = 5;
+       },
+       "token text is not UTF-8 in the input"},
+      {"identifier with a link", [](Records& r) { r[8].link = 1; },
+       "link on a token that is no group or literal in the input"},
+      {"identifier with an opening span", [](Records& r) { r[8].span_open = 1; },
+       "opening span on a token that is no group in the input"},
+      // Punctuation.
+      {"punctuation without its character", [](Records& r) { r[12].len = 0; },
+       "punctuation of other than one character in the input"},
+      {"punctuation without character or pointer",
+       [](Records& r) {
+         r[12].len = 0;
+         r[12].text = nullptr;
+       },
+       "punctuation of other than one character in the input"},
+      {"punctuation of two characters",
+       [](Records& r) {
+         r[12].text = "::";
+         r[12].len = 2;
+       },
+       "punctuation of other than one character in the input"},
+      {"punctuation of a non-ASCII character",
+       [](Records& r) {
+         r[12].text = "\xC3\xA9";
+         r[12].len = 2;
+       },
+       "punctuation of other than one character in the input"},
+      {"punctuation of a letter", [](Records& r) { r[12].text = "a"; }, "unknown punctuation character in the input"},
+      {"punctuation of a delimiter", [](Records& r) { r[12].text = "("; },
+       "unknown punctuation character in the input"},
+      {"punctuation of a NUL", [](Records& r) { r[12].text = "\0"; }, "unknown punctuation character in the input"},
+      {"spacing", [](Records& r) { r[0].flag = FM_SPACING_JOINT + 1; }, "unknown spacing in the input"},
+      {"punctuation with a link", [](Records& r) { r[0].link = 2; },
+       "link on a token that is no group or literal in the input"},
+      // Literals: the handle names one of the bridge's literals, of which there is one here.
+      {"literal handle past the literals", [](Records& r) { r[4].link = 1; },
+       "literal handle out of range in the input"},
+      {"literal handle at the top", [](Records& r) { r[4].link = UINT32_MAX; },
+       "literal handle out of range in the input"},
+      {"literal text not UTF-8",
+       [](Records& r) {
+         r[4].text = "\"\xFF\"";
+         r[4].len = 3;
+       },
+       "token text is not UTF-8 in the input"},
+      {"literal with an opening span", [](Records& r) { r[4].span_open = 3; },
+       "opening span on a token that is no group in the input"},
+      {"literal of an unknown origin", [](Records& r) { r[4].flag = 200; }, "input literal of a generated origin"},
+      // Groups.
+      {"open with a text",
+       [](Records& r) {
+         r[9].text = "(";
+         r[9].len = 1;
+       },
+       "group token with a text in the input"},
+      {"close with a text",
+       [](Records& r) {
+         r[11].text = ")";
+         r[11].len = 1;
+       },
+       "group token with a text in the input"},
+      {"close with an opening span", [](Records& r) { r[11].span_open = 10; },
+       "opening span on a token that is no group in the input"},
+      {"close span resolved at the mixed site", [](Records& r) { r[11].span |= FM_SPAN_RESOLVE_AT_MIXED_SITE; },
+       "span index out of range in the input"},
+      {"close of another delimiter", [](Records& r) { r[11].flag = FM_DELIMITER_BRACE; },
+       "unmatched group in the input"},
+      {"delimiter past the last", [](Records& r) { r[9].flag = FM_DELIMITER_NONE + 1; },
+       "unknown delimiter in the input"},
+      {"open linked past the end by one", [](Records& r) { r[9].link = 4; }, "group link out of range in the input"},
+      {"kind past the last", [](Records& r) { r[8].kind = FM_KIND_CLOSE + 1; }, "unknown token kind in the input"},
+  };
+  for (const Case& c : cases) {
+    Records records = good;
+    c.mutate(records);
+    const Answer answer = call(records);
+    ASSERT_TRUE(answer.owned) << c.name;
+    EXPECT_EQ(canon(answer.stream), internal_error(c.message)) << c.name;
+    EXPECT_TRUE(all_at_call_site(answer.stream)) << c.name;
+  }
+}
+
+// What the token fuzzer found (input `|\x03E`): in a field's type, the quote of a lifetime with
+// its length set to 0, which the type parser read as a punctuation character all the same.
+TEST(Entry, PunctuationWithoutItsCharacterFromTheFuzzerIsRefused) {
+  const Fixture f = lex_fixture("struct S { #[source] a: 'static }");
+  faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
+  // struct S { # [ source ] a : ' static }
+  // 0      1 2 3 4 5      6 7 8 9 10     11
+  ASSERT_EQ(records.size(), 12u);
+  ASSERT_EQ(records[9].kind, FM_KIND_PUNCT);
+  records[9].len = 0;
+  const Answer answer = call(records);
+  ASSERT_TRUE(answer.owned);
+  EXPECT_EQ(canon(answer.stream), internal_error("punctuation of other than one character in the input"));
+}
+
+// The bridge numbers the input literals 0, 1, 2, ...; the lexer of the tests leaves them all 0.
+// Either is in range; a handle one past the literals is not.
+TEST(Entry, LiteralHandlesNameTheInputsLiterals) {
+  const Fixture f = lex_fixture("#[error(\"{0} {1}\", 1, 2)] struct S(u8, u8);\n");
+  faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
+  std::vector<fm_token*> literals;
+  for (fm_token& r : records) {
+    if (r.kind == FM_KIND_LITERAL) literals.push_back(&r);
+  }
+  ASSERT_EQ(literals.size(), 3u);
+  EXPECT_EQ(canon(call(records).stream).find("internal error"), std::string::npos);
+  for (std::size_t i = 0; i < literals.size(); ++i) literals[i]->link = static_cast<std::uint32_t>(i);
+  EXPECT_EQ(canon(call(records).stream).find("internal error"), std::string::npos);
+  literals[0]->link = 3;
+  EXPECT_EQ(canon(call(records).stream), internal_error("literal handle out of range in the input"));
+}
+
+// When even the report of a failure cannot be made (memory exhausted twice over, injected), the
+// answer is empty and has no owner, which the bridge reports itself; freeing it is harmless.
+TEST(Entry, NoOwnerWhenNotEvenTheReportCanBeMade) {
+  const Fixture f = lex_fixture("#[error(\"x\")] struct S(u8);\n");
+  const faultmark::Vec<fm_token> records = faultmark::to_records(f.tokens);
+  ASSERT_EQ(setenv("FAULTMARK_INJECT_FAILURE", "no_owner", 1), 0);
+  fm_output out{};
+  fm_derive_error(records.data(), records.size(), 0, &out);
+  ASSERT_EQ(unsetenv("FAULTMARK_INJECT_FAILURE"), 0);
+  EXPECT_EQ(out.owner, nullptr);
+  EXPECT_EQ(out.tokens, nullptr);
+  EXPECT_EQ(out.len, 0u);
+  fm_output_free(&out);
+  EXPECT_TRUE(call(records).owned);
 }
 
 TEST(Entry, NullRecordsWithALengthAreRejected) {
