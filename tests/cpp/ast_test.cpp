@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fmt/fmt.hpp"
 #include "model/ast.hpp"
 #include "model/member_span.hpp"
 #include "support/model_fixture.hpp"
@@ -349,7 +350,7 @@ TEST_P(BuildError, FirstErrorInSourceOrder) {
   const BuildErrorCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
   fm::Input input;
-  fm::Status built = fm::Input::from_syntax(p.input, input);
+  fm::Status built = fm::Input::from_syntax(p.input, input, fm::complete_message);
   ASSERT_FALSE(built.ok()) << c.source;
   EXPECT_EQ(p.error(built.error()), c.expected) << c.source;
 }
@@ -434,7 +435,7 @@ class MessageFine : public ::testing::TestWithParam<const char*> {};
 TEST_P(MessageFine, Builds) {
   ParsedFixture p = parse_fixture(GetParam());
   fm::Input input;
-  fm::Status built = fm::Input::from_syntax(p.input, input);
+  fm::Status built = fm::Input::from_syntax(p.input, input, fm::complete_message);
   EXPECT_TRUE(built.ok()) << GetParam() << ": " << p.error(built.error());
 }
 

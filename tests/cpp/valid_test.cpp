@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fmt/fmt.hpp"
 #include "model/ast.hpp"
 #include "support/fixture.hpp"
 #include "syntax/derive.hpp"
@@ -76,7 +77,7 @@ Outcome run(std::string_view source) {
     return {};
   }
   Input input;
-  Status built = Input::from_syntax(*parsed, input);
+  Status built = Input::from_syntax(*parsed, input, complete_message);
   if (!built) {
     ADD_FAILURE() << "model building failed: " << built.error().messages.front().text;
     return {};

@@ -7,6 +7,7 @@
 #include "expand.hpp"
 
 #include "../base/move.hpp"
+#include "../fmt/fmt.hpp"
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"
 #include "../valid/valid.hpp"
@@ -37,7 +38,7 @@ tok::TokenStream derive(const syn::DeriveInput& input, const Options& options) {
 
 Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options& options) {
   Input model;
-  Status built = Input::from_syntax(input, model);
+  Status built = Input::from_syntax(input, model, complete_message);
   if (!built) return move(built.error());
   Status valid = validate(model);
   if (!valid) return move(valid.error());

@@ -720,4 +720,11 @@ Status check_message(const Display& display, const Vec<Field>& fields, StrView o
   return MessageCheck(display, fields, owner).run();
 }
 
+Status complete_message(Display& display, const Vec<Field>& fields, StrView owner) {
+  Status checked = check_message(display, fields, owner);
+  if (!checked) return checked;
+  expand_shorthand(display, fields);
+  return ok();
+}
+
 }  // namespace faultmark

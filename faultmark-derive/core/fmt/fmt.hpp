@@ -52,4 +52,8 @@ void expand_shorthand(Display& display, const Vec<Field>& fields);
 // error; a message the rewrite would leave as written past some point is checked up to there.
 Status check_message(const Display& display, const Vec<Field>& fields, StrView owner);
 
+// `check_message`, then `expand_shorthand` when it passed: what the model's build runs on each
+// message once its fields are known (`Input::CompleteMessage`).
+Status complete_message(Display& display, const Vec<Field>& fields, StrView owner);
+
 }  // namespace faultmark

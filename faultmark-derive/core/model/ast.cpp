@@ -9,9 +9,10 @@
 // per variant (and a shorthand may name a field that one variant lacks, and a message function
 // is called with that variant's fields).
 // Each part is built in place in the model that holds it, by steps that return a status.
+//
+// A format string is checked and rewritten by the format-string layer, which comes after the
+// model (it reads the model's fields): the caller of `from_syntax` hands it in.
 #include "ast.hpp"
-
-#include "../fmt/fmt.hpp"
 
 namespace faultmark {
 
@@ -123,22 +124,21 @@ void append_ident(Str& out, const tok::Token& ident) {
 // Completes a message against the fields it is written over, which are known from here on: the
 // function's arguments bound, or the format string checked and its shorthand rewritten. `owner`
 // names the type, or `Enum::Variant`, in the errors.
-Status complete_display(Optional<Display>& display, const Vec<Field>& fields, StrView owner) {
+Status complete_display(Optional<Display>& display, const Vec<Field>& fields, StrView owner,
+                        CompleteMessage complete_message) {
   if (!display) return ok();
   if (display->is_function()) {
     bind_function_arguments(*display, fields);
     return ok();
   }
-  Status checked = check_message(*display, fields, owner);
-  if (!checked) return checked;
-  expand_shorthand(*display, fields);
-  return ok();
+  return complete_message(*display, fields, owner);
 }
 
 // What a variant takes from its enum, only when it has neither a message nor a `transparent` of
 // its own (either one decides how the variant displays): the enum's message, else the enum's
 // `transparent`.
-Status inherit(Variant& variant, const Attrs& from_enum, const tok::Token& enum_ident) {
+Status inherit(Variant& variant, const Attrs& from_enum, const tok::Token& enum_ident,
+               CompleteMessage complete_message) {
   if (!variant.attrs.display && !variant.attrs.transparent) {
     variant.attrs.display = from_enum.display;
     if (!variant.attrs.display) variant.attrs.transparent = from_enum.transparent;
@@ -148,16 +148,17 @@ Status inherit(Variant& variant, const Attrs& from_enum, const tok::Token& enum_
   append_ident(owner, enum_ident);
   owner += "::";
   append_ident(owner, variant.ident);
-  return complete_display(variant.attrs.display, variant.fields, owner);
+  return complete_display(variant.attrs.display, variant.fields, owner, complete_message);
 }
 
 // The struct's fields, after its own attributes were read into `out.attrs`.
-Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, Struct& out) {
+Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, CompleteMessage complete_message,
+                   Struct& out) {
   Status fields = read_fields(node.fields, scope, out.attrs.span().value_or(tok::call_site), out.fields);
   if (!fields) return fields;
   Str owner;
   append_ident(owner, *node.ident);
-  Status display = complete_display(out.attrs.display, out.fields, owner);
+  Status display = complete_display(out.attrs.display, out.fields, owner, complete_message);
   if (!display) return display;
   out.ident = *node.ident;
   out.generics = &node.generics;
@@ -167,14 +168,15 @@ Status read_struct(const syn::DeriveInput& node, const ParamsInScope& scope, Str
 }
 
 // The enum's variants, after its own attributes were read into `out.attrs`.
-Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Enum& out) {
+Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, CompleteMessage complete_message,
+                 Enum& out) {
   tok::Span span = out.attrs.span().value_or(tok::call_site);
   out.variants.reserve(node.variants.size());
   for (const syn::Variant& v : node.variants) {
     Variant& variant = out.variants.emplace_back();
     Status status = read_variant(v, scope, span, variant);
     if (!status) return status;
-    status = inherit(variant, out.attrs, *node.ident);
+    status = inherit(variant, out.attrs, *node.ident, complete_message);
     if (!status) return status;
     if (names_deprecated(v.attrs) || names_deprecated(v.fields)) out.deprecated = true;
   }
@@ -186,7 +188,7 @@ Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Enum&
 
 }  // namespace
 
-Status Input::from_syntax(const syn::DeriveInput& node, Input& input) {
+Status Input::from_syntax(const syn::DeriveInput& node, Input& input, CompleteMessage complete_message) {
   if (node.kind == syn::DataKind::Union) {
     return syn::error_spanned(node.tokens, "union as errors are not supported");
   }
@@ -195,7 +197,8 @@ Status Input::from_syntax(const syn::DeriveInput& node, Input& input) {
   Status status = attr::read(is_enum ? input.enum_.attrs : input.struct_.attrs, node.attrs);
   if (!status) return status;
   ParamsInScope scope(node.generics);
-  return is_enum ? read_enum(node, scope, input.enum_) : read_struct(node, scope, input.struct_);
+  return is_enum ? read_enum(node, scope, complete_message, input.enum_)
+                 : read_struct(node, scope, complete_message, input.struct_);
 }
 
 }  // namespace faultmark

@@ -74,6 +74,11 @@ struct Enum {
   MoveOnly not_copyable;  // points into the syntax tree
 };
 
+// Completes a format-string message once the fields it is written over are known: checks it and
+// rewrites its shorthand (the format-string layer's `complete_message`). `owner` names the type,
+// or `Enum::Variant`, in its errors.
+using CompleteMessage = Status (*)(Display& display, const Vec<Field>& fields, StrView owner);
+
 struct Input {
   enum class Kind : unsigned char { Struct, Enum };
   Kind kind = Kind::Struct;
@@ -83,7 +88,7 @@ struct Input {
 
   // Builds the model of `node` in place in `input`, a fresh one. A union fails with "union as
   // errors are not supported" on the whole derive input.
-  static Status from_syntax(const syn::DeriveInput& node, Input& input);
+  static Status from_syntax(const syn::DeriveInput& node, Input& input, CompleteMessage complete_message);
 };
 
 }  // namespace faultmark

@@ -1,6 +1,8 @@
 // Derive-input fixtures: lexing and parsing, failing loudly when a fixture itself is broken.
 #include "support/model_fixture.hpp"
 
+#include "fmt/fmt.hpp"
+
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ ParsedFixture parse_fixture(std::string_view source) {
 
 faultmark::Input build_model(const ParsedFixture& parsed) {
   faultmark::Input input;
-  faultmark::Status built = faultmark::Input::from_syntax(parsed.input, input);
+  faultmark::Status built = faultmark::Input::from_syntax(parsed.input, input, faultmark::complete_message);
   EXPECT_TRUE(built.ok()) << parsed.error(built.error());
   return built.ok() ? std::move(input) : faultmark::Input{};
 }
