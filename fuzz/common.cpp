@@ -89,7 +89,8 @@ void check_token(const tok::Token& t, std::size_t i, const InputFacts& facts) {
       break;
     case tok::Kind::Open:
       if (t.flag > 3) fail("delimiter", i);
-      if (t.span_open >= facts.span_count) fail("opening span out of the input's table", i);
+      // Resolved like any other span where a template places the group at a user's token.
+      if (tok::location(t.span_open) >= facts.span_count) fail("opening span out of the input's table", i);
       break;
     case tok::Kind::Close:
       if (t.flag > 3) fail("delimiter", i);
