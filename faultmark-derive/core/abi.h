@@ -73,8 +73,9 @@ enum fm_delimiter {
  *            span_open 0.
  *   Punct    text: the one character, one of = < > ! ~ + - * / % ^ & | @ . , ; : # $ ? ';
  *            flag: fm_spacing; link and span_open 0.
- *   Literal  text: the literal as written; flag FM_ORIGIN_INPUT; link: its handle, below the
- *            number of literal records of the input; span_open 0.
+ *   Literal  text: the literal as written, read as a user's literal is (any text, empty too);
+ *            flag FM_ORIGIN_INPUT; link: its handle, below the number of literal records of
+ *            the input; span_open 0.
  *   Open     no text; flag: fm_delimiter; link: the distance to its Close; span: the whole
  *            group; span_open: the opening delimiter.
  *   Close    no text; flag: its Open's; link: the distance back to its Open; span: the closing
@@ -95,7 +96,8 @@ typedef struct fm_token {
   size_t len;
 } fm_token;
 
-/* The answer. `tokens` and every text they point at live until `fm_output_free`. */
+/* The answer. `tokens` and every text they point at live until `fm_output_free`. Offsets
+ * tokens 0, len P, owner 2P; size 3P, aligned as a pointer. */
 typedef struct fm_output {
   const fm_token* tokens;
   size_t len;
