@@ -240,6 +240,26 @@ const Case kEnumCases[] = {
     {"enum E { #[error(\"a\")] A(#[source] X, #[source] Y), #[error(transparent)] B(X, Y) }", kDupSource, "1:39-1:48", "#[source]"},
 };
 
+// A field that is the source by its name `source` and plainly holds text, a path or a value: the
+// derive's own error at the name, saying why and how to keep the name. Other types are left to
+// the compiler, and so is a `source` that some other field's mark makes no cause.
+constexpr const char* kSourceByName =
+    "a field named `source` is the error's source, and its type is no error; write the name as `r#source` to keep "
+    "it without making the field the cause, or mark the cause #[source]";
+const Case kSourceByNameCases[] = {
+    {"#[error(\"x\")] struct S { source: String }", kSourceByName, "1:26-1:32", "source"},
+    {"#[error(\"x\")] struct S<'a> { line: u32, source: &'a str }", kSourceByName, "1:41-1:47", "source"},
+    {"#[error(\"x\")] struct S { source: std::path::PathBuf }", kSourceByName, "1:26-1:32", "source"},
+    {"#[error(\"x\")] struct S { source: Option<::std::string::String> }", kSourceByName, "1:26-1:32", "source"},
+    {"#[error(\"x\")] struct S { source: &'static mut Path }", kSourceByName, "1:26-1:32", "source"},
+    {"enum E { #[error(\"a\")] A { code: u16, source: u64 } }", kSourceByName, "1:39-1:45", "source"},
+    {"#[error(\"x\")] struct S { source: Origin }", nullptr, nullptr, nullptr},
+    {"#[error(\"x\")] struct S { source: Vec<String> }", nullptr, nullptr, nullptr},
+    {"#[error(\"x\")] struct S { source: my::String }", nullptr, nullptr, nullptr},
+    {"#[error(\"x\")] struct S { r#source: String }", nullptr, nullptr, nullptr},
+    {"#[error(\"x\")] struct S { source: String, #[source] cause: io::Error }", nullptr, nullptr, nullptr},
+};
+
 const Case kPassingCases[] = {
     {"struct S;", nullptr, nullptr, nullptr},
     {"struct S { code: u16, #[from(other)] a: A }", nullptr, nullptr, nullptr},
@@ -281,6 +301,7 @@ TEST(Validate, SourceLifetime) { check(kLifetimeCases); }
 TEST(Validate, DisplayOnField) { check(kFieldDisplayCases); }
 TEST(Validate, Enum) { check(kEnumCases); }
 TEST(Validate, Passing) { check(kPassingCases); }
+TEST(Validate, SourceByName) { check(kSourceByNameCases); }
 
 // The set of From source types must stay exact past its growth; a large enum also shows that the
 // check takes no quadratic path.

@@ -53,8 +53,54 @@ Status check_transparent(const Vec<Field>& fields, tok::Range wrong_count, const
   return syn::ok();
 }
 
+// Whether `tokens` spell one of the standard library's types that hold text, a path or a plain
+// value, none of which is an error: `String`, `str`, `PathBuf`, `Path`, `OsString`, `OsStr`, a
+// primitive number, `bool` or `char`, bare or by a path from `std`, `alloc` or `core`, behind
+// references. These are what a field named `source` holds in a parser or a loader (the text
+// read, where a setting came from); any other type is left to the compiler.
+bool names_text_or_value(tok::Range tokens) {
+  static constexpr StrView words[] = {"String", "str",  "PathBuf", "Path", "OsString", "OsStr", "bool", "char",
+                                      "u8",     "u16",  "u32",     "u64",  "u128",     "usize", "i8",   "i16",
+                                      "i32",    "i64",  "i128",    "isize", "f32",     "f64"};
+  const tok::Token* t = tokens.begin;
+  while (t != tokens.end && (t->is_punct('&') || t->is_punct('\'') || (t->is_ident() && t > tokens.begin &&
+                                                                           (t - 1)->is_punct('\'')) ||
+                             t->is_ident("mut"))) {
+    ++t;
+  }
+  if (t == tokens.end) return false;
+  if (t->is_ident("std") || t->is_ident("alloc") || t->is_ident("core") || t->is_punct(':')) {
+    // A path: only identifiers and `::` up to the last segment, which is what is tested.
+    for (const tok::Token* u = t; u != tokens.end; ++u) {
+      if (!u->is_ident() && !u->is_punct(':')) return false;
+    }
+    t = tokens.end - 1;
+  } else if (t + 1 != tokens.end) {
+    return false;
+  }
+  if (!t->is_ident()) return false;
+  for (StrView word : words) {
+    if (t->is_ident(word)) return true;
+  }
+  return false;
+}
+
+// A field named `source` is the cause by its name alone; where its type is plainly no error, the
+// compiler's own error would not say why it must be one, so the derive says it, and how to keep
+// the name.
+Status check_source_by_name(const Vec<Field>& fields) {
+  const Field* source = source_field(fields);
+  if (source == nullptr || source->attrs.source != nullptr || source->attrs.from != nullptr) return syn::ok();
+  if (!names_text_or_value(unoptional_type(*source->ty))) return syn::ok();
+  return syn::error_at(source->member.ident.span,
+                       "a field named `source` is the error's source, and its type is no error; write the "
+                       "name as `r#source` to keep it without making the field the cause, or mark the cause "
+                       "#[source]");
+}
+
 Status validate_fields(const Vec<Field>& fields) {
   if (Status s = check_field_attrs(fields); !s) return s;
+  if (Status s = check_source_by_name(fields); !s) return s;
   for (const Field& field : fields) {
     if (Status s = validate(field); !s) return s;
   }
