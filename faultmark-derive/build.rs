@@ -34,10 +34,9 @@ use std::thread;
 use std::time::Duration;
 
 /// No optimisation, for GCC and clang alike: the core's compile is paid in every user's cold
-/// build, while its run time per type stays a small fraction of the compiler's own work. With
-/// g++ 12, the two units of the core cost 5.75 G instructions to compile at -Og and 4.47 G at
-/// -O0; the core then takes about 14 us per type at -Og and 32 us at -O0, where rustc itself
-/// spends about 270 us per type in a check. (Clang reads -Og as -O1, four times the CPU of -O0.)
+/// build, while its run time per type stays a small fraction of the compiler's own work even
+/// unoptimised (bench/README.md has the figures of both). Clang reads -Og as -O1, which costs
+/// several times the CPU of -O0.
 const OPT_LEVEL: &str = "-O0";
 /// cl's counterpart of -O0 (not measured: no MSVC here).
 const MSVC_OPT_LEVEL: &str = "/Od";
@@ -51,8 +50,7 @@ const MSVC_STD: &str = "/std:c++17";
 /// follows the layers: these two parse the input and build its model, the rest (base and tokens
 /// beneath them; fmt, valid, expand, quote and lib.cpp above) check the model and write the
 /// output. Each unit then instantiates fewer of the templates and inline functions that the
-/// layers share than a split by size, where each half holds a bit of everything: measured with
-/// g++ 12 at -O0, 2.3% fewer instructions on the core of the day it was chosen.
+/// layers share than a split by size, where each half holds a bit of everything.
 const FIRST_UNIT_DIRS: [&str; 2] = ["syntax", "model"];
 
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
@@ -320,7 +318,8 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
     // Studio installation sets up for the host's architecture. This script runs on the host, so
     // the installation can only be there when the script itself is built for windows-msvc; in
     // any other build of it (a Linux machine that plays an MSVC host in a check) the lookup
-    // never runs.
+    // never runs. Untested: no machine of this project runs Windows with MSVC, so this lookup has
+    // never run anywhere; scripts/check-windows checks only the command lines given to the tools.
     cargo("rerun-if-env-changed", "VCINSTALLDIR");
     if cfg!(target_env = "msvc")
         && (cxx.from_var.is_none() || ar.from_var.is_none())
@@ -751,9 +750,8 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 /// beside the first), else one in all. Every unit of the core includes the same headers, and
 /// parsing those and compiling their inline code is a large part of a unit's compile time, so a
 /// few large units build several times faster than one per source file. One unit costs the
-/// least CPU (g++ 12 at -O0: 4.10 G instructions against 4.47 G for the two layers), but two
-/// finish in little more than half the wall time where a second core is free, and this compile
-/// is on the critical path of a cold build. `jobs` is there to give its token back should a unit
+/// least CPU, but two finish in little more than half the wall time where a second core is
+/// free, and this compile is on the critical path of a cold build. `jobs` is there to give its token back should a unit
 /// not be written.
 fn unity_units(
     out_dir: &Path,

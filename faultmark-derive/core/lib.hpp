@@ -4,7 +4,8 @@
 // the bridge flattens the compiler's token stream into `fm_token` records (the same flat layout
 // as our token streams: a group is an Open record, its contents, and a Close record) and keeps
 // every span it met in a table; records name spans by index, 0 being the call site. The answer
-// comes back in the same form. Nothing is thrown across this boundary.
+// comes back in the same form. The entry points are noexcept: an internal error of the core is
+// caught in the C entry and becomes its error answer, so nothing can unwind into the bridge.
 #pragma once
 
 #include <cstddef>
