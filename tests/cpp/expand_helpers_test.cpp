@@ -3,7 +3,9 @@
 // types.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "expand/helpers.hpp"
 #include "model/ast.hpp"
@@ -15,7 +17,12 @@ namespace {
 namespace tok = faultmark::tok;
 
 // The model of a struct fixture; the fixture must outlive it.
-faultmark::Struct model(const ParsedFixture& p) { return build_model(p).struct_; }
+faultmark::Struct model(const ParsedFixture& p) {
+  faultmark::Input input = build_model(p);
+  faultmark::Struct* item = input.as_struct();
+  if (item == nullptr) throw std::runtime_error("the fixture is no struct");
+  return std::move(*item);
+}
 
 TEST(ExpandHelpers, OptionTypeRecognition) {
   struct Case {

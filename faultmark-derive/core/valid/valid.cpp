@@ -209,7 +209,7 @@ Status validate(const Enum& e) {
 }
 
 Status validate(const Input& input) {
-  return input.kind == Input::Kind::Struct ? validate(input.struct_) : validate(input.enum_);
+  return input.visit([](const auto& item) { return validate(item); });
 }
 
 }  // namespace faultmark
