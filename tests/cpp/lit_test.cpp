@@ -135,7 +135,7 @@ TEST(Lit, MalformedEscapesAreRefused) {
     SCOPED_TRACE(c[0]);
     tok::Token t;
     t.kind = tok::Kind::Literal;
-    t.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
+    t.set_origin(tok::LitOrigin::Input);
     t.span = 9;
     t.text = c[0];
     syn::Result<syn::StrLit> s = syn::parse_str(t);

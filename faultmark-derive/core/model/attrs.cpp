@@ -458,7 +458,7 @@ class Rewriter {
   }
 
   void copy_fragment(const tok::Token& group, bool wrap) {
-    const tok::Range contents{&group + 1, &group + group.link};
+    const tok::Range contents{&group + 1, &group + group.close_offset()};
     if (!wrap || contents.empty() || tok::next_tree(contents.begin) == contents.end) {
       out_.append(tok::Range{&group, contents.end + 1});
       return;

@@ -124,7 +124,7 @@ bool at_where_end(const Cursor& input) {
 // A copy of an input delimiter of the generics, with the spacing its new neighbour needs.
 void push_delimiter(tok::TokenStream& out, const tok::Token& delimiter) {
   tok::Token copy = delimiter;
-  copy.flag = static_cast<std::uint8_t>(tok::Spacing::Alone);
+  copy.set_spacing(tok::Spacing::Alone);
   out.push(copy);
 }
 
@@ -151,7 +151,7 @@ void print_params(tok::TokenStream& out, const Generics& generics, tok::Range Ge
   // not before the quote of a lifetime.
   const tok::Token& next = out.tokens[open_index + 1];
   if (next.is_punct() && !next.is_punct('\'')) {
-    out.tokens[open_index].flag = static_cast<std::uint8_t>(tok::Spacing::Joint);
+    out.tokens[open_index].set_spacing(tok::Spacing::Joint);
   }
 }
 
