@@ -320,16 +320,16 @@ bool begins_operand_after(const tok::Token& t) {
 }
 
 // Reads the source text of an integer literal as a tuple index: unsuffixed and within 32 bits.
-enum class IndexError : unsigned char { None, NotInteger, Suffixed, TooLarge };
-
-IndexError read_index(StrView text, std::uint32_t& index) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return IndexError::NotInteger;
+// A leaf decoder, as the literal decoders are: it answers null, or the static text of what is
+// wrong, which its caller places at the literal's span.
+const char* read_index(StrView text, std::uint32_t& index) {
+  static constexpr const char* not_index = "expected unsuffixed integer";
+  if (text.empty() || text[0] < '0' || text[0] > '9') return not_index;
   Result<syn::IntLit> lit = syn::parse_int(text);
-  if (!lit) return IndexError::NotInteger;
-  if (!lit->suffix.empty()) return IndexError::Suffixed;
-  if (lit->overflow || lit->value > UINT32_MAX) return IndexError::TooLarge;
+  if (!lit || !lit->suffix.empty()) return not_index;
+  if (lit->overflow || lit->value > UINT32_MAX) return "number too large to fit in target type";
   index = static_cast<std::uint32_t>(lit->value);
-  return IndexError::None;
+  return nullptr;
 }
 
 // `.0.1` reaches us as `.` and the float `0.1`: two tuple indices, or nothing to rewrite.
@@ -340,7 +340,7 @@ bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uin
   StrView a = text.substr(0, dot);
   StrView b = text.substr(dot + 1);
   if (b.find('.') != StrView::npos) return false;
-  return read_index(a, first) == IndexError::None && read_index(b, second) == IndexError::None;
+  return read_index(a, first) == nullptr && read_index(b, second) == nullptr;
 }
 
 // Whether a fragment after `prev` (then `prev2` before it; nullptr at a group's start) stands
@@ -483,15 +483,7 @@ class Rewriter {
       out_.push_user_local(next.text, next.span, next.is_raw());
       named = true;
     } else if (kind == syn::LitKind::Int) {
-      switch (read_index(next.text, index)) {
-        case IndexError::None:
-          break;
-        case IndexError::TooLarge:
-          return attr_error(next.span, "number too large to fit in target type");
-        case IndexError::NotInteger:
-        case IndexError::Suffixed:
-          return attr_error(next.span, "expected unsuffixed integer");
-      }
+      if (const char* wrong = read_index(next.text, index)) return attr_error(next.span, wrong);
       out_.push_user_local(tuple_binding(index), next.span);
     } else if (kind == syn::LitKind::Float && split_float_index(next, index, second)) {
       out_.push_user_local(tuple_binding(index), next.span);
