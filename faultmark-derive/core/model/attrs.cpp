@@ -155,23 +155,26 @@ Optional<tok::Span> Attrs::span() const {
 
 namespace {
 
-// The helper attributes other than `#[error]`: each may appear once in a list and takes no
-// arguments. `#[from(...)]` and `#[from = ...]` belong to some other tool; `#[source(...)]` and
-// `#[backtrace = ...]` are malformed.
-struct Marker {
-  const char* name;
-  const syn::Attribute* Attrs::*slot;
-  bool foreign_with_arguments;
-  const char* duplicate;
+// In `Helper` order.
+constexpr HelperAttribute helper_attributes[] = {
+    {"error", nullptr, false, "only one #[error(...)] attribute is allowed",
+     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant"},
+    {"from", &Attrs::from, true, "duplicate #[from] attribute",
+     "not expected here; the #[from] attribute belongs on a specific field"},
+    {"source", &Attrs::source, false, "duplicate #[source] attribute",
+     "not expected here; the #[source] attribute belongs on a specific field"},
+    {"backtrace", &Attrs::backtrace, false, "duplicate #[backtrace] attribute",
+     "not expected here; the #[backtrace] attribute belongs on a specific field"},
 };
 
-constexpr Marker markers[] = {
-    {"source", &Attrs::source, false, "duplicate #[source] attribute"},
-    {"backtrace", &Attrs::backtrace, false, "duplicate #[backtrace] attribute"},
-    {"from", &Attrs::from, true, "duplicate #[from] attribute"},
-};
+}  // namespace
 
-Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& marker) {
+const HelperAttribute& helper_attribute(Helper helper) { return helper_attributes[static_cast<int>(helper)]; }
+
+namespace {
+
+// A marker may appear once in a list and takes no arguments.
+Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const HelperAttribute& marker) {
   if (attribute.style != syn::AttrStyle::Path) {
     if (marker.foreign_with_arguments) return syn::ok();
     const bool list = attribute.style == syn::AttrStyle::List;
@@ -186,9 +189,10 @@ Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& 
 Status read_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   const tok::Token* name = attribute.ident();
   if (name == nullptr) return syn::ok();
-  if (name->is_ident("error")) return parse_error_attribute(attrs, attribute);
-  for (const Marker& marker : markers) {
-    if (name->is_ident(marker.name)) return read_marker(attrs, attribute, marker);
+  for (const HelperAttribute& helper : helper_attributes) {
+    if (!name->is_ident(helper.name)) continue;
+    if (helper.slot == nullptr) return parse_error_attribute(attrs, attribute);
+    return read_marker(attrs, attribute, helper);
   }
   return syn::ok();
 }
@@ -221,7 +225,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   display.requires_fmt_machinery = !display.args.empty();
 
   // An error inside the arguments outranks the duplicate: it is checked only now.
-  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  if (attrs.display) return attr_error_spanned(attribute.tokens, helper_attribute(Helper::Error).duplicate);
   attrs.display = move(display);
   return syn::ok();
 }
@@ -239,7 +243,7 @@ Status parse_function(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor
   if (only_trailing_comma(input)) input.bump();
 
   // As for a format string, an error inside the path outranks the duplicate.
-  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  if (attrs.display) return attr_error_spanned(attribute.tokens, helper_attribute(Helper::Error).duplicate);
   attrs.display = move(display);
   return syn::ok();
 }

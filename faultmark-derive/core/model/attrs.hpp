@@ -94,6 +94,22 @@ struct Attrs {
   Optional<tok::Span> span() const;
 };
 
+// The helper attributes the derive declares, by name: the one table of them, which the reader
+// recognises them by and validation takes its messages about them from, so that the two cannot
+// disagree on a name. `#[error(...)]` holds the message; the others are markers without
+// arguments, each recorded in its slot of `Attrs`.
+enum class Helper : std::uint8_t { Error, From, Source, Backtrace };
+struct HelperAttribute {
+  const char* name;
+  const syn::Attribute* Attrs::*slot;  // a marker's slot; null for `error`
+  // A marker written with arguments (`#[from(...)]`, `#[from = ...]`) belongs to some other
+  // tool and is left alone; any other marker with arguments is malformed.
+  bool foreign_with_arguments;
+  const char* duplicate;  // a second one in a list, or a marker on a second field
+  const char* misplaced;  // where it does not belong: a marker on an item, `error` on a field
+};
+const HelperAttribute& helper_attribute(Helper helper);
+
 // `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
 Str tuple_binding(std::uint32_t index);
 

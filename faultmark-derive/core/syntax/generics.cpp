@@ -128,8 +128,6 @@ void push_delimiter(tok::TokenStream& out, const tok::Token& delimiter) {
   out.push(copy);
 }
 
-void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
-
 // `<` + lifetimes' pieces, then the others' pieces in declared order, separated by commas + `>`.
 void print_params(tok::TokenStream& out, const Generics& generics, tok::Range GenericParam::*piece) {
   if (generics.params.empty()) return;
@@ -141,7 +139,7 @@ void print_params(tok::TokenStream& out, const Generics& generics, tok::Range Ge
   for (int lifetimes = 1; lifetimes >= 0; --lifetimes) {
     for (const GenericParam& param : generics.params) {
       if ((param.kind == ParamKind::Lifetime) != (lifetimes == 1)) continue;
-      if (!first) push_comma(out);
+      if (!first) out.push_comma();
       first = false;
       out.append(param.*piece);
     }

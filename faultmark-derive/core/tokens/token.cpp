@@ -50,6 +50,8 @@ void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   tokens.push_back(move(t));
 }
 
+void TokenStream::push_comma() { push_punct(',', Spacing::Alone, call_site); }
+
 void TokenStream::push_op(StrView op, Span span) {
   for (std::size_t i = 0; i < op.size(); ++i) {
     push_punct(op[i], i + 1 < op.size() ? Spacing::Joint : Spacing::Alone, span);

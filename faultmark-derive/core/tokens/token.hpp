@@ -178,6 +178,8 @@ class TokenStream {
   // compiler reads (and lints) it as code the user wrote. Raw as `push_binding` makes it.
   void push_user_local(StrView name, Span span, bool raw = false);
   void push_punct(char c, Spacing spacing, Span span);
+  // A `,` at the call site: the separator of the lists the generators and the generics print.
+  void push_comma();
   // A multi-character operator such as `::` or `=>`: every character but the last is Joint.
   void push_op(StrView op, Span span);
   // `'name` as a Joint `'` followed by the identifier.
