@@ -1,6 +1,9 @@
 // The input model: the derived type as a struct with fields or an enum with variants with
-// fields, each element with its recognised attributes. The model borrows from the parsed derive
-// input, which outlives it; identifiers are copied with their spans.
+// fields, each element with its recognised attributes. Validation and the generators read it
+// rather than the attribute lists, so each attribute is recognised once, here, and its errors
+// come in source order. The model points into the parsed derive input instead of copying it,
+// since the parse outlives every use of the model within the call (`MoveOnly` keeps a copy from
+// dangling); identifiers are copied, a token being a plain value.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,9 @@
 // The recognised attributes of one attribute list: `#[error(...)]`, `#[source]`, `#[from]`,
 // `#[backtrace]`; the records `Display`, `Transparent` and `Trait`, and their token forms.
+// An attribute is kept as a pointer to its syntax, not as a copy of what it said, because every
+// error about it later (a duplicate, a misplaced marker) is placed on its whole extent. The
+// helper attributes' names and the messages about each stand in one table (`helper_attribute`),
+// so that what the reader recognises and what validation says about it name the same thing.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // A stream is one vector of tokens in which a group is an `Open` token, its contents, and a
 // `Close` token. Each `Open` records the distance to its `Close` and each `Close` the distance back,
 // so skipping a whole group is one addition and a contiguous run of whole trees can be copied
-// without fixing anything up. Nothing here is recursive: nesting depth costs no stack, and
-// destroying a stream of any depth is one vector free.
+// without fixing anything up. Nothing here is recursive: nesting depth costs no stack, and a
+// stream of any depth goes with the call's arena, with nothing to destroy (base/arena.hpp).
 //
 // A token views its text (see text.hpp), so tokens copy as plain values. Its two small fields,
 // `flag` and `link`, mean a different thing for each kind, so they are read and written through
