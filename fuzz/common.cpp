@@ -65,6 +65,8 @@ void check_token(const tok::Token& t, std::size_t i, const InputFacts& facts) {
   }
   if (tok::location(t.span) >= facts.span_count) fail("span out of the input's table", i);
   if (!valid_utf8(t.text)) fail("text is not UTF-8", i);
+  // The flag's range is checked on the raw field: a value past the last of its kind's enum is
+  // what these checks look for, and no accessor can hold one.
   switch (t.kind) {
     case tok::Kind::Ident:
       if (t.flag > 1) fail("identifier flag", i);
@@ -77,8 +79,8 @@ void check_token(const tok::Token& t, std::size_t i, const InputFacts& facts) {
     case tok::Kind::Literal:
       switch (t.origin()) {
         case tok::LitOrigin::Input:
-          if (t.link >= facts.literals.size()) fail("input literal handle out of range", i);
-          if (facts.literals[t.link]->text != t.text) fail("input literal text changed", i);
+          if (t.literal_handle() >= facts.literals.size()) fail("input literal handle out of range", i);
+          if (facts.literals[t.literal_handle()]->text != t.text) fail("input literal text changed", i);
           break;
         case tok::LitOrigin::String: break;
         case tok::LitOrigin::Integer:
@@ -106,8 +108,8 @@ InputFacts number_literals(tok::TokenStream& input, std::size_t span_count) {
   facts.span_count = span_count;
   for (tok::Token& t : input.tokens) {
     if (!t.is_literal()) continue;
-    t.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
-    t.link = static_cast<std::uint32_t>(facts.literals.size());
+    t.set_origin(tok::LitOrigin::Input);
+    t.set_literal_handle(static_cast<std::uint32_t>(facts.literals.size()));
     facts.literals.push_back(&t);
   }
   return facts;
@@ -118,13 +120,14 @@ void check_structure(const tok::TokenStream& out) {
   for (std::size_t i = 0; i < out.tokens.size(); ++i) {
     const tok::Token& t = out.tokens[i];
     if (t.kind == tok::Kind::Open) {
-      if (t.link == 0 || i + t.link >= out.tokens.size()) fail("group link out of range", i);
+      if (t.close_offset() == 0 || i + t.close_offset() >= out.tokens.size()) fail("group link out of range", i);
       open.push_back(i);
     } else if (t.kind == tok::Kind::Close) {
-      if (open.empty() || open.back() + t.link != i || out.tokens[open.back()].link != t.link) {
+      if (open.empty() || open.back() + t.open_offset() != i ||
+          out.tokens[open.back()].close_offset() != t.open_offset()) {
         fail("unmatched group", i);
       }
-      if (out.tokens[open.back()].flag != t.flag) fail("group closed with another delimiter", i);
+      if (out.tokens[open.back()].delimiter() != t.delimiter()) fail("group closed with another delimiter", i);
       open.pop_back();
     }
   }

@@ -57,7 +57,7 @@ faultmark::Vec<fm::Field> fields_of(std::uint8_t shape) {
       f.member.named = true;
       f.member.ident.kind = tok::Kind::Ident;
       f.member.ident.text = names[i];
-      f.member.ident.flag = i == 3 || i == 6 ? 1 : 0;  // `r#type`, `r#match`
+      f.member.ident.set_raw(i == 3 || i == 6);  // `r#type`, `r#match`
       fields.push_back(std::move(f));
     }
   } else {

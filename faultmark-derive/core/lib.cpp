@@ -54,6 +54,10 @@ Vec<fm_token> to_records(const tok::TokenStream& stream) {
   return records;
 }
 
+// The record mirrors the token field for field (the static asserts below), so this conversion
+// and `to_record` copy `flag` and `link` as they are rather than through the per-kind accessors:
+// what they hold for the record's kind is checked where the input's records are read
+// (`field_fault`, `read_input`).
 tok::Token from_record(const fm_token& record) {
   tok::Token t;
   t.kind = static_cast<tok::Kind>(record.kind);

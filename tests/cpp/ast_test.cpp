@@ -22,8 +22,8 @@ namespace {
 TEST(Member, NamedFieldsAreTheirIdentifiers) {
   ParsedFixture p = parse_fixture("struct S { a: u8, pub r#type: u16 }");
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.kind, fm::Input::Kind::Struct);
-  const auto& fields = input.struct_.fields;
+  ASSERT_NE(input.as_struct(), nullptr);
+  const auto& fields = struct_of(input).fields;
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_TRUE(fields[0].member.named);
   EXPECT_EQ(emitted_text(fields[0].member), "a");
@@ -37,7 +37,7 @@ TEST(Member, NamedFieldsAreTheirIdentifiers) {
 TEST(Member, TupleIndexPrintsAsAnIntegerWithTheInheritedSpan) {
   ParsedFixture p = parse_fixture("#[error(\"m {0}\")] struct S(u8, u16);");
   fm::Input input = build_model(p);
-  const auto& fields = input.struct_.fields;
+  const auto& fields = struct_of(input).fields;
   ASSERT_EQ(fields.size(), 2u);
   for (std::uint32_t i = 0; i < 2; ++i) {
     EXPECT_FALSE(fields[i].member.named);
@@ -91,29 +91,29 @@ TEST(Member, EqualityIgnoresSpans) {
 TEST(InheritedSpan, StructTransparentKeyword) {
   ParsedFixture p = parse_fixture("#[error(transparent)] struct S(E);");
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.struct_.fields.size(), 1u);
-  EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:9-1:20");
+  ASSERT_EQ(struct_of(input).fields.size(), 1u);
+  EXPECT_EQ(p.range(fm::member_span(struct_of(input).fields[0].member)), "1:9-1:20");
 }
 
 TEST(InheritedSpan, StructWithoutMessageIsTheCallSite) {
   ParsedFixture p = parse_fixture("#[source] struct S(E);");
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.struct_.fields.size(), 1u);
-  EXPECT_EQ(fm::member_span(input.struct_.fields[0].member), tok::call_site);
+  ASSERT_EQ(struct_of(input).fields.size(), 1u);
+  EXPECT_EQ(fm::member_span(struct_of(input).fields[0].member), tok::call_site);
 }
 
 TEST(InheritedSpan, StructMessageOutranksTransparent) {
   ParsedFixture p = parse_fixture("#[error(transparent)] #[error(\"m\")] struct S(E);");
   fm::Input input = build_model(p);
-  EXPECT_EQ(p.range(fm::member_span(input.struct_.fields[0].member)), "1:31-1:34");
+  EXPECT_EQ(p.range(fm::member_span(struct_of(input).fields[0].member)), "1:31-1:34");
 }
 
 // A message written by a function lends its path's span.
 TEST(InheritedSpan, StructFunctionPath) {
   ParsedFixture p = parse_fixture("#[error(fmt = report::render)] struct S(E, u8);");
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.struct_.fields.size(), 2u);
-  for (const fm::Field& f : input.struct_.fields) EXPECT_EQ(p.range(fm::member_span(f.member)), "1:15-1:21");
+  ASSERT_EQ(struct_of(input).fields.size(), 2u);
+  for (const fm::Field& f : struct_of(input).fields) EXPECT_EQ(p.range(fm::member_span(f.member)), "1:15-1:21");
 }
 
 // Each variant: its own message, else its own transparent, else the enum's message, else the
@@ -129,10 +129,10 @@ TEST_P(VariantSpan, FollowsTheNearestAttribute) {
   const VariantSpanCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.kind, fm::Input::Kind::Enum);
-  ASSERT_EQ(input.enum_.variants.size(), c.spans.size());
+  ASSERT_NE(input.as_enum(), nullptr);
+  ASSERT_EQ(enum_of(input).variants.size(), c.spans.size());
   for (std::size_t i = 0; i < c.spans.size(); ++i) {
-    const auto& v = input.enum_.variants[i];
+    const auto& v = enum_of(input).variants[i];
     ASSERT_FALSE(v.fields.empty());
     for (const fm::Field& f : v.fields) EXPECT_EQ(p.range(fm::member_span(f.member)), c.spans[i]) << i;
   }
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Inheritance, EnumMessageIsCopiedIntoEveryVariantWithoutOne) {
   ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { A(u8), B(u8, u16), #[error(\"v\")] C }");
   fm::Input input = build_model(p);
-  const fm::Enum& e = input.enum_;
+  const fm::Enum& e = enum_of(input);
   ASSERT_TRUE(e.attrs.display.has_value());
   ASSERT_EQ(e.variants.size(), 3u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -178,7 +178,7 @@ TEST(Inheritance, EachCopyIsExpandedAgainstItsVariant) {
   // `x` is field 1 of `A` and field 0 of `B`.
   ParsedFixture p = parse_fixture("#[error(\"{x:?}\")] enum E { A { w: u8, x: u16 }, B { x: u8 } }");
   fm::Input input = build_model(p);
-  const fm::Enum& e = input.enum_;
+  const fm::Enum& e = enum_of(input);
   EXPECT_TRUE(e.attrs.display->implied_bounds.empty());
   EXPECT_TRUE(e.attrs.display->args.empty());
   EXPECT_FALSE(e.attrs.display->requires_fmt_machinery);
@@ -190,14 +190,14 @@ TEST(Inheritance, EachCopyIsExpandedAgainstItsVariant) {
 TEST(Inheritance, AStructMessageIsExpandedAgainstItsFields) {
   ParsedFixture p = parse_fixture("#[error(\"{0}\")] struct S(u8);");
   fm::Input input = build_model(p);
-  EXPECT_TRUE(input.struct_.attrs.display->implied_bounds.contains(0, fm::Trait::Display));
+  EXPECT_TRUE(struct_of(input).attrs.display->implied_bounds.contains(0, fm::Trait::Display));
 }
 
 TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) {
   ParsedFixture p = parse_fixture(
       "#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8), #[error(transparent)] C(u8) }");
   fm::Input input = build_model(p);
-  const auto& vs = input.enum_.variants;
+  const auto& vs = enum_of(input).variants;
   ASSERT_EQ(vs.size(), 3u);
   ASSERT_TRUE(vs[0].attrs.transparent.has_value());
   EXPECT_EQ(vs[0].attrs.transparent->original, &p.input.attrs[0]);
@@ -210,24 +210,24 @@ TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) 
 TEST(Inheritance, AVariantWithItsOwnTransparentKeepsItAndGetsNoEnumMessage) {
   ParsedFixture p = parse_fixture("#[error(\"e\")] enum E { #[error(transparent)] A(u8), B }");
   fm::Input input = build_model(p);
-  const auto& v = input.enum_.variants[0];
+  const auto& v = enum_of(input).variants[0];
   EXPECT_FALSE(v.attrs.display.has_value());
   ASSERT_TRUE(v.attrs.transparent.has_value());
   EXPECT_EQ(v.attrs.transparent->original, &p.input.variants[0].attrs[0]);
   // The enum's message is still the default of the variant with neither.
-  ASSERT_TRUE(input.enum_.variants[1].attrs.display.has_value());
-  EXPECT_EQ(input.enum_.variants[1].attrs.display->original, &p.input.attrs[0]);
+  ASSERT_TRUE(enum_of(input).variants[1].attrs.display.has_value());
+  EXPECT_EQ(enum_of(input).variants[1].attrs.display->original, &p.input.attrs[0]);
 }
 
 TEST(Inheritance, AVariantThatReceivesAMessageNeverReceivesTransparent) {
   ParsedFixture p = parse_fixture("#[error(\"e\")] #[error(transparent)] enum E { A(u8) }");
   fm::Input input = build_model(p);
-  const auto& v = input.enum_.variants[0];
+  const auto& v = enum_of(input).variants[0];
   EXPECT_TRUE(v.attrs.display.has_value());
   EXPECT_FALSE(v.attrs.transparent.has_value());
   // The enum keeps both of its own, unchanged.
-  EXPECT_TRUE(input.enum_.attrs.display.has_value());
-  EXPECT_TRUE(input.enum_.attrs.transparent.has_value());
+  EXPECT_TRUE(enum_of(input).attrs.display.has_value());
+  EXPECT_TRUE(enum_of(input).attrs.transparent.has_value());
 }
 
 // An enum-level function is the default of every variant without a message of its own, exactly
@@ -238,7 +238,7 @@ TEST(Inheritance, EnumFunctionIsCalledWithEachVariantsFields) {
       "#[error(fmt = render)]\n"
       "enum E { A(u8, u16), B { x: u8, r#try: u8 }, C, #[error(\"d\")] D(u8), #[error(transparent)] T(u8) }");
   fm::Input input = build_model(p);
-  const fm::Enum& e = input.enum_;
+  const fm::Enum& e = enum_of(input);
   EXPECT_TRUE(e.attrs.display->args.empty());
   const char* const args[] = {"_0, _1,", "x, r#try,", ""};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -258,14 +258,14 @@ TEST(Inheritance, EnumFunctionIsCalledWithEachVariantsFields) {
 TEST(Inheritance, UnitShapesHaveNoFields) {
   ParsedFixture s = parse_fixture("#[error(\"u\")] struct S;");
   fm::Input a = build_model(s);
-  EXPECT_TRUE(a.struct_.fields.empty());
-  EXPECT_EQ(a.struct_.ident.text, "S");
+  EXPECT_TRUE(struct_of(a).fields.empty());
+  EXPECT_EQ(struct_of(a).ident.text, "S");
   ParsedFixture e = parse_fixture("enum E { A, B {}, C() }");
   fm::Input b = build_model(e);
-  ASSERT_EQ(b.enum_.variants.size(), 3u);
-  for (const auto& v : b.enum_.variants) EXPECT_TRUE(v.fields.empty());
+  ASSERT_EQ(enum_of(b).variants.size(), 3u);
+  for (const auto& v : enum_of(b).variants) EXPECT_TRUE(v.fields.empty());
   ParsedFixture empty = parse_fixture("enum E {}");
-  EXPECT_TRUE(build_model(empty).enum_.variants.empty());
+  EXPECT_TRUE(enum_of(build_model(empty)).variants.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,8 +283,8 @@ TEST_P(ContainsGeneric, OnlyTypePathsAreLookedInto) {
   std::string source = std::string("struct S<'a, T, U: Clone = u8, const N: usize> { f: ") + c.ty + " }";
   ParsedFixture p = parse_fixture(source);
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.struct_.fields.size(), 1u);
-  EXPECT_EQ(input.struct_.fields[0].contains_generic, c.contains) << c.ty;
+  ASSERT_EQ(struct_of(input).fields.size(), 1u);
+  EXPECT_EQ(struct_of(input).fields[0].contains_generic, c.contains) << c.ty;
   fm::ParamsInScope scope(p.input.generics);
   EXPECT_EQ(scope.intersects(p.input.fields.fields[0].ty), c.contains) << c.ty;
 }
@@ -319,7 +319,7 @@ TEST(ContainsGeneric, ManyParametersInScope) {
   source += "> { a: P999, b: Vec<P0>, c: P1000, d: Q }";
   ParsedFixture p = parse_fixture(source);
   fm::Input input = build_model(p);
-  const auto& f = input.struct_.fields;
+  const auto& f = struct_of(input).fields;
   ASSERT_EQ(f.size(), 4u);
   EXPECT_TRUE(f[0].contains_generic);
   EXPECT_TRUE(f[1].contains_generic);

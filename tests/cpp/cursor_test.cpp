@@ -121,9 +121,9 @@ TEST(CursorInvisible, TypesInGroupsKeepTheirMeaning) {
   EXPECT_TRUE(c.eof());
   EXPECT_EQ(ty->kind, syn::TypeKind::Path);
   EXPECT_EQ(ty->tokens.size(), f.tokens.size());
-  const syn::PathSegment& last = ty->path.segments.at(0);
+  const syn::PathSegment& last = ty->path.segments[0];
   EXPECT_TRUE(last.ident->is_ident("Option"));
-  const syn::Type& inner = last.arguments.args.at(0).ty.at(0);
+  const syn::Type& inner = last.arguments.args[0].ty[0];
   EXPECT_EQ(inner.kind, syn::TypeKind::Path);
   EXPECT_EQ(compact(inner.tokens), "< id:std pj:: p:: id:io pj:: p:: id:Error >");
 
@@ -133,7 +133,7 @@ TEST(CursorInvisible, TypesInGroupsKeepTheirMeaning) {
   syn::Result<syn::Type> reference = syn::parse_type(d);
   ASSERT_TRUE(reference.ok());
   EXPECT_EQ(reference->kind, syn::TypeKind::Reference);
-  EXPECT_EQ(compact(reference->elems.at(0).tokens), "id:T");
+  EXPECT_EQ(compact(reference->elems[0].tokens), "id:T");
 }
 
 std::string derive_text(const Fixture& f) { return canon(fm::derive_error(f.tokens)); }

@@ -3,7 +3,9 @@
 // types.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "expand/helpers.hpp"
 #include "model/ast.hpp"
@@ -15,7 +17,12 @@ namespace {
 namespace tok = faultmark::tok;
 
 // The model of a struct fixture; the fixture must outlive it.
-faultmark::Struct model(const ParsedFixture& p) { return build_model(p).struct_; }
+faultmark::Struct model(const ParsedFixture& p) {
+  faultmark::Input input = build_model(p);
+  faultmark::Struct* item = input.as_struct();
+  if (item == nullptr) throw std::runtime_error("the fixture is no struct");
+  return std::move(*item);
+}
 
 TEST(ExpandHelpers, OptionTypeRecognition) {
   struct Case {
@@ -40,7 +47,7 @@ TEST(ExpandHelpers, OptionTypeRecognition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
     const ParsedFixture p = parse_fixture(std::string("struct S { f: ") + c.ty + " }");
-    const faultmark::syn::Type& ty = p.input.fields.fields.at(0).ty;
+    const faultmark::syn::Type& ty = p.input.fields.fields[0].ty;
     EXPECT_EQ(faultmark::type_is_option(ty), c.inner != nullptr);
     EXPECT_EQ(canon(faultmark::unoptional_type(ty)), canon_rust(c.inner != nullptr ? c.inner : c.ty));
   }
@@ -48,7 +55,7 @@ TEST(ExpandHelpers, OptionTypeRecognition) {
 
 TEST(ExpandHelpers, UnoptionalTypeRemovesOneLayerAndKeepsSpans) {
   const ParsedFixture p = parse_fixture("struct S { f: Option<Option<T>> }");
-  const tok::Range inner = faultmark::unoptional_type(p.input.fields.fields.at(0).ty);
+  const tok::Range inner = faultmark::unoptional_type(p.input.fields.fields[0].ty);
   EXPECT_EQ(canon(inner), canon_rust("Option<T>"));
   EXPECT_EQ(span_runs(inner, p.fixture), "[Option]@1:22-1:28 [<]@1:28-1:29 [T]@1:29-1:30 [>]@1:30-1:31");
 }
@@ -135,7 +142,7 @@ TEST(ExpandHelpers, FromInitializers) {
     const ParsedFixture p = parse_fixture(c.item);
     const faultmark::Struct s = model(p);
     const faultmark::Field* backtrace = s.fields.size() > 1 ? &s.fields[1] : nullptr;
-    EXPECT_EQ(canon(faultmark::from_initializer(s.fields.at(0), backtrace)), canon_rust(c.init));
+    EXPECT_EQ(canon(faultmark::from_initializer(s.fields[0], backtrace)), canon_rust(c.init));
   }
 }
 

@@ -187,7 +187,7 @@ tok::Token ident(std::string_view text) {
   tok::Token t;
   t.kind = tok::Kind::Ident;
   const bool raw = text.substr(0, 2) == "r#";
-  t.flag = raw ? 1 : 0;
+  t.set_raw(raw);
   t.text = tok::keep(raw ? text.substr(2) : text);
   return t;
 }

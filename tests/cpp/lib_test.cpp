@@ -12,6 +12,7 @@
 #include "base/xid.hpp"
 #include "lib.hpp"
 #include "support/expand_fixture.hpp"
+#include "support/vec_erase.hpp"
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
        "unmatched group in the input"},
       {"close without open", [](faultmark::Vec<fm_token>& r) { r.insert(r.begin(), r[11]); },
        "unmatched group in the input"},
-      {"open without close", [](faultmark::Vec<fm_token>& r) { r.erase(r.begin() + 11); },
+      {"open without close", [](faultmark::Vec<fm_token>& r) { erase(r, r.begin() + 11); },
        "unclosed group in the input"},
       {"input literal of a generated origin",
        [](faultmark::Vec<fm_token>& r) {

@@ -17,7 +17,7 @@ namespace {
 struct Literal {
   Fixture fixture;
   explicit Literal(const std::string& source) : fixture(lex_fixture(source)) {}
-  const tok::Token& token() const { return fixture.tokens.tokens.at(0); }
+  const tok::Token& token() const { return fixture.tokens.tokens[0]; }
 };
 
 const char* kind_name(syn::LitKind kind) {
@@ -94,7 +94,7 @@ TEST(Lit, StringValues) {
     SCOPED_TRACE(c.source);
     Literal lit(c.source);
     syn::Result<syn::StrLit> s = syn::parse_str(lit.token());
-    ASSERT_TRUE(s.ok()) << s.error().messages.at(0).text;
+    ASSERT_TRUE(s.ok()) << s.error().messages[0].text;
     EXPECT_EQ(s->value, c.value);
     EXPECT_EQ(s->suffix, c.suffix);
   }
@@ -112,8 +112,8 @@ TEST(Lit, StringErrorsAreOnTheLiteral) {
     Literal lit(c[0]);
     syn::Result<syn::StrLit> s = syn::parse_str(lit.token());
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().messages.at(0).text, c[1]);
-    EXPECT_EQ(s.error().messages.at(0).start, lit.token().span);
+    EXPECT_EQ(s.error().messages[0].text, c[1]);
+    EXPECT_EQ(s.error().messages[0].start, lit.token().span);
   }
 }
 
@@ -135,13 +135,13 @@ TEST(Lit, MalformedEscapesAreRefused) {
     SCOPED_TRACE(c[0]);
     tok::Token t;
     t.kind = tok::Kind::Literal;
-    t.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
+    t.set_origin(tok::LitOrigin::Input);
     t.span = 9;
     t.text = c[0];
     syn::Result<syn::StrLit> s = syn::parse_str(t);
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().messages.at(0).text, c[1]);
-    EXPECT_EQ(s.error().messages.at(0).start, 9u);
+    EXPECT_EQ(s.error().messages[0].text, c[1]);
+    EXPECT_EQ(s.error().messages[0].start, 9u);
   }
 }
 
@@ -176,7 +176,7 @@ TEST(Lit, IntegerValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     syn::Result<syn::IntLit> lit = syn::parse_int(c.text);
-    ASSERT_TRUE(lit.ok()) << lit.error().messages.at(0).text;
+    ASSERT_TRUE(lit.ok()) << lit.error().messages[0].text;
     EXPECT_EQ(lit->value, c.value);
     EXPECT_EQ(lit->overflow, c.overflow);
     EXPECT_EQ(lit->suffix, c.suffix);

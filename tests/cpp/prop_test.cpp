@@ -32,8 +32,8 @@ TEST_P(Roles, OfAStruct) {
   const RoleCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.kind, fm::Input::Kind::Struct);
-  const fm::Struct& s = input.struct_;
+  ASSERT_NE(input.as_struct(), nullptr);
+  const fm::Struct& s = struct_of(input);
   EXPECT_EQ(name(fm::from_field(s)), c.from) << c.source;
   EXPECT_EQ(name(fm::source_field(s)), c.source_field) << c.source;
   EXPECT_EQ(name(fm::backtrace_field(s)), c.backtrace) << c.source;
@@ -48,8 +48,8 @@ TEST_P(Roles, OfTheSameFieldsAsAVariant) {
   if (!body.empty() && body.back() == ';') body.pop_back();
   ParsedFixture p = parse_fixture("enum E { " + body + " }");
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.enum_.variants.size(), 1u);
-  const fm::Variant& v = input.enum_.variants[0];
+  ASSERT_EQ(enum_of(input).variants.size(), 1u);
+  const fm::Variant& v = enum_of(input).variants[0];
   EXPECT_EQ(name(fm::from_field(v)), c.from) << body;
   EXPECT_EQ(name(fm::source_field(v)), c.source_field) << body;
   EXPECT_EQ(name(fm::backtrace_field(v)), c.backtrace) << body;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Roles, DistinctBacktraceComparesMembers) {
   ParsedFixture p = parse_fixture("struct S { a: E, b: Backtrace }");
   fm::Input input = build_model(p);
-  const auto& f = input.struct_.fields;
+  const auto& f = struct_of(input).fields;
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], nullptr), &f[1]);
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &f[0]), &f[1]);
   EXPECT_EQ(fm::distinct_backtrace_field(&f[1], &f[1]), nullptr);
@@ -103,7 +103,7 @@ TEST_P(BacktraceType, ByTheLastSegment) {
   ParsedFixture p = parse_fixture(std::string("struct S { f: ") + c.ty + " }");
   EXPECT_EQ(fm::type_is_backtrace(p.input.fields.fields[0].ty), c.is_backtrace) << c.ty;
   fm::Input input = build_model(p);
-  EXPECT_EQ(fm::is_backtrace(input.struct_.fields[0]), c.is_backtrace) << c.ty;
+  EXPECT_EQ(fm::is_backtrace(struct_of(input).fields[0]), c.is_backtrace) << c.ty;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,10 +134,10 @@ TEST_P(EnumRoles, AcrossVariants) {
   const EnumCase& c = GetParam();
   ParsedFixture p = parse_fixture(c.source);
   fm::Input input = build_model(p);
-  ASSERT_EQ(input.kind, fm::Input::Kind::Enum);
-  EXPECT_EQ(fm::has_source(input.enum_), c.has_source) << c.source;
-  EXPECT_EQ(fm::has_backtrace(input.enum_), c.has_backtrace) << c.source;
-  EXPECT_EQ(fm::has_display(input.enum_), c.has_display) << c.source;
+  ASSERT_NE(input.as_enum(), nullptr);
+  EXPECT_EQ(fm::has_source(enum_of(input)), c.has_source) << c.source;
+  EXPECT_EQ(fm::has_backtrace(enum_of(input)), c.has_backtrace) << c.source;
+  EXPECT_EQ(fm::has_display(enum_of(input)), c.has_display) << c.source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +161,7 @@ TEST(SourceSpan, AttributeIdentifierElseMember) {
   ParsedFixture p = parse_fixture(
       "struct S { #[source] a: E, #[from] b: E, #[from] #[source] c: E, source: E }");
   fm::Input input = build_model(p);
-  const auto& f = input.struct_.fields;
+  const auto& f = struct_of(input).fields;
   ASSERT_EQ(f.size(), 4u);
   EXPECT_EQ(p.range(fm::source_span(f[0])), "1:14-1:20");  // `source` of #[source]
   EXPECT_EQ(p.range(fm::source_span(f[1])), "1:30-1:34");  // `from` of #[from]
@@ -173,7 +173,7 @@ TEST(SourceSpan, AttributeIdentifierElseMember) {
 TEST(BacktraceSpan, AttributeIdentifierElseMember) {
   ParsedFixture p = parse_fixture("struct S { #[backtrace] a: X, trace: Backtrace }");
   fm::Input input = build_model(p);
-  const auto& f = input.struct_.fields;
+  const auto& f = struct_of(input).fields;
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(p.range(fm::backtrace_span(f[0])), "1:14-1:23");  // `backtrace` of #[backtrace]
   EXPECT_EQ(fm::backtrace_span(f[1]), fm::member_span(f[1].member));
@@ -182,7 +182,7 @@ TEST(BacktraceSpan, AttributeIdentifierElseMember) {
 TEST(SourceSpan, TupleFieldTakesTheInheritedSpan) {
   ParsedFixture p = parse_fixture("#[error(\"m\")] struct S(X);");
   fm::Input input = build_model(p);
-  EXPECT_EQ(p.range(fm::source_span(input.struct_.fields[0])), "1:9-1:12");
+  EXPECT_EQ(p.range(fm::source_span(struct_of(input).fields[0])), "1:9-1:12");
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ struct Outcome {
   std::string at;       // where the failure starts: "line:col", or "call_site"
 };
 
-Outcome scan(std::string_view source) {
-  Fixture f = lex_fixture(source);
+Outcome scan(const Fixture& f) {
   syn::Cursor c = syn::Cursor::over(f.tokens);
   Status s = scan_expr(c);
   Outcome out;
@@ -43,6 +42,8 @@ Outcome scan(std::string_view source) {
   }
   return out;
 }
+
+Outcome scan(std::string_view source) { return scan(lex_fixture(source)); }
 
 struct Stops {
   const char* source;
@@ -100,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Literals.
         Stops{"1, z", ", z"}, Stops{"-1.5, z", ", z"}, Stops{"true, z", ", z"}, Stops{"'c', z", ", z"},
         Stops{"b\"x\", z", ", z"}, Stops{"\"s\".len(), z", ", z"},
+        // A negative literal is one operand where `-` is no operator: in a pattern, and (as the
+        // compiler will refuse it) after a `.`.
+        Stops{"let -1 = x, z", ", z"}, Stops{"let -2.5 = x, z", ", z"}, Stops{"let Some(-1) | -2 = x, z", ", z"},
+        Stops{"a.-1, z", ", z"},
+        // After `return` or `break` a group, a literal or a lifetime begins the value; what cannot
+        // begin one leaves the keyword alone.
+        Stops{"return (x), z", ", z"}, Stops{"return [x].len(), z", ", z"}, Stops{"return { x }, z", ", z"},
+        Stops{"return 1, z", ", z"}, Stops{"return \"s\" , z", ", z"}, Stops{"break (x), z", ", z"},
+        Stops{"break 1.5, z", ", z"}, Stops{"return 'a: loop { }, z", ", z"}, Stops{"return -1, z", ", z"},
+        Stops{"return.., z", ", z"}, Stops{"return == x, z", ", z"},
         // Closures.
         Stops{"|x| x + 1, z", ", z"}, Stops{"move || 1, z", ", z"}, Stops{"|| 1, z", ", z"},
         Stops{"async move { 1 }, z", ", z"}, Stops{"|x| -> u8 { x }, z", ", z"},
@@ -155,7 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"a.", "unexpected end of input, unsupported expression", "call_site"},
         Refusal{"async x", "unsupported expression", "1:7"},
         Refusal{"x as", nullptr, "call_site"},
-        Refusal{"|x| -> { x }", nullptr, "1:8"}));
+        Refusal{"|x| -> { x }", nullptr, "1:8"},
+        // `-` before no number is no literal, and a pattern has no other use for it.
+        Refusal{"let -x = y", nullptr, "1:5"}, Refusal{"let -\"s\" = y", nullptr, "1:5"},
+        Refusal{"let -", nullptr, "1:5"},
+        // A literal after `break` or `return` is the value, so another operand cannot follow it.
+        Refusal{"return 1 2", "unsupported expression", "1:10"},
+        Refusal{"break (x) y", "unsupported expression", "1:11"}));
+
+// An invisible group from another macro's expansion is looked through: after `return`, its
+// contents begin the value.
+TEST(ScanStops, ThroughInvisibleGroups) {
+  Outcome o = scan(lex_invisible("return (~ x + 1 ~), z"));
+  ASSERT_TRUE(o.ok) << o.message;
+  EXPECT_EQ(o.rest, ", z");
+  o = scan(lex_invisible("let (~ -1 ~) = x, z"));
+  ASSERT_TRUE(o.ok) << o.message;
+  EXPECT_EQ(o.rest, ", z");
+}
 
 // A group fails at its opening delimiter.
 TEST(ScanRefuses, GroupFailsAtItsOpening) {

@@ -124,7 +124,7 @@ TEST(SyntaxDerive, VisibilityForms) {
     SCOPED_TRACE(c.field);
     ParseAttempt p = try_parse(std::string("struct S { ") + c.field + " }");
     ASSERT_TRUE(p.input.ok()) << p.outcome();
-    const syn::Field& f = p.input->fields.fields.at(0);
+    const syn::Field& f = p.input->fields.fields[0];
     EXPECT_EQ(text(f.vis), rust_text(c.vis));
     EXPECT_EQ(text(f.ty.tokens), rust_text(c.ty));
   }
@@ -140,7 +140,7 @@ TEST(SyntaxDerive, VisibilityForms) {
     SCOPED_TRACE(c.field);
     ParseAttempt p = try_parse(std::string("struct S(") + c.field + ");");
     ASSERT_TRUE(p.input.ok()) << p.outcome();
-    const syn::Field& f = p.input->fields.fields.at(0);
+    const syn::Field& f = p.input->fields.fields[0];
     EXPECT_EQ(text(f.vis), rust_text(c.vis));
     EXPECT_EQ(text(f.ty.tokens), rust_text(c.ty));
   }
@@ -167,7 +167,7 @@ TEST(SyntaxDerive, VisibilityForwardedByAMacroInAnInvisibleGroup) {
   ASSERT_TRUE(d.ok()) << d.error().messages[0].text;
   // The empty fragment is no visibility at all; the field's keeps its group whole.
   EXPECT_TRUE(d->vis.empty());
-  EXPECT_EQ(d->fields.fields.at(0).vis.size(), 3u);
+  EXPECT_EQ(d->fields.fields[0].vis.size(), 3u);
   EXPECT_EQ(text(d->fields.fields[0].vis), "pub");
 }
 
@@ -200,7 +200,7 @@ TEST(SyntaxDerive, EnumVariants) {
   EXPECT_EQ(text(b.tokens), rust_text("B(T, #[source] u8)"));
   const syn::Variant& c = d.variants[2];
   EXPECT_EQ(c.fields.style, syn::FieldsStyle::Named);
-  EXPECT_EQ(c.fields.fields.at(0).ident->text, "x");
+  EXPECT_EQ(c.fields.fields[0].ident->text, "x");
 
   const char* discriminants[] = {"1", "(1 << 3)", "f::<u8, u16>()", "<T as Tr<A, B>>::C + 1", "-2"};
   for (std::size_t i = 0; i < 5; ++i) {
@@ -264,7 +264,7 @@ TEST(SyntaxDerive, NamesThatAreKeywordsOnlyInLaterEditions) {
     ParseAttempt named = try_parse("struct " + w + " { " + w + ": u8 }");
     ASSERT_TRUE(named.input.ok()) << named.outcome();
     EXPECT_TRUE(named.input->ident->is_ident(word));
-    EXPECT_TRUE(named.input->fields.fields.at(0).ident->is_ident(word));
+    EXPECT_TRUE(named.input->fields.fields[0].ident->is_ident(word));
     ParseAttempt variant = try_parse("enum E { " + w + " { " + w + ": u8 } }");
     ASSERT_TRUE(variant.input.ok()) << variant.outcome();
   }

@@ -201,7 +201,7 @@ TEST(SyntaxTypes, PathSegmentsAndArguments) {
   EXPECT_EQ(text(args.tokens), rust_text("<C, 'x>"));
   ASSERT_EQ(args.args.size(), 2u);
   EXPECT_EQ(args.args[0].kind, syn::ArgKind::Type);
-  EXPECT_EQ(text(args.args[0].ty.at(0).tokens), "C");
+  EXPECT_EQ(text(args.args[0].ty[0].tokens), "C");
   EXPECT_EQ(args.args[1].kind, syn::ArgKind::Lifetime);
   EXPECT_EQ(args.args[1].ident->text, "x");
   EXPECT_EQ(path.segments[2].ident->text, "D");
@@ -226,7 +226,7 @@ TEST(SyntaxTypes, TurbofishInATypeKeepsItsColonsInTheArguments) {
 TEST(SyntaxTypes, EveryKindOfGenericArgument) {
   Parsed p = parse("Foo<'a, T, 3, -1, {N + 1}, N, Item = T, M = 3, Item: Clone + 'a, true, Item<'a> = &'a u8, K = {N}>");
   ASSERT_TRUE(p.ty.ok()) << error_of(p);
-  const faultmark::Vec<syn::GenericArgument>& args = p.ty->path.segments.at(0).arguments.args;
+  const faultmark::Vec<syn::GenericArgument>& args = p.ty->path.segments[0].arguments.args;
   struct Expect {
     syn::ArgKind kind;
     const char* text;
@@ -258,9 +258,9 @@ TEST(SyntaxTypes, EveryKindOfGenericArgument) {
       EXPECT_EQ(args[i].ident->text, expected[i].ident);
     }
   }
-  EXPECT_EQ(text(args[1].ty.at(0).tokens), "T");
-  EXPECT_EQ(text(args[6].ty.at(0).tokens), "T");
-  EXPECT_EQ(args[10].ty.at(0).kind, syn::TypeKind::Reference);
+  EXPECT_EQ(text(args[1].ty[0].tokens), "T");
+  EXPECT_EQ(text(args[6].ty[0].tokens), "T");
+  EXPECT_EQ(args[10].ty[0].kind, syn::TypeKind::Reference);
   EXPECT_TRUE(args[2].ty.empty());
   EXPECT_TRUE(args[8].ty.empty());
 }
@@ -268,12 +268,12 @@ TEST(SyntaxTypes, EveryKindOfGenericArgument) {
 TEST(SyntaxTypes, ParenthesizedArgumentsAreKeptAsTokens) {
   Parsed p = parse("Box<dyn Fn(A, B) -> C>");
   ASSERT_TRUE(p.ty.ok()) << error_of(p);
-  const syn::Type& dyn = p.ty->path.segments.at(0).arguments.args.at(0).ty.at(0);
+  const syn::Type& dyn = p.ty->path.segments[0].arguments.args[0].ty[0];
   EXPECT_EQ(dyn.kind, syn::TypeKind::TraitObject);
 
   Parsed f = parse("Fn(A, B) -> C");
   ASSERT_TRUE(f.ty.ok()) << error_of(f);
-  const syn::PathArguments& args = f.ty->path.segments.at(0).arguments;
+  const syn::PathArguments& args = f.ty->path.segments[0].arguments;
   EXPECT_EQ(args.kind, syn::ArgsKind::Parenthesized);
   EXPECT_EQ(text(args.tokens), rust_text("(A, B) -> C"));
   EXPECT_TRUE(args.args.empty());
@@ -307,7 +307,7 @@ TEST(SyntaxTypes, InnerTypesOfEachForm) {
   ASSERT_TRUE(r.ty.ok());
   ASSERT_NE(r.ty->lifetime, nullptr);
   EXPECT_EQ(r.ty->lifetime->text, "a");
-  EXPECT_EQ(text(r.ty->elems.at(0).tokens), rust_text("Vec<T>"));
+  EXPECT_EQ(text(r.ty->elems[0].tokens), rust_text("Vec<T>"));
 
   Parsed plain = parse("&T");
   EXPECT_EQ(plain.ty->lifetime, nullptr);
@@ -315,7 +315,7 @@ TEST(SyntaxTypes, InnerTypesOfEachForm) {
   Parsed twice = parse("&&'b T");
   ASSERT_TRUE(twice.ty.ok());
   EXPECT_EQ(twice.ty->lifetime, nullptr);
-  const syn::Type& inner = twice.ty->elems.at(0);
+  const syn::Type& inner = twice.ty->elems[0];
   EXPECT_EQ(inner.kind, syn::TypeKind::Reference);
   ASSERT_NE(inner.lifetime, nullptr);
   EXPECT_EQ(inner.lifetime->text, "b");
@@ -326,12 +326,12 @@ TEST(SyntaxTypes, InnerTypesOfEachForm) {
   ASSERT_EQ(tuple.ty->elems.size(), 3u);
   EXPECT_EQ(text(tuple.ty->elems[1].tokens), rust_text("&B"));
   EXPECT_EQ(tuple.ty->elems[2].kind, syn::TypeKind::Array);
-  EXPECT_EQ(text(tuple.ty->elems[2].elems.at(0).tokens), "C");
+  EXPECT_EQ(text(tuple.ty->elems[2].elems[0].tokens), "C");
 
   Parsed ptr = parse("*const [u8]");
-  EXPECT_EQ(ptr.ty->elems.at(0).kind, syn::TypeKind::Slice);
+  EXPECT_EQ(ptr.ty->elems[0].kind, syn::TypeKind::Slice);
   Parsed paren = parse("(u8)");
-  EXPECT_EQ(text(paren.ty->elems.at(0).tokens), "u8");
+  EXPECT_EQ(text(paren.ty->elems[0].tokens), "u8");
 }
 
 struct ErrorCase {
@@ -416,7 +416,7 @@ TEST(SyntaxTypes, VeryDeepNestingOfEveryRecursiveFormFailsCleanly) {
     SCOPED_TRACE(source.substr(0, 16));
     Parsed p = parse(source);
     ASSERT_FALSE(p.ty.ok());
-    EXPECT_EQ(p.ty.error().messages.at(0).text, "type nesting is too deep");
+    EXPECT_EQ(p.ty.error().messages[0].text, "type nesting is too deep");
   }
 }
 
@@ -431,7 +431,7 @@ TEST(SyntaxTypes, DeepInvisibleGroupsCostNoDepth) {
   }
   syn::Cursor c = syn::Cursor::over(s);
   syn::Result<syn::Type> ty = syn::parse_type(c);
-  ASSERT_TRUE(ty.ok()) << ty.error().messages.at(0).text;
+  ASSERT_TRUE(ty.ok()) << ty.error().messages[0].text;
   EXPECT_EQ(ty->kind, syn::TypeKind::Path);
   EXPECT_EQ(ty->tokens.size(), s.size());
   EXPECT_TRUE(c.eof());
@@ -459,9 +459,9 @@ TEST(SyntaxTypes, ForwardedFragmentsAsGenericArguments) {
   syn::Cursor c = syn::Cursor::over(ty);
   syn::Result<syn::Type> t = syn::parse_type(c);
   ASSERT_TRUE(t.ok());
-  const syn::GenericArgument& arg = t->path.segments.at(0).arguments.args.at(0);
+  const syn::GenericArgument& arg = t->path.segments[0].arguments.args[0];
   EXPECT_EQ(arg.kind, syn::ArgKind::Type);
-  EXPECT_EQ(arg.ty.at(0).kind, syn::TypeKind::Path);
+  EXPECT_EQ(arg.ty[0].kind, syn::TypeKind::Path);
   EXPECT_EQ(arg.tokens.size(), 3u);
 
   tok::TokenStream expr = with_forwarded_argument([](tok::TokenStream& s) { s.push_integer(3, 5); });
@@ -469,7 +469,7 @@ TEST(SyntaxTypes, ForwardedFragmentsAsGenericArguments) {
   syn::Result<syn::Type> u = syn::parse_type(d);
   ASSERT_TRUE(u.ok()) << u.error().messages[0].text;
   EXPECT_TRUE(d.eof());
-  const syn::GenericArgument& constant = u->path.segments.at(0).arguments.args.at(0);
+  const syn::GenericArgument& constant = u->path.segments[0].arguments.args[0];
   EXPECT_EQ(constant.kind, syn::ArgKind::Const);
   EXPECT_TRUE(constant.ty.empty());
   EXPECT_EQ(constant.tokens.size(), 3u);

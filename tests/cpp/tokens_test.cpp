@@ -123,7 +123,7 @@ TEST(TokenStream, AppendOfItsOwnTokensSurvivesGrowth) {
   const std::size_t g = s.open(Delimiter::Parenthesis, 1);
   s.push_ident("x", 2);
   s.close(g);
-  s.tokens.shrink_to_fit();  // force the copy to reallocate
+  s.tokens = faultmark::Vec<Token>(s.tokens);  // a copy has no spare room: the append must reallocate
   for (int i = 0; i < 5; ++i) s.append(s.range());
   EXPECT_EQ(s.size(), 3u * 32u);
   expect_links_consistent(s);

@@ -364,7 +364,7 @@ TEST(Validate, SameMember) {
     Field f;
     f.member.named = true;
     f.member.ident.kind = tok::Kind::Ident;
-    f.member.ident.flag = raw ? 1 : 0;
+    f.member.ident.set_raw(raw);
     f.member.ident.text = name;
     f.member.ident.span = raw ? 7 : 3;
     return f;

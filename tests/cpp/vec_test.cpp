@@ -13,6 +13,7 @@
 #include "base/str.hpp"
 #include "base/vec.hpp"
 #include "support/fixture.hpp"
+#include "support/vec_erase.hpp"
 
 namespace fm = faultmark;
 
@@ -144,7 +145,7 @@ TEST(Vec, ErasesAnyRun) {
   for (const Case& c : cases) {
     fm::Vec<fm::Str> v = filled<fm::Str>(6, true);
     std::vector<std::string> want = texts(v);
-    const fm::Str* after = v.erase(v.begin() + c.first, v.begin() + c.last);
+    const fm::Str* after = erase(v, v.begin() + c.first, v.begin() + c.last);
     want.erase(want.begin() + static_cast<std::ptrdiff_t>(c.first),
                want.begin() + static_cast<std::ptrdiff_t>(c.last));
     EXPECT_EQ(texts(v), want) << c.first << ".." << c.last;
@@ -181,9 +182,9 @@ TEST(VecDeathTest, PositionsOutsideTheArrayStopTheProgram) {
       {"insert range at another array",
        [] { three.insert(other.end(), other.begin(), other.end()); },
        "Vec: position outside the array"},
-      {"erase of a reversed range", [] { three.erase(three.begin() + 2, three.begin() + 1); },
+      {"erase of a reversed range", [] { erase(three, three.begin() + 2, three.begin() + 1); },
        "Vec: erase of a range outside the array"},
-      {"erase of end", [] { three.erase(three.end()); }, "Vec: erase of a range outside the array"},
+      {"erase of end", [] { erase(three, three.end()); }, "Vec: erase of a range outside the array"},
       {"insert of a range of its own",
        [] { three.insert(three.end(), three.begin(), three.end()); },
        "Vec: insert of a range of the array itself"},

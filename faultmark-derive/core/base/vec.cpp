@@ -7,7 +7,6 @@
 #endif
 
 #include "base/arena.hpp"
-#include "base/error.hpp"
 
 namespace faultmark::detail {
 
@@ -56,8 +55,5 @@ void* vec_copy(const void* data, std::size_t count, std::size_t size) {
 void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size) {
   if (count > 0) std::memcpy(to, data, count * size);
 }
-
-// A broken invariant of ours, which the C boundary reports as an internal error.
-void vec_out_of_range() { throw InternalError{"Vec::at: position past the end"}; }
 
 }  // namespace faultmark::detail

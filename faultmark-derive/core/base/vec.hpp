@@ -1,9 +1,9 @@
 // A growable array: the core's sequence container, which its other containers are built on.
 //
-// Pointer, size and capacity, with the operations that the core and its tests use (`at`, `erase`
-// and `shrink_to_fit` only the tests): each one must keep the rules below (bytewise growth,
-// elements without destructors, arguments that may be elements), so none is added before something
-// calls it, and is tested then. The room comes from the current arena (base/arena.hpp) and is never
+// Pointer, size and capacity, with the operations that the core uses: each one must keep the rules
+// below (bytewise growth, elements without destructors, arguments that may be elements), so none
+// is added before the core calls it, and is tested then; what only the tests need they build on
+// these (tests/cpp/support/vec_erase.hpp), and they index with `[]`, which their builds check. The room comes from the current arena (base/arena.hpp) and is never
 // freed on its own, so an array has no destructor and holds only elements that have none either.
 // The parts that do not depend on the element type (choosing a capacity, allocating, and growing)
 // are compiled once, in vec.cpp; what stays in the template is a few short loops, cheap to
@@ -55,8 +55,6 @@ bool vec_holds(const void* data, std::size_t count, std::size_t size, const void
 void* vec_copy(const void* data, std::size_t count, std::size_t size);
 // Copies `count` elements bytewise to `to`, uninitialised room that does not overlap `data`.
 void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size);
-// Throws the InternalError of a position past the end.
-[[noreturn]] void vec_out_of_range();
 
 }  // namespace detail
 
@@ -141,15 +139,6 @@ class Vec {
     FAULTMARK_ASSERT(i < size_, "Vec: position past the end");
     return data_[i];
   }
-  // Checked: a position past the end throws (tests index this way).
-  T& at(std::size_t i) {
-    if (i >= size_) detail::vec_out_of_range();
-    return data_[i];
-  }
-  const T& at(std::size_t i) const {
-    if (i >= size_) detail::vec_out_of_range();
-    return data_[i];
-  }
   FAULTMARK_INLINE T& front() {
     FAULTMARK_ASSERT(size_ > 0, "Vec: front of an empty array");
     return data_[0];
@@ -169,13 +158,6 @@ class Vec {
 
   void reserve(std::size_t capacity) {
     if (capacity > cap_) grow_to(capacity);
-  }
-  void shrink_to_fit() {
-    if (size_ < cap_) {
-      Vec copy(move(*this));
-      reserve(copy.size_);
-      for (T& v : copy) new (data_ + size_++) T(move(v));
-    }
   }
 
   void push_back(const T& value) {
@@ -257,20 +239,6 @@ class Vec {
     rotate_back(at, size_ - 1);
     return data_ + at;
   }
-  // Removes [first, last); returns the position after the removed elements.
-  T* erase(const T* first, const T* last) {
-    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), first) &&
-                         detail::vec_holds(data_, size_ + 1, sizeof(T), last) && first <= last,
-                     "Vec: erase of a range outside the array");
-    T* to = data_ + (first - data_);
-    T* from = data_ + (last - data_);
-    if (from == to) return to;
-    for (T* p = from; p != end(); ++p, ++to) *to = move(*p);
-    const std::size_t keep = static_cast<std::size_t>(to - data_);
-    while (size_ > keep) pop_back();
-    return data_ + (first - data_);
-  }
-  T* erase(const T* pos) { return erase(pos, pos + 1); }
 
   bool operator==(const Vec& other) const {
     if (size_ != other.size_) return false;

@@ -42,8 +42,8 @@ Result<tok::TokenStream> try_expand(const syn::DeriveInput& input, const Options
   if (!built) return move(built.error());
   Status valid = validate(model);
   if (!valid) return move(valid.error());
-  if (model.kind == Input::Kind::Struct) return impl_struct(model.struct_, options);
-  return impl_enum(model.enum_, options);
+  if (const Enum* item = model.as_enum()) return impl_enum(*item, options);
+  return impl_struct(*model.as_struct(), options);
 }
 
 tok::TokenStream fallback(const syn::DeriveInput& input, const Error& error) {

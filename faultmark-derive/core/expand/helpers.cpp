@@ -12,12 +12,6 @@
 
 namespace faultmark {
 
-namespace {
-
-void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
-
-}  // namespace
-
 void push_field_binding(const Member& member, tok::TokenStream& out) {
   if (member.named) {
     out.push_binding(member.ident.text, member.ident.span, member.ident.is_raw());
@@ -154,7 +148,7 @@ tok::TokenStream fields_pat(const Vec<Field>& fields) {
   tok::TokenStream list;
   const bool is_named = fields.empty() || fields.front().member.named;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i != 0) push_comma(list);
+    if (i != 0) list.push_comma();
     push_field_binding(fields[i].member, list);
   }
   if (is_named) return named.make(tok::call_site, {{"members", list}});

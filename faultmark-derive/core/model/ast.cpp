@@ -14,6 +14,10 @@
 // model (it reads the model's fields): the caller of `from_syntax` hands it in.
 #include "ast.hpp"
 
+#include <new>
+
+#include "../base/move.hpp"
+
 namespace faultmark {
 
 void Member::to_tokens(tok::TokenStream& out) const {
@@ -188,17 +192,32 @@ Status read_enum(const syn::DeriveInput& node, const ParamsInScope& scope, Compl
 
 }  // namespace
 
+static_assert(FAULTMARK_TRIVIALLY_DESTRUCTIBLE(Input), "the model lives in the call's arena: nothing to destroy");
+
+Input::Input(Input&& other) noexcept : kind_(other.kind_) {
+  if (kind_ == Kind::Enum) {
+    new (&enum_) Enum(move(other.enum_));
+  } else {
+    new (&struct_) Struct(move(other.struct_));
+  }
+}
+
 Status Input::from_syntax(const syn::DeriveInput& node, Input& input, CompleteMessage complete_message) {
   if (node.kind == syn::DataKind::Union) {
     return syn::error_spanned(node.tokens, "union as errors are not supported");
   }
-  const bool is_enum = node.kind == syn::DataKind::Enum;
-  input.kind = is_enum ? Kind::Enum : Kind::Struct;
-  Status status = attr::read(is_enum ? input.enum_.attrs : input.struct_.attrs, node.attrs);
-  if (!status) return status;
   ParamsInScope scope(node.generics);
-  return is_enum ? read_enum(node, scope, complete_message, input.enum_)
-                 : read_struct(node, scope, complete_message, input.struct_);
+  if (node.kind == syn::DataKind::Enum) {
+    // The fresh input's empty struct has no destructor: its room simply becomes the enum's.
+    input.kind_ = Kind::Enum;
+    Enum& out = *new (&input.enum_) Enum();
+    Status status = attr::read(out.attrs, node.attrs);
+    if (!status) return status;
+    return read_enum(node, scope, complete_message, out);
+  }
+  Status status = attr::read(input.struct_.attrs, node.attrs);
+  if (!status) return status;
+  return read_struct(node, scope, complete_message, input.struct_);
 }
 
 }  // namespace faultmark

@@ -1,6 +1,9 @@
 // The input model: the derived type as a struct with fields or an enum with variants with
-// fields, each element with its recognised attributes. The model borrows from the parsed derive
-// input, which outlives it; identifiers are copied with their spans.
+// fields, each element with its recognised attributes. Validation and the generators read it
+// rather than the attribute lists, so each attribute is recognised once, here, and its errors
+// come in source order. The model points into the parsed derive input instead of copying it,
+// since the parse outlives every use of the model within the call (`MoveOnly` keeps a copy from
+// dangling); identifiers are copied, a token being a plain value.
 #pragma once
 
 #include <cstdint>
@@ -79,16 +82,42 @@ struct Enum {
 // or `Enum::Variant`, in its errors.
 using CompleteMessage = Status (*)(Display& display, const Vec<Field>& fields, StrView owner);
 
-struct Input {
-  enum class Kind : unsigned char { Struct, Enum };
-  Kind kind = Kind::Struct;
-  Struct struct_;  // Kind::Struct
-  Enum enum_;      // Kind::Enum
-  MoveOnly not_copyable;  // points into the syntax tree
+// The derived type: a struct or an enum, and which one is the only way in. Both share one room,
+// since an input is one of them and never both; the accessors give the one it holds and null
+// for the other, and `visit` hands it to a function that takes either, so that no reader can
+// take the empty fields of the kind the input is not. Like every value of the core it has no
+// destructor (see base/arena.hpp), so the room holds no cleanup to run for the kind it left.
+class Input {
+ public:
+  // An empty struct, until `from_syntax` builds it.
+  Input() : struct_() {}
+  Input(Input&& other) noexcept;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  bool is_enum() const { return kind_ == Kind::Enum; }
+  const Struct* as_struct() const { return kind_ == Kind::Struct ? &struct_ : nullptr; }
+  Struct* as_struct() { return kind_ == Kind::Struct ? &struct_ : nullptr; }
+  const Enum* as_enum() const { return kind_ == Kind::Enum ? &enum_ : nullptr; }
+  Enum* as_enum() { return kind_ == Kind::Enum ? &enum_ : nullptr; }
+  // `f(the struct)` or `f(the enum)`; both calls must return the same type.
+  template <class F>
+  decltype(auto) visit(F&& f) const {
+    if (kind_ == Kind::Enum) return f(enum_);
+    return f(struct_);
+  }
 
   // Builds the model of `node` in place in `input`, a fresh one. A union fails with "union as
   // errors are not supported" on the whole derive input.
   static Status from_syntax(const syn::DeriveInput& node, Input& input, CompleteMessage complete_message);
+
+ private:
+  enum class Kind : unsigned char { Struct, Enum };
+  Kind kind_ = Kind::Struct;
+  union {
+    Struct struct_;  // Kind::Struct
+    Enum enum_;      // Kind::Enum
+  };
 };
 
 }  // namespace faultmark

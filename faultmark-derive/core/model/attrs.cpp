@@ -155,23 +155,26 @@ Optional<tok::Span> Attrs::span() const {
 
 namespace {
 
-// The helper attributes other than `#[error]`: each may appear once in a list and takes no
-// arguments. `#[from(...)]` and `#[from = ...]` belong to some other tool; `#[source(...)]` and
-// `#[backtrace = ...]` are malformed.
-struct Marker {
-  const char* name;
-  const syn::Attribute* Attrs::*slot;
-  bool foreign_with_arguments;
-  const char* duplicate;
+// In `Helper` order.
+constexpr HelperAttribute helper_attributes[] = {
+    {"error", nullptr, false, "only one #[error(...)] attribute is allowed",
+     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant"},
+    {"from", &Attrs::from, true, "duplicate #[from] attribute",
+     "not expected here; the #[from] attribute belongs on a specific field"},
+    {"source", &Attrs::source, false, "duplicate #[source] attribute",
+     "not expected here; the #[source] attribute belongs on a specific field"},
+    {"backtrace", &Attrs::backtrace, false, "duplicate #[backtrace] attribute",
+     "not expected here; the #[backtrace] attribute belongs on a specific field"},
 };
 
-constexpr Marker markers[] = {
-    {"source", &Attrs::source, false, "duplicate #[source] attribute"},
-    {"backtrace", &Attrs::backtrace, false, "duplicate #[backtrace] attribute"},
-    {"from", &Attrs::from, true, "duplicate #[from] attribute"},
-};
+}  // namespace
 
-Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& marker) {
+const HelperAttribute& helper_attribute(Helper helper) { return helper_attributes[static_cast<int>(helper)]; }
+
+namespace {
+
+// A marker may appear once in a list and takes no arguments.
+Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const HelperAttribute& marker) {
   if (attribute.style != syn::AttrStyle::Path) {
     if (marker.foreign_with_arguments) return syn::ok();
     const bool list = attribute.style == syn::AttrStyle::List;
@@ -186,9 +189,10 @@ Status read_marker(Attrs& attrs, const syn::Attribute& attribute, const Marker& 
 Status read_attribute(Attrs& attrs, const syn::Attribute& attribute) {
   const tok::Token* name = attribute.ident();
   if (name == nullptr) return syn::ok();
-  if (name->is_ident("error")) return parse_error_attribute(attrs, attribute);
-  for (const Marker& marker : markers) {
-    if (name->is_ident(marker.name)) return read_marker(attrs, attribute, marker);
+  for (const HelperAttribute& helper : helper_attributes) {
+    if (!name->is_ident(helper.name)) continue;
+    if (helper.slot == nullptr) return parse_error_attribute(attrs, attribute);
+    return read_marker(attrs, attribute, helper);
   }
   return syn::ok();
 }
@@ -221,7 +225,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
   display.requires_fmt_machinery = !display.args.empty();
 
   // An error inside the arguments outranks the duplicate: it is checked only now.
-  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  if (attrs.display) return attr_error_spanned(attribute.tokens, helper_attribute(Helper::Error).duplicate);
   attrs.display = move(display);
   return syn::ok();
 }
@@ -239,7 +243,7 @@ Status parse_function(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor
   if (only_trailing_comma(input)) input.bump();
 
   // As for a format string, an error inside the path outranks the duplicate.
-  if (attrs.display) return attr_error_spanned(attribute.tokens, "only one #[error(...)] attribute is allowed");
+  if (attrs.display) return attr_error_spanned(attribute.tokens, helper_attribute(Helper::Error).duplicate);
   attrs.display = move(display);
   return syn::ok();
 }
@@ -320,16 +324,16 @@ bool begins_operand_after(const tok::Token& t) {
 }
 
 // Reads the source text of an integer literal as a tuple index: unsuffixed and within 32 bits.
-enum class IndexError : unsigned char { None, NotInteger, Suffixed, TooLarge };
-
-IndexError read_index(StrView text, std::uint32_t& index) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return IndexError::NotInteger;
+// A leaf decoder, as the literal decoders are: it answers null, or the static text of what is
+// wrong, which its caller places at the literal's span.
+const char* read_index(StrView text, std::uint32_t& index) {
+  static constexpr const char* not_index = "expected unsuffixed integer";
+  if (text.empty() || text[0] < '0' || text[0] > '9') return not_index;
   Result<syn::IntLit> lit = syn::parse_int(text);
-  if (!lit) return IndexError::NotInteger;
-  if (!lit->suffix.empty()) return IndexError::Suffixed;
-  if (lit->overflow || lit->value > UINT32_MAX) return IndexError::TooLarge;
+  if (!lit || !lit->suffix.empty()) return not_index;
+  if (lit->overflow || lit->value > UINT32_MAX) return "number too large to fit in target type";
   index = static_cast<std::uint32_t>(lit->value);
-  return IndexError::None;
+  return nullptr;
 }
 
 // `.0.1` reaches us as `.` and the float `0.1`: two tuple indices, or nothing to rewrite.
@@ -340,7 +344,7 @@ bool split_float_index(const tok::Token& literal, std::uint32_t& first, std::uin
   StrView a = text.substr(0, dot);
   StrView b = text.substr(dot + 1);
   if (b.find('.') != StrView::npos) return false;
-  return read_index(a, first) == IndexError::None && read_index(b, second) == IndexError::None;
+  return read_index(a, first) == nullptr && read_index(b, second) == nullptr;
 }
 
 // Whether a fragment after `prev` (then `prev2` before it; nullptr at a group's start) stands
@@ -458,7 +462,7 @@ class Rewriter {
   }
 
   void copy_fragment(const tok::Token& group, bool wrap) {
-    const tok::Range contents{&group + 1, &group + group.link};
+    const tok::Range contents{&group + 1, &group + group.close_offset()};
     if (!wrap || contents.empty() || tok::next_tree(contents.begin) == contents.end) {
       out_.append(tok::Range{&group, contents.end + 1});
       return;
@@ -483,15 +487,7 @@ class Rewriter {
       out_.push_user_local(next.text, next.span, next.is_raw());
       named = true;
     } else if (kind == syn::LitKind::Int) {
-      switch (read_index(next.text, index)) {
-        case IndexError::None:
-          break;
-        case IndexError::TooLarge:
-          return attr_error(next.span, "number too large to fit in target type");
-        case IndexError::NotInteger:
-        case IndexError::Suffixed:
-          return attr_error(next.span, "expected unsuffixed integer");
-      }
+      if (const char* wrong = read_index(next.text, index)) return attr_error(next.span, wrong);
       out_.push_user_local(tuple_binding(index), next.span);
     } else if (kind == syn::LitKind::Float && split_float_index(next, index, second)) {
       out_.push_user_local(tuple_binding(index), next.span);

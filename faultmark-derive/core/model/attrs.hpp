@@ -1,5 +1,9 @@
 // The recognised attributes of one attribute list: `#[error(...)]`, `#[source]`, `#[from]`,
 // `#[backtrace]`; the records `Display`, `Transparent` and `Trait`, and their token forms.
+// An attribute is kept as a pointer to its syntax, not as a copy of what it said, because every
+// error about it later (a duplicate, a misplaced marker) is placed on its whole extent. The
+// helper attributes' names and the messages about each stand in one table (`helper_attribute`),
+// so that what the reader recognises and what validation says about it name the same thing.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +97,22 @@ struct Attrs {
   // transparent keyword's span, else none.
   Optional<tok::Span> span() const;
 };
+
+// The helper attributes the derive declares, by name: the one table of them, which the reader
+// recognises them by and validation takes its messages about them from, so that the two cannot
+// disagree on a name. `#[error(...)]` holds the message; the others are markers without
+// arguments, each recorded in its slot of `Attrs`.
+enum class Helper : std::uint8_t { Error, From, Source, Backtrace };
+struct HelperAttribute {
+  const char* name;
+  const syn::Attribute* Attrs::*slot;  // a marker's slot; null for `error`
+  // A marker written with arguments (`#[from(...)]`, `#[from = ...]`) belongs to some other
+  // tool and is left alone; any other marker with arguments is malformed.
+  bool foreign_with_arguments;
+  const char* duplicate;  // a second one in a list, or a marker on a second field
+  const char* misplaced;  // where it does not belong: a marker on an item, `error` on a field
+};
+const HelperAttribute& helper_attribute(Helper helper);
 
 // `_N`: the local that generated patterns bind tuple field N to, and that messages refer to it by.
 Str tuple_binding(std::uint32_t index);

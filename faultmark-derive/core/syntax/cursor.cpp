@@ -30,14 +30,16 @@ const tok::Token* skip_invisible(const tok::Token* t, const tok::Token* end) {
 // [b, e) less the invisible delimiters whose partner lies outside it; a group that straddles
 // both of its ends is taken whole instead, the only whole-tree range left in that case.
 tok::Range balanced(const tok::Token* b, const tok::Token* e) {
-  while (b != e && is_invisible(*b) && (b->is_close() || b + b->link >= e)) ++b;
-  while (b != e && is_invisible(*(e - 1)) && ((e - 1)->is_open() || (e - 1) - (e - 1)->link < b)) --e;
+  while (b != e && is_invisible(*b) && (b->is_close() || b + b->close_offset() >= e)) ++b;
+  while (b != e && is_invisible(*(e - 1)) && ((e - 1)->is_open() || (e - 1) - (e - 1)->open_offset() < b)) --e;
   const tok::Token* lo = b;
   const tok::Token* hi = e;
   for (const tok::Token* t = b; t != e; t = t->is_open(tok::Delimiter::None) ? t + 1 : tok::next_tree(t)) {
     if (!is_invisible(*t)) continue;
-    if (t->is_open() && t + t->link >= e && t + t->link + 1 > hi) hi = t + t->link + 1;
-    if (t->is_close() && t - t->link < lo) lo = t - t->link;
+    if (t->is_open() && t + t->close_offset() >= e && t + t->close_offset() + 1 > hi) {
+      hi = t + t->close_offset() + 1;
+    }
+    if (t->is_close() && t - t->open_offset() < lo) lo = t - t->open_offset();
   }
   return {lo, hi};
 }
@@ -170,7 +172,7 @@ const tok::Token* Cursor::literal() {
 Cursor Cursor::inside() const {
   const tok::Token* t = token();
   if (t == nullptr || !t->is_open()) throw InternalError{"Cursor::inside called off a group"};
-  return Cursor(t + 1, t + t->link, t->span_close());
+  return Cursor(t + 1, t + t->close_offset(), t->span_close());
 }
 
 Error Cursor::error(StrView expected) const {

@@ -124,11 +124,9 @@ bool at_where_end(const Cursor& input) {
 // A copy of an input delimiter of the generics, with the spacing its new neighbour needs.
 void push_delimiter(tok::TokenStream& out, const tok::Token& delimiter) {
   tok::Token copy = delimiter;
-  copy.flag = static_cast<std::uint8_t>(tok::Spacing::Alone);
+  copy.set_spacing(tok::Spacing::Alone);
   out.push(copy);
 }
-
-void push_comma(tok::TokenStream& out) { out.push_punct(',', tok::Spacing::Alone, tok::call_site); }
 
 // `<` + lifetimes' pieces, then the others' pieces in declared order, separated by commas + `>`.
 void print_params(tok::TokenStream& out, const Generics& generics, tok::Range GenericParam::*piece) {
@@ -141,7 +139,7 @@ void print_params(tok::TokenStream& out, const Generics& generics, tok::Range Ge
   for (int lifetimes = 1; lifetimes >= 0; --lifetimes) {
     for (const GenericParam& param : generics.params) {
       if ((param.kind == ParamKind::Lifetime) != (lifetimes == 1)) continue;
-      if (!first) push_comma(out);
+      if (!first) out.push_comma();
       first = false;
       out.append(param.*piece);
     }
@@ -151,7 +149,7 @@ void print_params(tok::TokenStream& out, const Generics& generics, tok::Range Ge
   // not before the quote of a lifetime.
   const tok::Token& next = out.tokens[open_index + 1];
   if (next.is_punct() && !next.is_punct('\'')) {
-    out.tokens[open_index].flag = static_cast<std::uint8_t>(tok::Spacing::Joint);
+    out.tokens[open_index].set_spacing(tok::Spacing::Joint);
   }
 }
 

@@ -20,14 +20,14 @@ Span Range::last_span() const {
   if (empty()) return call_site;
   const Token* last = end - 1;
   // A range holds whole trees, so a trailing Close ends a group whose Open carries its span.
-  if (last->kind == Kind::Close) last -= last->link;
+  if (last->kind == Kind::Close) last -= last->open_offset();
   return last->span;
 }
 
 void TokenStream::push_ident(StrView name, Span span, bool raw) {
   Token t;
   t.kind = Kind::Ident;
-  t.flag = raw ? 1 : 0;
+  t.set_raw(raw);
   t.span = span;
   t.text = keep(name);
   tokens.push_back(move(t));
@@ -44,11 +44,13 @@ void TokenStream::push_user_local(StrView name, Span span, bool raw) {
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   Token t;
   t.kind = Kind::Punct;
-  t.flag = static_cast<std::uint8_t>(spacing);
+  t.set_spacing(spacing);
   t.span = span;
   t.text = char_text(c);
   tokens.push_back(move(t));
 }
+
+void TokenStream::push_comma() { push_punct(',', Spacing::Alone, call_site); }
 
 void TokenStream::push_op(StrView op, Span span) {
   for (std::size_t i = 0; i < op.size(); ++i) {
@@ -66,7 +68,7 @@ void TokenStream::push_lifetime(StrView name, Span span) {
 void TokenStream::push_string(StrView value, Span span) {
   Token t;
   t.kind = Kind::Literal;
-  t.flag = static_cast<std::uint8_t>(LitOrigin::String);
+  t.set_origin(LitOrigin::String);
   t.span = span;
   t.text = keep(value);
   tokens.push_back(move(t));
@@ -85,7 +87,7 @@ void append_decimal(Str& out, std::uint64_t value) {
 void TokenStream::push_integer(std::uint64_t value, Span span) {
   Token t;
   t.kind = Kind::Literal;
-  t.flag = static_cast<std::uint8_t>(LitOrigin::Integer);
+  t.set_origin(LitOrigin::Integer);
   t.span = span;
   Str digits;
   append_decimal(digits, value);
@@ -96,7 +98,7 @@ void TokenStream::push_integer(std::uint64_t value, Span span) {
 std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
   Token t;
   t.kind = Kind::Open;
-  t.flag = static_cast<std::uint8_t>(delimiter);
+  t.set_delimiter(delimiter);
   t.span = span;
   t.span_open = span_open;
   tokens.push_back(move(t));
@@ -107,7 +109,7 @@ namespace {
 
 void check_open(const Vec<Token>& tokens, std::size_t open_index) {
   if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
-      tokens[open_index].link != 0) {
+      tokens[open_index].close_offset() != 0) {
     throw InternalError{"token group closed twice or never opened"};
   }
 }
@@ -123,11 +125,11 @@ void TokenStream::close(std::size_t open_index, Span span_close) {
   check_open(tokens, open_index);
   Token t;
   t.kind = Kind::Close;
-  t.flag = tokens[open_index].flag;
+  t.set_delimiter(tokens[open_index].delimiter());
   t.span = span_close;
   const auto distance = static_cast<std::uint32_t>(tokens.size() - open_index);
-  t.link = distance;
-  tokens[open_index].link = distance;
+  t.set_group_offset(distance);
+  tokens[open_index].set_group_offset(distance);
   tokens.push_back(move(t));
 }
 

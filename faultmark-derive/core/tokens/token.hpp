@@ -3,10 +3,15 @@
 // A stream is one vector of tokens in which a group is an `Open` token, its contents, and a
 // `Close` token. Each `Open` records the distance to its `Close` and each `Close` the distance back,
 // so skipping a whole group is one addition and a contiguous run of whole trees can be copied
-// without fixing anything up. Nothing here is recursive: nesting depth costs no stack, and
-// destroying a stream of any depth is one vector free.
+// without fixing anything up. Nothing here is recursive: nesting depth costs no stack, and a
+// stream of any depth goes with the call's arena, with nothing to destroy (base/arena.hpp).
 //
-// A token views its text (see text.hpp), so tokens copy as plain values.
+// A token views its text (see text.hpp), so tokens copy as plain values. Its two small fields,
+// `flag` and `link`, mean a different thing for each kind, so they are read and written through
+// the accessors named for what they hold there (`spacing()`, `close_offset()`, `literal_handle()`,
+// ...), which check the kind in the builds for tests. They stay plain members, and the token a
+// plain aggregate, because its layout is the record the bridge exchanges (abi.h; lib.cpp asserts
+// it): converting a record copies the fields as they are.
 //
 // Spans are defined in the base layer (base/span.hpp), below errors and tokens alike.
 #pragma once
@@ -38,12 +43,13 @@ constexpr char close_char(Delimiter d) {
 enum class Spacing : std::uint8_t { Alone, Joint };
 
 // Where a literal comes from. An input literal is rebuilt by the bridge from the original
-// (`link` is the bridge's handle); a new one is made from its kind and value.
+// (`literal_handle()` is the bridge's handle for it); a new one is made from its kind and value.
 enum class LitOrigin : std::uint8_t { Input, String, Integer };
 
 struct Token {
   Kind kind = Kind::Punct;
   // Punct: Spacing. Open/Close: Delimiter. Ident: 1 when raw (`r#name`). Literal: LitOrigin.
+  // Read and written through the accessors below.
   std::uint8_t flag = 0;
   // Ident/Punct/Literal: its span. Open: the whole group, opening to closing delimiter.
   // Close: the closing delimiter.
@@ -51,7 +57,8 @@ struct Token {
   // Open: the opening delimiter.
   Span span_open = call_site;
   // Open: distance to the matching Close. Close: distance back to the matching Open.
-  // Literal of origin Input: the bridge's handle for the original literal.
+  // Literal of origin Input: the bridge's handle for the original literal. Read and written
+  // through the accessors below.
   std::uint32_t link = 0;
   // Ident: the name without `r#`. Punct: the one character. Literal: the source text (Input),
   // the unescaped value (String), the decimal digits (Integer). Open/Close: empty. The
@@ -70,12 +77,61 @@ struct Token {
   FAULTMARK_INLINE bool is_open() const { return kind == Kind::Open; }
   bool is_open(Delimiter d) const { return kind == Kind::Open && delimiter() == d; }
   FAULTMARK_INLINE bool is_close() const { return kind == Kind::Close; }
+
+  // What `flag` holds, by kind. Punct:
   FAULTMARK_INLINE Spacing spacing() const { return static_cast<Spacing>(flag); }
   FAULTMARK_INLINE bool joint() const { return kind == Kind::Punct && spacing() == Spacing::Joint; }
+  void set_spacing(Spacing s) {
+    FAULTMARK_ASSERT(kind == Kind::Punct, "Token: spacing of a token that is no punctuation");
+    flag = static_cast<std::uint8_t>(s);
+  }
+  // Ident (`is_raw()` reads it):
+  void set_raw(bool raw) {
+    FAULTMARK_ASSERT(kind == Kind::Ident, "Token: rawness of a token that is no identifier");
+    flag = raw ? 1 : 0;
+  }
+  // Open and Close:
   FAULTMARK_INLINE Delimiter delimiter() const { return static_cast<Delimiter>(flag); }
+  void set_delimiter(Delimiter d) {
+    FAULTMARK_ASSERT(kind == Kind::Open || kind == Kind::Close, "Token: delimiter of a token that is no group's");
+    flag = static_cast<std::uint8_t>(d);
+  }
+  // Literal:
   FAULTMARK_INLINE LitOrigin origin() const { return static_cast<LitOrigin>(flag); }
+  void set_origin(LitOrigin o) {
+    FAULTMARK_ASSERT(kind == Kind::Literal, "Token: origin of a token that is no literal");
+    flag = static_cast<std::uint8_t>(o);
+  }
+
+  // What `link` holds, by kind. Open: the distance to its Close (0 while the group is open).
+  FAULTMARK_INLINE std::uint32_t close_offset() const {
+    FAULTMARK_ASSERT(kind == Kind::Open, "Token: close_offset of a token that opens no group");
+    return link;
+  }
+  // Close: the distance back to its Open.
+  FAULTMARK_INLINE std::uint32_t open_offset() const {
+    FAULTMARK_ASSERT(kind == Kind::Close, "Token: open_offset of a token that closes no group");
+    return link;
+  }
+  // Both delimiters of a group hold the same distance.
+  void set_group_offset(std::uint32_t distance) {
+    FAULTMARK_ASSERT(kind == Kind::Open || kind == Kind::Close, "Token: group link of a token that is no group's");
+    link = distance;
+  }
+  // Literal of origin Input: the bridge's handle for the original literal.
+  FAULTMARK_INLINE std::uint32_t literal_handle() const {
+    FAULTMARK_ASSERT(kind == Kind::Literal && origin() == LitOrigin::Input,
+                     "Token: literal_handle of a token that is no input literal");
+    return link;
+  }
+  void set_literal_handle(std::uint32_t handle) {
+    FAULTMARK_ASSERT(kind == Kind::Literal && origin() == LitOrigin::Input,
+                     "Token: literal_handle of a token that is no input literal");
+    link = handle;
+  }
+
   // For an Open token, the span of its closing delimiter.
-  Span span_close() const { return (this + link)->span; }
+  Span span_close() const { return (this + close_offset())->span; }
   // Where an error about this token is reported: a group at its opening delimiter, not across
   // its whole extent.
   Span report_span() const { return kind == Kind::Open ? span_open : span; }
@@ -83,7 +139,7 @@ struct Token {
 
 // The token after the tree that starts at `t` (a group counts as one tree).
 inline const Token* next_tree(const Token* t) {
-  return t->kind == Kind::Open ? t + t->link + 1 : t + 1;
+  return t->kind == Kind::Open ? t + t->close_offset() + 1 : t + 1;
 }
 
 // A contiguous run of whole token trees inside some stream that outlives the range.
@@ -122,6 +178,8 @@ class TokenStream {
   // compiler reads (and lints) it as code the user wrote. Raw as `push_binding` makes it.
   void push_user_local(StrView name, Span span, bool raw = false);
   void push_punct(char c, Spacing spacing, Span span);
+  // A `,` at the call site: the separator of the lists the generators and the generics print.
+  void push_comma();
   // A multi-character operator such as `::` or `=>`: every character but the last is Joint.
   void push_op(StrView op, Span span);
   // `'name` as a Joint `'` followed by the identifier.

@@ -143,14 +143,9 @@ bool contains_non_static_lifetime(const syn::Type& ty) {
 }
 
 Status check_non_field_attrs(const Attrs& attrs) {
-  if (attrs.from) {
-    return on_attr(attrs.from, "not expected here; the #[from] attribute belongs on a specific field");
-  }
-  if (attrs.source) {
-    return on_attr(attrs.source, "not expected here; the #[source] attribute belongs on a specific field");
-  }
-  if (attrs.backtrace) {
-    return on_attr(attrs.backtrace, "not expected here; the #[backtrace] attribute belongs on a specific field");
+  for (Helper marker : {Helper::From, Helper::Source, Helper::Backtrace}) {
+    const HelperAttribute& helper = helper_attribute(marker);
+    if (const syn::Attribute* attr = attrs.*helper.slot) return on_attr(attr, helper.misplaced);
   }
   if (attrs.display && attrs.transparent) {
     return on_attr(attrs.display->original, "cannot have both #[error(transparent)] and a display attribute");
@@ -166,15 +161,15 @@ Status check_field_attrs(const Vec<Field>& fields) {
   for (const Field& field : fields) {
     const Attrs& attrs = field.attrs;
     if (attrs.from) {
-      if (from) return on_attr(attrs.from, "duplicate #[from] attribute");
+      if (from) return on_attr(attrs.from, helper_attribute(Helper::From).duplicate);
       from = &field;
     }
     if (attrs.source) {
-      if (source) return on_attr(attrs.source, "duplicate #[source] attribute");
+      if (source) return on_attr(attrs.source, helper_attribute(Helper::Source).duplicate);
       source = &field;
     }
     if (attrs.backtrace) {
-      if (backtrace) return on_attr(attrs.backtrace, "duplicate #[backtrace] attribute");
+      if (backtrace) return on_attr(attrs.backtrace, helper_attribute(Helper::Backtrace).duplicate);
       backtrace = &field;
     }
     if (attrs.transparent) {
@@ -208,8 +203,7 @@ Status check_field_attrs(const Vec<Field>& fields) {
 
 Status validate(const Field& f) {
   if (f.attrs.display) {
-    return on_attr(f.attrs.display->original,
-                   "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant");
+    return on_attr(f.attrs.display->original, helper_attribute(Helper::Error).misplaced);
   }
   return syn::ok();
 }
@@ -255,7 +249,7 @@ Status validate(const Enum& e) {
 }
 
 Status validate(const Input& input) {
-  return input.kind == Input::Kind::Struct ? validate(input.struct_) : validate(input.enum_);
+  return input.visit([](const auto& item) { return validate(item); });
 }
 
 }  // namespace faultmark

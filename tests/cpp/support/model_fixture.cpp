@@ -43,6 +43,18 @@ faultmark::Input build_model(const ParsedFixture& parsed) {
   return built.ok() ? std::move(input) : faultmark::Input{};
 }
 
+const faultmark::Struct& struct_of(const faultmark::Input& input) {
+  if (const faultmark::Struct* item = input.as_struct()) return *item;
+  ADD_FAILURE() << "the model is an enum, not a struct";
+  throw std::runtime_error("the model is an enum, not a struct");
+}
+
+const faultmark::Enum& enum_of(const faultmark::Input& input) {
+  if (const faultmark::Enum* item = input.as_enum()) return *item;
+  ADD_FAILURE() << "the model is a struct, not an enum";
+  throw std::runtime_error("the model is a struct, not an enum");
+}
+
 std::string ParseAttempt::outcome() const { return input.ok() ? "parsed" : fixture.first_message(input.error()); }
 
 ParseAttempt try_parse(std::string_view source) {

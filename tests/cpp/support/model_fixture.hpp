@@ -33,6 +33,11 @@ ParsedFixture parse_fixture(std::string_view source);
 // current test fails with the error, and an empty input comes back.
 faultmark::Input build_model(const ParsedFixture& parsed);
 
+// The struct or the enum a model holds; a model of the other kind fails the current test and
+// throws, as a fixture that does not parse does.
+const faultmark::Struct& struct_of(const faultmark::Input& input);
+const faultmark::Enum& enum_of(const faultmark::Input& input);
+
 // A derive input that may not parse, for the tests of the parser's own errors.
 struct ParseAttempt {
   Fixture fixture;
