@@ -105,7 +105,7 @@ void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_vi
     }
     if (t->is_open(Delimiter::Brace)) {
       if (depth >= max_nesting) return;
-      const Token* group_end = t + t->link;
+      const Token* group_end = t + t->close_offset();
       const Token* p = t + 1;
       while (p != group_end) {
         const Token* q = p;
@@ -155,7 +155,7 @@ void collect_imports(const Token* begin, const Token* end, std::vector<Import>& 
   for (const Token* t = begin; t != end; t = faultmark::tok::next_tree(t)) {
     if (is_attribute_start(t, end)) {
       const Token* bracket = t + 1;
-      if (bracket->link == 2 && bracket[1].is_ident("macro_use")) macro_use = true;
+      if (bracket->close_offset() == 2 && bracket[1].is_ident("macro_use")) macro_use = true;
       t = bracket;  // the loop steps over the bracket group
       continue;
     }
@@ -346,11 +346,11 @@ Verdict resolve_path(const Scope& scope, const std::vector<std::string_view>& pa
 const Token* derived_error(const Token* hash, const Scope& scope, std::vector<Note>& notes) {
   const Token* bracket = hash + 1;
   const Token* t = bracket + 1;
-  const Token* end = bracket + bracket->link;
+  const Token* end = bracket + bracket->close_offset();
   if (t == end || !t->is_ident("derive")) return nullptr;
   ++t;
   if (t == end || !t->is_open(Delimiter::Parenthesis)) return nullptr;
-  const Token* list_end = t + t->link;
+  const Token* list_end = t + t->close_offset();
   const Token* p = t + 1;
   while (p != list_end) {
     // One entry: a path up to the next comma.
@@ -469,7 +469,7 @@ void find_items(const Token* begin, const Token* end, const Scope* parent, int d
       continue;
     }
     if (end - t >= 3 && t[0].is_ident("mod") && t[1].is_ident() && t[2].is_open(Delimiter::Brace)) {
-      if (depth < max_nesting) find_items(t + 3, t + 2 + t[2].link, nullptr, depth + 1, found);
+      if (depth < max_nesting) find_items(t + 3, t + 2 + t[2].close_offset(), nullptr, depth + 1, found);
       attrs.clear();
       t = faultmark::tok::next_tree(t + 2);
       continue;
@@ -497,7 +497,7 @@ void find_items(const Token* begin, const Token* end, const Scope* parent, int d
         // Items can nest nowhere inside a type, but a non-derived item's body is searched like
         // any other brace group for uniformity.
         for (const Token* p = keyword; p != stop; p = faultmark::tok::next_tree(p)) {
-          if (p->is_open(Delimiter::Brace)) find_items(p + 1, p + p->link, &scope, depth + 1, found);
+          if (p->is_open(Delimiter::Brace)) find_items(p + 1, p + p->close_offset(), &scope, depth + 1, found);
         }
       }
       attrs.clear();
@@ -506,7 +506,7 @@ void find_items(const Token* begin, const Token* end, const Scope* parent, int d
     }
     attrs.clear();
     if (t->is_open(Delimiter::Brace) && depth < max_nesting) {
-      find_items(t + 1, t + t->link, &scope, depth + 1, found);
+      find_items(t + 1, t + t->close_offset(), &scope, depth + 1, found);
     }
     t = faultmark::tok::next_tree(t);
   }
@@ -523,9 +523,9 @@ bool is_path_ident(const Token& t) {
 
 // Whether a brace group must be laid out as a block rather than inline.
 bool brace_is_block(const Token* open, bool expect_block, bool after_arrow) {
-  if (open->link == 1) return false;  // `{}`
+  if (open->close_offset() == 1) return false;  // `{}`
   if (expect_block || after_arrow) return true;
-  const Token* end = open + open->link;
+  const Token* end = open + open->close_offset();
   for (const Token* t = open + 1; t != end; ++t) {
     if (t->is_punct(';') || t->is_punct('#')) return true;
   }

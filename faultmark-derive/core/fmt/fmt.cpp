@@ -525,7 +525,7 @@ bool is_self(tok::Range value) {
     if (!only.is_open(tok::Delimiter::Parenthesis) && !only.is_open(tok::Delimiter::None)) {
       return only.is_ident("self");
     }
-    value = tok::Range{&only + 1, &only + only.link};
+    value = tok::Range{&only + 1, &only + only.close_offset()};
   }
 }
 

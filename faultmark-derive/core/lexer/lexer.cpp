@@ -290,7 +290,7 @@ void Lexer::doc_attribute(StrView body, bool inner, tok::Span span) {
   out_.push_punct('=', tok::Spacing::Alone, span);
   tok::Token lit;
   lit.kind = tok::Kind::Literal;
-  lit.flag = static_cast<std::uint8_t>(tok::LitOrigin::String);
+  lit.set_origin(tok::LitOrigin::String);
   // The compiler reads CRLF sources as LF; so does the value of a doc comment.
   Str value;
   value.reserve(body.size());
@@ -300,7 +300,7 @@ void Lexer::doc_attribute(StrView body, bool inner, tok::Span span) {
   }
   lit.text = value;
   lit.text = tok::keep(tok::literal_text(lit));
-  lit.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
+  lit.set_origin(tok::LitOrigin::Input);
   lit.span = span;
   out_.push(lit);
   out_.close(group, span);
@@ -361,7 +361,7 @@ void Lexer::ident(bool raw, Position start, std::size_t text_start) {
 void Lexer::literal(Position start, std::size_t text_start) {
   tok::Token t;
   t.kind = tok::Kind::Literal;
-  t.flag = static_cast<std::uint8_t>(tok::LitOrigin::Input);
+  t.set_origin(tok::LitOrigin::Input);
   t.text = tok::keep(src_.substr(text_start, i_ - text_start));
   t.span = span_from(start);
   out_.push(std::move(t));
