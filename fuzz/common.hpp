@@ -24,7 +24,7 @@ namespace faultmark::fuzz {
 
 // The facts about an input that an answer may refer to.
 struct InputFacts {
-  std::size_t span_count = 1;   // spans 0 .. span_count-1 exist
+  std::size_t span_count = 1;               // spans 0 .. span_count-1 exist
   std::vector<const tok::Token*> literals;  // input literals by handle (their `link`)
 };
 

@@ -30,6 +30,8 @@ namespace tok = faultmark::tok;
 
 namespace {
 
+// The words stay grouped as their comments say.
+// clang-format off
 constexpr const char* words[] = {
     // The words of the identifier test.
     "_", "abstract", "as", "async", "await", "become", "box", "break", "const", "continue", "crate", "do",
@@ -43,28 +45,29 @@ constexpr const char* words[] = {
     "provide", "Path", "PathBuf", "deprecated", "__formatter", "T", "U", "E", "S", "V", "a", "b", "x", "r", "_0", "_1",
     "static", "raw", "default", "safe", "auto", "macro_rules", "gen",
 };
+// clang-format on
 constexpr std::size_t word_count = sizeof(words) / sizeof(words[0]);
 
 constexpr char punct_chars[] = "=<>!~+-*/%^&|@.,;:#$?'";
 
-constexpr const char* operators[] = {"::", "->", "=>", "..", "..=", "...", "==", "!=", "<=", ">=", "&&",
-                                     "||", "<<", ">>", "+=", "<<=", ">>="};
+constexpr const char* operators[] = {
+    "::", "->", "=>", "..", "..=", "...", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>", "+=", "<<=", ">>="};
 
 constexpr const char* string_pieces[] = {
-    "{a}", "{0}", "{}", "{{", "}}", "{a:?}", "{:x}", "{0:#x}", "{r#type}", "{0.1}", "{b:>10}", "{x:w$}",
-    "{source}", "{_0}", "{", "}", "\\n", "\\u{1F600}", "\\x41", "\\\"", "\\\\", "\\\n  ", "é", "{r#self}",
-    "{4294967296}", "{ a }", " ",
+    "{a}",    "{0}",      "{}",       "{{",           "}}",     "{a:?}",    "{:x}",
+    "{0:#x}", "{r#type}", "{0.1}",    "{b:>10}",      "{x:w$}", "{source}", "{_0}",
+    "{",      "}",        "\\n",      "\\u{1F600}",   "\\x41",  "\\\"",     "\\\\",
+    "\\\n  ", "é",        "{r#self}", "{4294967296}", "{ a }",  " ",
 };
 
 constexpr const char* number_literals[] = {
-    "0",   "1",     "42",   "4294967295", "4294967296", "18446744073709551616", "0x1F", "0o7", "0b1",
-    "1_0", "1u8",   "1usize", "1i32",     "1.0",         "0.1",                  "1e10", "1.5f32", "2.",
-    "0.1e1", "00", "1__",
+    "0",     "1",   "42",  "4294967295", "4294967296", "18446744073709551616",
+    "0x1F",  "0o7", "0b1", "1_0",        "1u8",        "1usize",
+    "1i32",  "1.0", "0.1", "1e10",       "1.5f32",     "2.",
+    "0.1e1", "00",  "1__",
 };
 
-bool raw_allowed(std::string_view w) {
-  return w != "_" && w != "self" && w != "Self" && w != "super" && w != "crate";
-}
+bool raw_allowed(std::string_view w) { return w != "_" && w != "self" && w != "Self" && w != "super" && w != "crate"; }
 
 class Builder {
  public:
@@ -122,9 +125,7 @@ class Builder {
         out_.push_ident(lifetimes[(op >> 4) % 6], span());
         break;
       }
-      default:
-        push_literal(op >> 4);
-        break;
+      default: push_literal(op >> 4); break;
     }
   }
 
@@ -163,14 +164,19 @@ class Builder {
   void push_literal(unsigned kind) {
     std::string text;
     switch (kind % 16) {
-      case 0: case 1: case 2: case 3: text = "\"" + string_body() + "\""; break;
+      case 0:
+      case 1:
+      case 2:
+      case 3: text = "\"" + string_body() + "\""; break;
       case 4: text = "r\"" + string_body() + "\""; break;
       case 5: text = "r#\"" + string_body() + "\"#"; break;
       case 6: text = "b\"" + string_body() + "\""; break;
       case 7: text = "c\"" + string_body() + "\""; break;
       case 8: text = "'a'"; break;
       case 9: text = input_.ConsumeBool() ? "'\\u{41}'" : "b'\\n'"; break;
-      case 10: case 11: case 12:
+      case 10:
+      case 11:
+      case 12:
         text = number_literals[input_.ConsumeIntegralInRange<std::size_t>(
             0, sizeof(number_literals) / sizeof(number_literals[0]) - 1)];
         break;

@@ -72,9 +72,9 @@ constexpr std::string_view crate_name = "faultmark";
 
 // One name a `use` declaration binds: `use a::b::C as D;` binds `D` to the path `a::b::C`.
 struct Import {
-  std::string_view name;                // empty for a glob (`use a::b::*;` imports from `a::b`)
-  std::vector<std::string_view> path;   // the imported path (for a glob, the module)
-  bool absolute = false;                // the path starts with `::`: an external crate
+  std::string_view name;                  // empty for a glob (`use a::b::*;` imports from `a::b`)
+  std::vector<std::string_view> path;     // the imported path (for a glob, the module)
+  bool absolute = false;                  // the path starts with `::`: an external crate
   Span span = faultmark::tok::call_site;  // the bound name (for a glob, the `*`)
 };
 
@@ -92,8 +92,8 @@ constexpr int max_nesting = 256;
 // One use tree starting at `t` (which stops at `end`, a `,` or a `;`), every binding under
 // `prefix` appended to `out`. Malformed trees bind what they got to, like the rest of this
 // tool's reading: it only has to be right on code that compiles.
-void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_view> prefix, bool absolute,
-                    int depth, std::vector<Import>& out) {
+void parse_use_tree(const Token* t, const Token* end, std::vector<std::string_view> prefix, bool absolute, int depth,
+                    std::vector<Import>& out) {
   if (prefix.empty() && is_path_sep(t, end)) {
     absolute = true;
     t += 2;
@@ -204,13 +204,12 @@ bool names_crate(const Scope* scope, std::string_view name, const Import* throug
   const Import* import = find_import(scope, name, through);
   if (import == nullptr) return name == crate_name;
   if (import->path.size() != 1) return false;
-  return import->absolute ? import->path[0] == crate_name
-                          : names_crate(scope, import->path[0], import, depth + 1);
+  return import->absolute ? import->path[0] == crate_name : names_crate(scope, import->path[0], import, depth + 1);
 }
 
 // Whether `path` (of an import, or written in a derive) names faultmark's `Error`.
-bool names_derive(const Scope* scope, const std::vector<std::string_view>& path, bool absolute,
-                  const Import* through, int depth) {
+bool names_derive(const Scope* scope, const std::vector<std::string_view>& path, bool absolute, const Import* through,
+                  int depth) {
   if (path.size() != 2 || path[1] != "Error") return false;
   return absolute ? path[0] == crate_name : names_crate(scope, path[0], through, depth);
 }
@@ -309,10 +308,10 @@ struct Item {
 
 // What the run says about a derive named like faultmark's that it did not simply expand.
 struct Note {
-  Verdict verdict;     // Ours (expanded, but another import may shadow it), Other or Unknown
-  Span span;           // the derive's name in the list
-  std::string path;    // as written in the derive list
-  std::string target;  // what the other import binds it to; empty when written out in full
+  Verdict verdict;                            // Ours (expanded, but another import may shadow it), Other or Unknown
+  Span span;                                  // the derive's name in the list
+  std::string path;                           // as written in the derive list
+  std::string target;                         // what the other import binds it to; empty when written out in full
   Span other_at = faultmark::tok::call_site;  // where that import binds the name
   Span ours_at = faultmark::tok::call_site;   // Ours: faultmark's import; Unknown: the glob
 };
@@ -608,8 +607,8 @@ class Printer {
       const bool path_sep = t->joint() && t + 1 != end_ && (t + 1)->is_punct(':');
       return path_sep && !is_path_ident(*prev_);
     }
-    if (t->is_punct('.')) return !(prev_->is_literal() || prev_->is_close() || is_path_ident(*prev_) ||
-                                   prev_->is_punct('?'));
+    if (t->is_punct('.'))
+      return !(prev_->is_literal() || prev_->is_close() || is_path_ident(*prev_) || prev_->is_punct('?'));
     if (t->is_punct('!')) return !is_path_ident(*prev_);
     if (t->is_punct('<')) return !prev_->is_ident();
     if (t->is_punct('>') && levels_.back().angle > 0) return false;
@@ -687,8 +686,8 @@ class Printer {
         levels_.push_back(Level{false});
         break;
       case Delimiter::Bracket: {
-        const bool attr_line = prev_ != nullptr && prev_->is_punct('#') && level.block &&
-                               (prev2_ == nullptr || !prev2_->is_punct('!'));
+        const bool attr_line =
+            prev_ != nullptr && prev_->is_punct('#') && level.block && (prev2_ == nullptr || !prev2_->is_punct('!'));
         write("[", space);
         levels_.push_back(Level{false});
         levels_.back().attr_line = attr_line;
@@ -740,8 +739,7 @@ std::string literal_value(const Token& literal) {
   return out;
 }
 
-std::string position(const std::string& file, const faultmark::lex::SpanTable& spans, Span span,
-                     Span fallback) {
+std::string position(const std::string& file, const faultmark::lex::SpanTable& spans, Span span, Span fallback) {
   span = faultmark::tok::location(span);
   if (span == faultmark::tok::call_site || span >= spans.size()) span = fallback;
   const faultmark::lex::Position p = spans[span].start;
@@ -750,15 +748,15 @@ std::string position(const std::string& file, const faultmark::lex::SpanTable& s
 
 // Reports every `compile_error! { "..." }` of the output, with or without its `::core::` path
 // (an error placed on a user's token has none); returns how many there were.
-int report_errors(const TokenStream& output, const std::string& file,
-                  const faultmark::lex::SpanTable& spans, Span fallback) {
+int report_errors(const TokenStream& output, const std::string& file, const faultmark::lex::SpanTable& spans,
+                  Span fallback) {
   int count = 0;
   const Token* t = output.begin();
   const Token* end = output.end();
   for (; t != end; ++t) {
     if (end - t < 5) break;
-    if (!(t[0].is_ident("compile_error") && t[1].is_punct('!') && t[2].is_open(Delimiter::Brace) &&
-          t[3].is_literal() && t[4].is_close())) {
+    if (!(t[0].is_ident("compile_error") && t[1].is_punct('!') && t[2].is_open(Delimiter::Brace) && t[3].is_literal() &&
+          t[4].is_close())) {
       continue;
     }
     const bool qualified = t - output.begin() >= 5 && t[-5].is_punct(':') && t[-4].is_punct(':') &&
@@ -859,9 +857,9 @@ void report_note(const std::string& file, const faultmark::lex::SpanTable& spans
 
 // How a file went, from best to worst: the exit status is that of the worst file.
 enum class Outcome {
-  Clean,       // every derive of faultmark's expanded without error
-  Undecided,   // no error, but a derive whose owner the file cannot show was left out
-  Failed,      // unreadable, unlexable, or a compile error of the derive
+  Clean,      // every derive of faultmark's expanded without error
+  Undecided,  // no error, but a derive whose owner the file cannot show was left out
+  Failed,     // unreadable, unlexable, or a compile error of the derive
 };
 
 // Expands one file.

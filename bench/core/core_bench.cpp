@@ -39,8 +39,8 @@ const Input& lexed(const std::string& source) {
   Input& in = cache[source];
   auto result = faultmark::lex::lex(source, in.spans);
   if (!result) {
-    std::fprintf(stderr, "benchmark fixture does not lex: %s\n%s\n",
-                 result.error().messages.front().text.c_str(), source.substr(0, 400).c_str());
+    std::fprintf(stderr, "benchmark fixture does not lex: %s\n%s\n", result.error().messages.front().text.c_str(),
+                 source.substr(0, 400).c_str());
     std::exit(2);
   }
   in.tokens = std::move(*result);
@@ -51,8 +51,8 @@ const Input& lexed(const std::string& source) {
     std::exit(2);
   }
   for (const auto& t : in.tokens.tokens) {
-    in.records.push_back(fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open,
-                                  t.link, t.text.data(), t.text.size()});
+    in.records.push_back(
+        fm_token{static_cast<std::uint8_t>(t.kind), t.flag, t.span, t.span_open, t.link, t.text.data(), t.text.size()});
   }
   return in;
 }
@@ -120,12 +120,8 @@ std::string enum_variants(long n) {
         s += "    #[error(\"variant " + k + " failed with {code}\")]\n    V" + k +
              " { code: u32, #[source] source: std::io::Error },\n";
         break;
-      case 1:
-        s += "    #[error(\"variant " + k + " got {0:?}\")]\n    V" + k + "(String),\n";
-        break;
-      default:
-        s += "    #[error(\"variant " + k + "\")]\n    V" + k + ",\n";
-        break;
+      case 1: s += "    #[error(\"variant " + k + " got {0:?}\")]\n    V" + k + "(String),\n"; break;
+      default: s += "    #[error(\"variant " + k + "\")]\n    V" + k + ",\n"; break;
     }
   }
   return s + "}\n";
@@ -233,9 +229,8 @@ const Family families[] = {
 
 void register_families(long max_scale) {
   for (const Family& family : families) {
-    auto* b = benchmark::RegisterBenchmark(family.name, [make = family.make](benchmark::State& state) {
-      run_derive(state, make(state.range(0)));
-    });
+    auto* b = benchmark::RegisterBenchmark(
+        family.name, [make = family.make](benchmark::State& state) { run_derive(state, make(state.range(0))); });
     for (long n = 10; n <= max_scale; n *= 10) b->Arg(n);
     b->Unit(benchmark::kMicrosecond);
   }
@@ -323,8 +318,8 @@ class GrowthReporter : public benchmark::ConsoleReporter {
       const auto slash = name.rfind('/');
       if (slash == std::string::npos || name.rfind("scale/", 0) != 0) continue;
       series_[name.substr(0, slash)].push_back(
-          {std::atol(name.c_str() + slash + 1), run.GetAdjustedRealTime() /
-                                                    benchmark::GetTimeUnitMultiplier(run.time_unit)});
+          {std::atol(name.c_str() + slash + 1),
+           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit)});
     }
   }
   void Finalize() override {
@@ -334,8 +329,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     for (const auto& [family, points] : series_) {
       std::printf("  %-34s", family.c_str());
       for (std::size_t i = 1; i < points.size(); ++i) {
-        std::printf(" %ld->%ld: %5.1fx", points[i - 1].first, points[i].first,
-                    points[i].second / points[i - 1].second);
+        std::printf(" %ld->%ld: %5.1fx", points[i - 1].first, points[i].first, points[i].second / points[i - 1].second);
       }
       std::printf("   (%.1f us at %ld)\n", points.back().second * 1e6, points.back().first);
     }

@@ -28,13 +28,7 @@ extern "C" {
 #endif
 
 /* `fm_token.kind`. */
-enum fm_kind {
-  FM_KIND_IDENT = 0,
-  FM_KIND_PUNCT = 1,
-  FM_KIND_LITERAL = 2,
-  FM_KIND_OPEN = 3,
-  FM_KIND_CLOSE = 4
-};
+enum fm_kind { FM_KIND_IDENT = 0, FM_KIND_PUNCT = 1, FM_KIND_LITERAL = 2, FM_KIND_OPEN = 3, FM_KIND_CLOSE = 4 };
 
 /* `fm_token.flag` of an Ident. */
 enum fm_ident_flag { FM_IDENT_PLAIN = 0, FM_IDENT_RAW = 1 };

@@ -83,8 +83,7 @@ static_assert(FM_KIND_IDENT == int(tok::Kind::Ident) && FM_KIND_PUNCT == int(tok
                   FM_KIND_LITERAL == int(tok::Kind::Literal) && FM_KIND_OPEN == int(tok::Kind::Open) &&
                   FM_KIND_CLOSE == int(tok::Kind::Close),
               "record kinds");
-static_assert(FM_SPACING_ALONE == int(tok::Spacing::Alone) && FM_SPACING_JOINT == int(tok::Spacing::Joint),
-              "spacings");
+static_assert(FM_SPACING_ALONE == int(tok::Spacing::Alone) && FM_SPACING_JOINT == int(tok::Spacing::Joint), "spacings");
 static_assert(FM_ORIGIN_INPUT == int(tok::LitOrigin::Input) && FM_ORIGIN_STRING == int(tok::LitOrigin::String) &&
                   FM_ORIGIN_INTEGER == int(tok::LitOrigin::Integer),
               "literal origins");
@@ -121,10 +120,8 @@ const char* text_fault(const fm_token& r) {
       if (r.len != 1) return "punctuation of other than one character in the input";
       return tok::is_punct_char(r.text[0]) ? nullptr : "unknown punctuation character in the input";
     case FM_KIND_OPEN:
-    case FM_KIND_CLOSE:
-      return r.len == 0 ? nullptr : "group token with a text in the input";
-    default:
-      break;
+    case FM_KIND_CLOSE: return r.len == 0 ? nullptr : "group token with a text in the input";
+    default: break;
   }
   // An identifier or a literal; the answer copies input texts, which the bridge reads as `str`.
   return valid_utf8(StrView(r.text, r.len)) ? nullptr : "token text is not UTF-8 in the input";
@@ -148,13 +145,11 @@ const char* field_fault(const fm_token& r, std::size_t left) {
     case FM_KIND_PUNCT:
       if (r.flag > FM_SPACING_JOINT) return "unknown spacing in the input";
       break;
-    case FM_KIND_LITERAL:
-      return r.flag == FM_ORIGIN_INPUT ? nullptr : "input literal of a generated origin";
+    case FM_KIND_LITERAL: return r.flag == FM_ORIGIN_INPUT ? nullptr : "input literal of a generated origin";
     case FM_KIND_OPEN:
       if (r.flag > FM_DELIMITER_NONE) return "unknown delimiter in the input";
       return r.link != 0 && r.link < left ? nullptr : "group link out of range in the input";
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   return r.link == 0 ? nullptr : "link on a token that is no group or literal in the input";
 }
@@ -341,5 +336,4 @@ void fm_output_free(fm_output* out) noexcept {
   out->len = 0;
   out->owner = nullptr;
 }
-
 }

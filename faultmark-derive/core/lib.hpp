@@ -25,8 +25,13 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
 // A token as the record the bridge exchanges. The record's text points into `token.text`, so the
 // token must outlive it and stay where it is. Inline: it runs once per output token.
 FAULTMARK_INLINE inline fm_token to_record(const tok::Token& token) {
-  return fm_token{static_cast<std::uint8_t>(token.kind), token.flag, token.span, token.span_open,
-                  token.link, token.text.data(), token.text.size()};
+  return fm_token{static_cast<std::uint8_t>(token.kind),
+                  token.flag,
+                  token.span,
+                  token.span_open,
+                  token.link,
+                  token.text.data(),
+                  token.text.size()};
 }
 // The records of a whole stream, in order, pointing into the stream's texts. Every text is
 // checked to be UTF-8 (as Rust's `str` requires; an InternalError if not), so that the bridge

@@ -194,8 +194,8 @@ TEST(Inheritance, AStructMessageIsExpandedAgainstItsFields) {
 }
 
 TEST(Inheritance, EnumTransparentGoesOnlyToVariantsWithoutMessageOrTransparent) {
-  ParsedFixture p = parse_fixture(
-      "#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8), #[error(transparent)] C(u8) }");
+  ParsedFixture p =
+      parse_fixture("#[error(transparent)] enum E { A(u8), #[error(\"v\")] B(u8), #[error(transparent)] C(u8) }");
   fm::Input input = build_model(p);
   const auto& vs = enum_of(input).variants;
   ASSERT_EQ(vs.size(), 3u);
@@ -248,7 +248,8 @@ TEST(Inheritance, EnumFunctionIsCalledWithEachVariantsFields) {
     EXPECT_TRUE(d->is_function()) << i;
     EXPECT_EQ(text(d->args), rust_text(args[i])) << i;
     EXPECT_TRUE(d->implied_bounds.empty()) << i;
-    for (const tok::Token& t : d->args.tokens) EXPECT_EQ(p.range(t.span), t.is_ident() ? "1:15-1:21/call_site" : "1:15-1:21");
+    for (const tok::Token& t : d->args.tokens)
+      EXPECT_EQ(p.range(t.span), t.is_ident() ? "1:15-1:21/call_site" : "1:15-1:21");
   }
   EXPECT_FALSE(e.variants[3].attrs.display->is_function());
   EXPECT_FALSE(e.variants[4].attrs.display.has_value());
@@ -292,20 +293,17 @@ TEST_P(ContainsGeneric, OnlyTypePathsAreLookedInto) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ContainsGeneric,
     ::testing::Values(
-        GenericCase{"T", true}, GenericCase{"U", true}, GenericCase{"Option<T>", true},
-        GenericCase{"&'a T", false}, GenericCase{"PhantomData<fn() -> T>", false},
-        GenericCase{"Vec<T>", true}, GenericCase{"Option<Box<T>>", true},
+        GenericCase{"T", true}, GenericCase{"U", true}, GenericCase{"Option<T>", true}, GenericCase{"&'a T", false},
+        GenericCase{"PhantomData<fn() -> T>", false}, GenericCase{"Vec<T>", true}, GenericCase{"Option<Box<T>>", true},
         GenericCase{"std::result::Result<u8, T>", true}, GenericCase{"a::B<u8>::C<T>", true},
-        GenericCase{"HashMap<String, Vec<Option<U>>>", true}, GenericCase{"Vec<T,>", true},
-        GenericCase{"&T", false}, GenericCase{"[T; 4]", false}, GenericCase{"[T]", false},
-        GenericCase{"(T, u8)", false}, GenericCase{"(T)", false}, GenericCase{"*const T", false},
-        GenericCase{"Box<dyn Fn(T)>", false}, GenericCase{"dyn Tr<T>", false},
-        GenericCase{"impl Tr<T>", false}, GenericCase{"fn(T)", false}, GenericCase{"T::Assoc", false},
-        GenericCase{"<T as Tr>::A", false}, GenericCase{"<X as Tr<T>>::A", true},
-        GenericCase{"<X as Tr>::A<T>", true}, GenericCase{"Vec<&T>", false},
-        GenericCase{"Iterator<Item = T>", false}, GenericCase{"F<'a>", false},
-        GenericCase{"Fn(T) -> T", false}, GenericCase{"::T", false}, GenericCase{"T<>", false},
-        GenericCase{"N", false}, GenericCase{"a", false}, GenericCase{"V", false},
+        GenericCase{"HashMap<String, Vec<Option<U>>>", true}, GenericCase{"Vec<T,>", true}, GenericCase{"&T", false},
+        GenericCase{"[T; 4]", false}, GenericCase{"[T]", false}, GenericCase{"(T, u8)", false},
+        GenericCase{"(T)", false}, GenericCase{"*const T", false}, GenericCase{"Box<dyn Fn(T)>", false},
+        GenericCase{"dyn Tr<T>", false}, GenericCase{"impl Tr<T>", false}, GenericCase{"fn(T)", false},
+        GenericCase{"T::Assoc", false}, GenericCase{"<T as Tr>::A", false}, GenericCase{"<X as Tr<T>>::A", true},
+        GenericCase{"<X as Tr>::A<T>", true}, GenericCase{"Vec<&T>", false}, GenericCase{"Iterator<Item = T>", false},
+        GenericCase{"F<'a>", false}, GenericCase{"Fn(T) -> T", false}, GenericCase{"::T", false},
+        GenericCase{"T<>", false}, GenericCase{"N", false}, GenericCase{"a", false}, GenericCase{"V", false},
         GenericCase{"r#T", true}, GenericCase{"m!(T)", false}, GenericCase{"!", false},
         GenericCase{"Vec<[T; 2]>", false}));
 
@@ -374,9 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Mistakes in messages: each is the derive's own error, at the placeholder (the format string)
 // or at the user's argument, naming the type or the variant and its fields.
 
-#define RECURSES(placeholder, advice)                                                             \
-  placeholder " displays `self`, the error inside its own Display, and recurses forever; use " advice \
-              " or a field"
+#define RECURSES(placeholder, advice) \
+  placeholder " displays `self`, the error inside its own Display, and recurses forever; use " advice " or a field"
 #define SELF_RECURSES \
   "`{self}` displays the error inside its own Display and recurses forever; use `{self:?}` or a field"
 
@@ -408,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildErrorCase{"#[error(\"{}\", .0)] struct Unit;", "no field `0` on `Unit`; it has no fields @ 1:15-1:17"},
         BuildErrorCase{"#[error(\"{}\", .x)] struct r#S { r#type: u8 }",
                        "no field `x` on `r#S`; fields: `r#type` @ 1:15-1:17"},
-        BuildErrorCase{"enum E { A, #[error(\"{}\", .x)] B { y: u8 } }", "no field `x` on `E::B`; fields: `y` @ 1:27-1:29"},
+        BuildErrorCase{"enum E { A, #[error(\"{}\", .x)] B { y: u8 } }",
+                       "no field `x` on `E::B`; fields: `y` @ 1:27-1:29"},
         // An enum's message is checked in every variant that takes it.
         BuildErrorCase{"#[error(\"{}\", .x)] enum E { A { x: u8 }, B { y: u8 } }",
                        "no field `x` on `E::B`; fields: `y` @ 1:15-1:17"},

@@ -163,8 +163,8 @@ TEST(CursorInvisible, TheDeriveReadsFragmentsAsWrittenOut) {
     }
   )"));
   EXPECT_TRUE(contains(from, canon_rust("impl ::core::convert::From<std::io::Error> for Converted"))) << from;
-  EXPECT_TRUE(contains(from, canon_rust(
-      "backtrace: ::core::convert::From::from(faultmark::__private::Backtrace::capture()),")))
+  EXPECT_TRUE(
+      contains(from, canon_rust("backtrace: ::core::convert::From::from(faultmark::__private::Backtrace::capture()),")))
       << from;
 }
 

@@ -61,27 +61,26 @@ TEST_P(NamedArgs, FindsTheNamesGiven) {
   EXPECT_TRUE(c.eof()) << p.args << " left " << text(c.rest());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, NamedArgs,
-    testing::Values(NamedCase{"", "", false}, NamedCase{", x = 1", "x", false},
-                    NamedCase{", x == 1", "", true}, NamedCase{", a, b = 2,", "b", true},
-                    NamedCase{", r#type = 1", "r#type", false}, NamedCase{", self = 1", "self", false},
-                    NamedCase{", x = if c { 1 } else { 2 }, y = 3", "x y", false},
-                    // The precise pass fails on the empty value; the heuristic one finds `x`.
-                    NamedCase{", x = ,", "x", false},
-                    NamedCase{", (y = 1)", "", true},
-                    NamedCase{", x = a == b, y = |z| z + 1, w", "x y", true},
-                    NamedCase{", x = f(a, b = c)", "x", false},
-                    NamedCase{", x = f::<A, B = C>()", "x", false},
-                    NamedCase{", x = 1, x = 2", "x", false},
-                    // `=>` is no `==`: `a` is taken as named, its value `> b` fails the scan, and
-                    // the heuristic pass names `a` again.
-                    NamedCase{", a => b", "a", false},
-                    // Not preceded by a comma: the precise pass refuses, the heuristic misses it.
-                    NamedCase{"x = 1", "", false},
-                    // A value the scanner cannot step over: the heuristic pass, which also takes
-                    // the `, B =` inside the generic arguments.
-                    NamedCase{", x = 1 2, f::<A, B = C>()", "B x", false}));
+INSTANTIATE_TEST_SUITE_P(Arguments, NamedArgs,
+                         testing::Values(NamedCase{"", "", false}, NamedCase{", x = 1", "x", false},
+                                         NamedCase{", x == 1", "", true}, NamedCase{", a, b = 2,", "b", true},
+                                         NamedCase{", r#type = 1", "r#type", false},
+                                         NamedCase{", self = 1", "self", false},
+                                         NamedCase{", x = if c { 1 } else { 2 }, y = 3", "x y", false},
+                                         // The precise pass fails on the empty value; the heuristic one finds `x`.
+                                         NamedCase{", x = ,", "x", false}, NamedCase{", (y = 1)", "", true},
+                                         NamedCase{", x = a == b, y = |z| z + 1, w", "x y", true},
+                                         NamedCase{", x = f(a, b = c)", "x", false},
+                                         NamedCase{", x = f::<A, B = C>()", "x", false},
+                                         NamedCase{", x = 1, x = 2", "x", false},
+                                         // `=>` is no `==`: `a` is taken as named, its value `> b` fails the scan, and
+                                         // the heuristic pass names `a` again.
+                                         NamedCase{", a => b", "a", false},
+                                         // Not preceded by a comma: the precise pass refuses, the heuristic misses it.
+                                         NamedCase{"x = 1", "", false},
+                                         // A value the scanner cannot step over: the heuristic pass, which also takes
+                                         // the `, B =` inside the generic arguments.
+                                         NamedCase{", x = 1 2, f::<A, B = C>()", "B x", false}));
 
 TEST(NamedArgs, PassesSeparately) {
   {
@@ -269,43 +268,35 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"{name} has {count:?} items", "", "name count", "{name} has {count:?} items",
                    ", name = name, count = count", "0:Display 1:Debug", false, true},
         ExpandCase{"{0}", "", "#1", "{_0}", ", _0 = _0", "0:Display", false, true},
-        ExpandCase{"invalid {0}: {1:?}", "", "#2", "invalid {_0}: {_1:?}",
-                   ", _0 = _0, _1 = _1", "0:Display 1:Debug", false, true},
-        ExpandCase{"{0:x} {0:X}", "", "#1", "{_0:x} {_0:X}", ", _0 = _0", "0:LowerHex 0:UpperHex", false,
-                   true},
+        ExpandCase{"invalid {0}: {1:?}", "", "#2", "invalid {_0}: {_1:?}", ", _0 = _0, _1 = _1", "0:Display 1:Debug",
+                   false, true},
+        ExpandCase{"{0:x} {0:X}", "", "#1", "{_0:x} {_0:X}", ", _0 = _0", "0:LowerHex 0:UpperHex", false, true},
         // Each placeholder gets the argument its use needs, whatever their order: the Display of
         // a field that is no path and the other traits the value, `{:p}` the pointer the field
         // holds. (PathFieldsShowThroughTheHelper has the Display of paths.)
         ExpandCase{"{x} {x:?}", "", "x", "{x} {x:?}", ", x = x", "0:Debug 0:Display", false, true},
         ExpandCase{"{x:?} {x}", "", "x", "{x:?} {x}", ", x = x", "0:Debug 0:Display", false, true},
-        ExpandCase{"{x:?} is {x} ({x:?}, {x})", "", "x", "{x:?} is {x} ({x:?}, {x})", ", x = x",
-                   "0:Debug 0:Display", false, true},
-        ExpandCase{"{0:p} {0}", "", "#1", "{_0:p} {___0}", ", _0 = *_0, ___0 = _0",
-                   "0:Display 0:Pointer", false, true},
-        ExpandCase{"{0:x} {0:e} {0:?}", "", "#1", "{_0:x} {_0:e} {_0:?}", ", _0 = _0",
-                   "0:Debug 0:LowerHex 0:LowerExp", false, true},
+        ExpandCase{"{x:?} is {x} ({x:?}, {x})", "", "x", "{x:?} is {x} ({x:?}, {x})", ", x = x", "0:Debug 0:Display",
+                   false, true},
+        ExpandCase{"{0:p} {0}", "", "#1", "{_0:p} {___0}", ", _0 = *_0, ___0 = _0", "0:Display 0:Pointer", false, true},
+        ExpandCase{"{0:x} {0:e} {0:?}", "", "#1", "{_0:x} {_0:e} {_0:?}", ", _0 = _0", "0:Debug 0:LowerHex 0:LowerExp",
+                   false, true},
         // Names that print alike never share an argument, and no generated name is a user's.
         ExpandCase{"{r#type} {r_type}", "", "r#type r_type", "{r_type} {__r_type}",
-                   ", r_type = r#type, __r_type = r_type", "0:Display 1:Display", false,
-                   true},
+                   ", r_type = r#type, __r_type = r_type", "0:Display 1:Display", false, true},
         ExpandCase{"{r_type} {r#type}", "", "r#type r_type", "{r_type} {__r_type}",
-                   ", r_type = r_type, __r_type = r#type", "0:Display 1:Display", false,
-                   true},
-        ExpandCase{"{r#type}", ", r_type = \"x\"", "r#type", "{__r_type}",
-                   ", r_type = \"x\", __r_type = r#type", "0:Display", false, true},
-        ExpandCase{"{0} / {_0}", ", _0 = _1", "#2", "{___0} / {_0}", ", _0 = _1, ___0 = _0",
+                   ", r_type = r_type, __r_type = r#type", "0:Display 1:Display", false, true},
+        ExpandCase{"{r#type}", ", r_type = \"x\"", "r#type", "{__r_type}", ", r_type = \"x\", __r_type = r#type",
                    "0:Display", false, true},
+        ExpandCase{"{0} / {_0}", ", _0 = _1", "#2", "{___0} / {_0}", ", _0 = _1, ___0 = _0", "0:Display", false, true},
         ExpandCase{"{0} {_0} {___0}", ", _0 = 1, ___0 = 2", "#1", "{___0_} {_0} {___0}",
                    ", _0 = 1, ___0 = 2, ___0_ = _0", "0:Display", false, true},
-        ExpandCase{"{x:?} {x}", ", __x = 1", "x", "{x:?} {x}", ", __x = 1, x = x", "0:Debug 0:Display",
-                   false, true},
-        ExpandCase{"{r#foo} {r_foo}", "", "", "{r_foo} {__r_foo}", ", r_foo = r#foo, __r_foo = r_foo", "", false,
-                   true},
+        ExpandCase{"{x:?} {x}", ", __x = 1", "x", "{x:?} {x}", ", __x = 1, x = x", "0:Debug 0:Display", false, true},
+        ExpandCase{"{r#foo} {r_foo}", "", "", "{r_foo} {__r_foo}", ", r_foo = r#foo, __r_foo = r_foo", "", false, true},
         // An explicit argument is used as it is, but the field's bound is still recorded.
         ExpandCase{"{x}", ", x = y", "x y", "{x}", ", x = y", "0:Display", false, true},
         ExpandCase{"{x}", ", x = 5", "", "{x}", ", x = 5", "", false, true},
-        ExpandCase{"{r#type}", "", "r#type", "{r_type}", ", r_type = r#type", "0:Display",
-                   false, true},
+        ExpandCase{"{r#type}", "", "r#type", "{r_type}", ", r_type = r#type", "0:Display", false, true},
         // `r#foo` matches only a field written `r#foo`.
         ExpandCase{"{r#foo}", "", "foo", "{r_foo}", ", r_foo = r#foo", "", false, true},
         ExpandCase{"{{x}} {}", ", x", "x", "{{x}} {}", ", x", "", false, true},
@@ -316,8 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"{0}", ", a", "x", "{0}", ", a", "", false, true},
         ExpandCase{"{missing}", "", "name", "{missing}", ", missing = missing", "", false, true},
         ExpandCase{"{0}", ", x,", "#1", "{_0}", ", x, _0 = _0", "0:Display", false, true},
-        ExpandCase{"{0} {1}", ", x,", "#2", "{_0} {_1}", ", x, _0 = _0, _1 = _1",
-                   "0:Display 1:Display", false, true},
+        ExpandCase{"{0} {1}", ", x,", "#2", "{_0} {_1}", ", x, _0 = _0, _1 = _1", "0:Display 1:Display", false, true},
         ExpandCase{"{12", "", "#2", "{12", "", "", false, true},
         ExpandCase{"{00}", "", "#1", "{_0}", ", _0 = _0", "0:Display", false, true},
         // A name that is no field does not look for its `}`.
@@ -340,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"{x:*^+#08.3}", "", "x", "{x:*^+#08.3}", ", x = x", "0:Display", false, true},
         ExpandCase{"{0:e}", "", "#1", "{_0:e}", ", _0 = _0", "0:LowerExp", false, true},
         ExpandCase{"{a:o}{b:p}{c:b}{d:E}{e:#?}", "", "a b c d e", "{a:o}{b:p}{c:b}{d:E}{e:#?}",
-                   ", a = a, b = *b, c = c, d = d, e = e", "0:Octal 1:Pointer 2:Binary 3:UpperExp 4:Debug",
-                   false, true},
+                   ", a = a, b = *b, c = c, d = d, e = e", "0:Octal 1:Pointer 2:Binary 3:UpperExp 4:Debug", false,
+                   true},
         // The largest index still fits.
         ExpandCase{"{4294967295}", "", "#1", "{4294967295}", "", "", false, true}));
 
@@ -376,16 +366,16 @@ TEST_P(StopsEarly, LeavesTheMessageAsWritten) {
   EXPECT_TRUE(d.requires_fmt_machinery) << p.fmt;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, StopsEarly,
-    testing::Values(StopCase{"end {", "", "#1"}, StopCase{"{4294967296}", "", "#1"},
-                    StopCase{"{99999999999999999999999}", "", "#1"}, StopCase{"{0:?", "", "#1"},
-                    StopCase{"{0} {0:?", ", x", "#1"}, StopCase{"{x} {y", "", "x y"},
-                    // Not a raw identifier the compiler could make.
-                    StopCase{"{r#}", "", "x"}, StopCase{"{r#1}", "", "x"}, StopCase{"{r#_}", "", "x"},
-                    StopCase{"{x} {r#self}", "", "x"}, StopCase{"{r#Self}", "", ""},
-                    StopCase{"{r#super}", "", ""}, StopCase{"{r#crate}", "", ""},
-                    StopCase{"{r#", "", ""}, StopCase{"{r#:?}", ", a", ""}));
+INSTANTIATE_TEST_SUITE_P(Malformed, StopsEarly,
+                         testing::Values(StopCase{"end {", "", "#1"}, StopCase{"{4294967296}", "", "#1"},
+                                         StopCase{"{99999999999999999999999}", "", "#1"}, StopCase{"{0:?", "", "#1"},
+                                         StopCase{"{0} {0:?", ", x", "#1"}, StopCase{"{x} {y", "", "x y"},
+                                         // Not a raw identifier the compiler could make.
+                                         StopCase{"{r#}", "", "x"}, StopCase{"{r#1}", "", "x"},
+                                         StopCase{"{r#_}", "", "x"}, StopCase{"{x} {r#self}", "", "x"},
+                                         StopCase{"{r#Self}", "", ""}, StopCase{"{r#super}", "", ""},
+                                         StopCase{"{r#crate}", "", ""}, StopCase{"{r#", "", ""},
+                                         StopCase{"{r#:?}", ", a", ""}));
 
 // Gives `field` the type whose tokens `ty` holds (all the rewrite looks at); `node` and `ty`
 // must outlive the field.
@@ -424,8 +414,8 @@ TEST(Expand, GeneratedTokensCarryTheFormatStringSpan) {
     // The names of the helper's path, its `::` and the bindings; not the method name after `.`.
     const bool binding =
         (t.is_ident("_0") || t.is_ident("_1")) && (after[i - 1].is_punct('=') || after[i - 1].is_open());
-    const bool resolved = binding || t.is_punct(':') || t.is_ident("faultmark") || t.is_ident("__private") ||
-                          t.is_ident("display");
+    const bool resolved =
+        binding || t.is_punct(':') || t.is_ident("faultmark") || t.is_ident("__private") || t.is_ident("display");
     const tok::Span expected = resolved ? tok::resolved_at_call_site(fmt_span) : fmt_span;
     EXPECT_EQ(t.span, expected) << "token " << i << " " << t.text;
     if (t.is_open()) {

@@ -106,8 +106,7 @@ TEST(InferredBounds, TypesInFirstRecordedOrder) {
   b.insert(field_ty(p, 0), trait(fm::Trait::Debug).range());
   b.insert(field_ty(p, 1), trait(fm::Trait::Display).range());
   b.insert(field_ty(p, 0), trait(fm::Trait::LowerHex).range());
-  EXPECT_EQ(augmented(b, p),
-            rust_text("where A: ::core::fmt::Debug + ::core::fmt::LowerHex, B: ::core::fmt::Display"));
+  EXPECT_EQ(augmented(b, p), rust_text("where A: ::core::fmt::Debug + ::core::fmt::LowerHex, B: ::core::fmt::Display"));
 }
 
 TEST(InferredBounds, BoundsAreComparedWhole) {

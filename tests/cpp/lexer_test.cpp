@@ -53,7 +53,7 @@ TEST(Lexer, FloatLiterals) {
       {"1.5E-3f32 2.5f64 1e5_f32 1_0.0_1", "lit:1.5E-3f32 lit:2.5f64 lit:1e5_f32 lit:1_0.0_1"},
       {"2.", "lit:2."},
       {"2. + 1", "lit:2. p:+ lit:1"},
-      {"2.e5", "lit:2 p:. id:e5"},  // a method or field, not an exponent
+      {"2.e5", "lit:2 p:. id:e5"},    // a method or field, not an exponent
       {"x.0.1", "id:x p:. lit:0.1"},  // as the compiler: the parser splits the float
       {"x.0", "id:x p:. lit:0"},
       {"1.0.0", "lit:1.0 p:. lit:0"},
@@ -104,7 +104,8 @@ TEST(Lexer, IdentifiersRawAndPrefixed) {
       {"br#x", "id:br p:# id:x"},
       {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "id:caf\xc3\xa9 id:\xe6\x97\xa5\xe6\x9c\xac"},
       // Identifier characters are the compiler's (XID): the middle dot and combining marks continue one.
-      {"x\xc2\xb7y e\xcc\x81 r#\xc3\xbc '\xc3\xa9t\xc3\xa9", "id:x\xc2\xb7y id:e\xcc\x81 id:r#\xc3\xbc pj:' id:\xc3\xa9t\xc3\xa9"},
+      {"x\xc2\xb7y e\xcc\x81 r#\xc3\xbc '\xc3\xa9t\xc3\xa9",
+       "id:x\xc2\xb7y id:e\xcc\x81 id:r#\xc3\xbc pj:' id:\xc3\xa9t\xc3\xa9"},
       {"1\xc3\xa9 1.\xc3\xa9", "lit:1\xc3\xa9 lit:1 p:. id:\xc3\xa9"},
       {"$x #y @z", "p:$ id:x p:# id:y p:@ id:z"},
   };
@@ -154,10 +155,15 @@ TEST(Lexer, CommentsAndDocComments) {
 TEST(Lexer, WhitespaceOfEveryKindSeparatesTokens) {
   const Case cases[] = {
       {" \t\r\n\v\fa\r\nb", "id:a id:b"},
-      {"a\xe2\x80\xa8" "b\xc2\x85" "c", "id:a id:b id:c"},  // U+2028, U+0085
+      {"a\xe2\x80\xa8"
+       "b\xc2\x85"
+       "c",
+       "id:a id:b id:c"},  // U+2028, U+0085
       {"", ""},
       {"  \n ", ""},
-      {"\xEF\xBB\xBF" "a", "id:a"},  // a byte order mark
+      {"\xEF\xBB\xBF"
+       "a",
+       "id:a"},  // a byte order mark
   };
   expect_tokens(cases);
 }
@@ -208,18 +214,20 @@ TEST(Lexer, SpansCountLinesAndCharacters) {
     const char* span;
   };
   const SpanCase cases[] = {
-      {"\"a\nbc\" d", 0, "1:1-2:4"},          // a multi-line literal
+      {"\"a\nbc\" d", 0, "1:1-2:4"},  // a multi-line literal
       {"\"a\nbc\" d", 1, "2:5-2:6"},
-      {"caf\xc3\xa9 x", 1, "1:6-1:7"},         // columns count characters, not bytes
+      {"caf\xc3\xa9 x", 1, "1:6-1:7"},  // columns count characters, not bytes
       {"'\xf0\x9f\x98\x80' x", 0, "1:1-1:4"},
       {"/* \xc3\xa9\n */ x", 0, "2:5-2:6"},
       {"a\r\nb", 1, "2:1-2:2"},
-      {"/// doc\nx", 0, "1:1-1:8"},            // every token of a doc comment has its span
+      {"/// doc\nx", 0, "1:1-1:8"},  // every token of a doc comment has its span
       {"/// doc\nx", 4, "1:1-1:8"},
       {"/// doc\nx", 6, "2:1-2:2"},
       {"/** a\nb */", 2, "1:1-2:5"},
       {"\tx", 0, "1:2-1:3"},
-      {"\xEF\xBB\xBF" "ab", 0, "1:1-1:3"},
+      {"\xEF\xBB\xBF"
+       "ab",
+       0, "1:1-1:3"},
       {"'a", 0, "1:1-1:2"},
       {"'a", 1, "1:2-1:3"},
       {"r#type", 0, "1:1-1:7"},
@@ -230,8 +238,7 @@ TEST(Lexer, SpansCountLinesAndCharacters) {
     auto lexed = faultmark::lex::lex(c.source, spans);
     ASSERT_TRUE(lexed.ok()) << c.source;
     ASSERT_LT(c.token, lexed->size()) << c.source;
-    EXPECT_EQ(spans.format(lexed->tokens[c.token].span), c.span)
-        << c.source << " token " << c.token;
+    EXPECT_EQ(spans.format(lexed->tokens[c.token].span), c.span) << c.source << " token " << c.token;
   }
 }
 
@@ -326,8 +333,7 @@ TEST(Lexer, FixtureFailsTheTestOnALexError) {
     EXPECT_THROW(lex_fixture("x \"open"), std::runtime_error);
   }
   ASSERT_EQ(results.size(), 1);
-  EXPECT_NE(std::string(results.GetTestPartResult(0).message())
-                .find("unterminated string literal at 1:3-1:4"),
+  EXPECT_NE(std::string(results.GetTestPartResult(0).message()).find("unterminated string literal at 1:3-1:4"),
             std::string::npos);
   Fixture f = lex_fixture("a\n b");
   EXPECT_EQ(f.span(f.tokens.tokens[1].span), "2:2-2:3");

@@ -102,27 +102,27 @@ TEST(Records, OnlyRustUtf8TextsBecomeRecords) {
   };
   const Case cases[] = {
       {"plain", true},
-      {"caf\xC3\xA9", true},                  // é
-      {"\xE2\x82\xAC", true},                  // €
-      {"\xF0\x9D\x84\x9E", true},              // U+1D11E
-      {"\xF4\x8F\xBF\xBF", true},              // U+10FFFF
-      {"\xED\x9F\xBF", true},                  // U+D7FF, just below the surrogates
-      {"\x80", false},                         // a lone continuation byte
-      {"\xC0\x80", false},                     // overlong NUL
-      {"\xE0\x80\xAF", false},                 // overlong '/'
-      {"\xF0\x8F\xBF\xBF", false},             // overlong U+FFFF
-      {"\xED\xA0\x80", false},                 // surrogate U+D800
-      {"\xF4\x90\x80\x80", false},             // past U+10FFFF
+      {"caf\xC3\xA9", true},        // é
+      {"\xE2\x82\xAC", true},       // €
+      {"\xF0\x9D\x84\x9E", true},   // U+1D11E
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xED\x9F\xBF", true},       // U+D7FF, just below the surrogates
+      {"\x80", false},              // a lone continuation byte
+      {"\xC0\x80", false},          // overlong NUL
+      {"\xE0\x80\xAF", false},      // overlong '/'
+      {"\xF0\x8F\xBF\xBF", false},  // overlong U+FFFF
+      {"\xED\xA0\x80", false},      // surrogate U+D800
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
       {"\xF5\x80\x80\x80", false},
-      {"ok\xE2\x82", false},                   // cut short at the end
-      {"\xE2\x28\xA1", false},                 // a non-continuation in the middle
+      {"ok\xE2\x82", false},    // cut short at the end
+      {"\xE2\x28\xA1", false},  // a non-continuation in the middle
       // ASCII is told apart in one pass before any decoding: long texts, and what follows it.
       {"0123456789abcdef", true},
       {"0123456789abcdef\xC3\xA9", true},
       {"0123456789abcde\xC3\xA9x", true},
       {"abcdefg\x80", false},
       {"abcdefgh\x80", false},
-      {"0123456789abcdef\xED\xA0\x80", false},  // a surrogate after ASCII
+      {"0123456789abcdef\xED\xA0\x80", false},             // a surrogate after ASCII
       {"0123456789abcdefghijklmnopqrstu\xE2\x82", false},  // cut short after ASCII
   };
   for (const Case& c : cases) {
@@ -239,14 +239,11 @@ TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
     const char* message;
   };
   const Case cases[] = {
-      {"unknown kind", [](faultmark::Vec<fm_token>& r) { r[8].kind = 9; },
-       "unknown token kind in the input"},
-      {"unknown delimiter", [](faultmark::Vec<fm_token>& r) { r[9].flag = 7; },
-       "unknown delimiter in the input"},
+      {"unknown kind", [](faultmark::Vec<fm_token>& r) { r[8].kind = 9; }, "unknown token kind in the input"},
+      {"unknown delimiter", [](faultmark::Vec<fm_token>& r) { r[9].flag = 7; }, "unknown delimiter in the input"},
       {"open link past the end", [](faultmark::Vec<fm_token>& r) { r[9].link = 1000; },
        "group link out of range in the input"},
-      {"open link of zero", [](faultmark::Vec<fm_token>& r) { r[9].link = 0; },
-       "group link out of range in the input"},
+      {"open link of zero", [](faultmark::Vec<fm_token>& r) { r[9].link = 0; }, "group link out of range in the input"},
       {"open linked to a non-close", [](faultmark::Vec<fm_token>& r) { r[9].link = 1; },
        "unmatched group in the input"},
       {"close linked to the wrong open", [](faultmark::Vec<fm_token>& r) { r[11].link = 1; },
@@ -256,9 +253,7 @@ TEST(Entry, MalformedRecordsBecomeAnInternalErrorAtTheCallSite) {
       {"open without close", [](faultmark::Vec<fm_token>& r) { erase(r, r.begin() + 11); },
        "unclosed group in the input"},
       {"input literal of a generated origin",
-       [](faultmark::Vec<fm_token>& r) {
-         r[4].flag = static_cast<std::uint8_t>(tok::LitOrigin::String);
-       },
+       [](faultmark::Vec<fm_token>& r) { r[4].flag = static_cast<std::uint8_t>(tok::LitOrigin::String); },
        "input literal of a generated origin"},
       {"null text with a length", [](faultmark::Vec<fm_token>& r) { r[8].text = nullptr; },
        "null token text in the input"},

@@ -36,12 +36,12 @@ const char* kind_name(syn::LitKind kind) {
 
 TEST(Lit, KindFromSourceText) {
   const char* cases[][2] = {
-      {R"("a")", "Str"},        {R"(r"a")", "Str"},        {R"(r#"a"#)", "Str"},      {R"("a"suffix)", "Str"},
-      {R"(b"a")", "ByteStr"},   {R"(br"a")", "ByteStr"},   {R"(br#"a"#)", "ByteStr"}, {R"(c"a")", "CStr"},
-      {R"(cr#"a"#)", "CStr"},   {"b'a'", "Byte"},          {"'a'", "Char"},           {"'\\n'", "Char"},
-      {"1", "Int"},             {"1_000u32", "Int"},       {"0x1F", "Int"},           {"0xE5", "Int"},
-      {"0o17", "Int"},          {"0b1010_i8", "Int"},      {"1.0", "Float"},          {"1e5", "Float"},
-      {"1E-5", "Float"},        {"1f32", "Float"},         {"2.5f64", "Float"},       {"1_0.0", "Float"},
+      {R"("a")", "Str"},      {R"(r"a")", "Str"},      {R"(r#"a"#)", "Str"},      {R"("a"suffix)", "Str"},
+      {R"(b"a")", "ByteStr"}, {R"(br"a")", "ByteStr"}, {R"(br#"a"#)", "ByteStr"}, {R"(c"a")", "CStr"},
+      {R"(cr#"a"#)", "CStr"}, {"b'a'", "Byte"},        {"'a'", "Char"},           {"'\\n'", "Char"},
+      {"1", "Int"},           {"1_000u32", "Int"},     {"0x1F", "Int"},           {"0xE5", "Int"},
+      {"0o17", "Int"},        {"0b1010_i8", "Int"},    {"1.0", "Float"},          {"1e5", "Float"},
+      {"1E-5", "Float"},      {"1f32", "Float"},       {"2.5f64", "Float"},       {"1_0.0", "Float"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
@@ -184,7 +184,8 @@ TEST(Lit, IntegerValues) {
 }
 
 TEST(Lit, NotIntegers) {
-  for (const char* text : {"", "_1", "0x", "0b", "0b102", "0o8", "1.0", "1e5", "1E5", "1f32", "-1", "x", "1.", "\"1\"", "1-", "1\xc2\xb7", "1\xf0\x9f\x98\x80"}) {
+  for (const char* text : {"", "_1", "0x", "0b", "0b102", "0o8", "1.0", "1e5", "1E5", "1f32", "-1", "x", "1.", "\"1\"",
+                           "1-", "1\xc2\xb7", "1\xf0\x9f\x98\x80"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(syn::parse_int(text).ok());
   }

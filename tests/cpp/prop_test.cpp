@@ -14,9 +14,7 @@ namespace fm = faultmark;
 namespace {
 
 // The member of a field as text, or "-" for none.
-std::string name(const fm::Field* f) {
-  return f == nullptr ? "-" : emitted_text(f->member);
-}
+std::string name(const fm::Field* f) { return f == nullptr ? "-" : emitted_text(f->member); }
 
 struct RoleCase {
   const char* source;  // a struct
@@ -58,25 +56,25 @@ TEST_P(Roles, OfTheSameFieldsAsAVariant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Roles,
-    ::testing::Values(
-        RoleCase{"struct S { #[source] a: io::Error, #[from] b: String }", "b", "a", "-", "-"},
-        RoleCase{"struct S { source: io::Error, #[source] cause: fmt::Error }", "-", "cause", "-", "-"},
-        RoleCase{"struct S { source: io::Error, #[from] cause: fmt::Error }", "cause", "cause", "-", "-"},
-        RoleCase{"struct S { a: u8, source: io::Error }", "-", "source", "-", "-"},
-        // Written raw, the name is the same field but not the cause by its name.
-        RoleCase{"struct S { a: u8, r#source: String }", "-", "-", "-", "-"},
-        RoleCase{"struct S(io::Error, String);", "-", "-", "-", "-"},
-        RoleCase{"struct S(u8, #[source] io::Error);", "-", "1", "-", "-"},
-        RoleCase{"struct S { #[source] #[from] a: E, #[from] b: E }", "a", "a", "-", "-"},
-        RoleCase{"struct S { trace: Backtrace, #[backtrace] bt: std::backtrace::Backtrace }", "-", "-", "bt", "bt"},
-        RoleCase{"struct S { one: Backtrace, two: Backtrace }", "-", "-", "one", "one"},
-        RoleCase{"struct S { a: Option<Backtrace> }", "-", "-", "-", "-"},
-        RoleCase{"struct S { #[backtrace] a: Option<Backtrace> }", "-", "-", "a", "a"},
-        RoleCase{"struct S { #[from] #[backtrace] a: E }", "a", "a", "a", "-"},
-        RoleCase{"struct S { #[from] a: E, b: Backtrace }", "a", "a", "b", "b"},
-        RoleCase{"struct S(#[from] E, Backtrace);", "0", "0", "1", "1"},
-        RoleCase{"struct S(#[from] #[backtrace] E);", "0", "0", "0", "-"},
-        RoleCase{"struct S;", "-", "-", "-", "-"}));
+    ::testing::Values(RoleCase{"struct S { #[source] a: io::Error, #[from] b: String }", "b", "a", "-", "-"},
+                      RoleCase{"struct S { source: io::Error, #[source] cause: fmt::Error }", "-", "cause", "-", "-"},
+                      RoleCase{"struct S { source: io::Error, #[from] cause: fmt::Error }", "cause", "cause", "-", "-"},
+                      RoleCase{"struct S { a: u8, source: io::Error }", "-", "source", "-", "-"},
+                      // Written raw, the name is the same field but not the cause by its name.
+                      RoleCase{"struct S { a: u8, r#source: String }", "-", "-", "-", "-"},
+                      RoleCase{"struct S(io::Error, String);", "-", "-", "-", "-"},
+                      RoleCase{"struct S(u8, #[source] io::Error);", "-", "1", "-", "-"},
+                      RoleCase{"struct S { #[source] #[from] a: E, #[from] b: E }", "a", "a", "-", "-"},
+                      RoleCase{"struct S { trace: Backtrace, #[backtrace] bt: std::backtrace::Backtrace }", "-", "-",
+                               "bt", "bt"},
+                      RoleCase{"struct S { one: Backtrace, two: Backtrace }", "-", "-", "one", "one"},
+                      RoleCase{"struct S { a: Option<Backtrace> }", "-", "-", "-", "-"},
+                      RoleCase{"struct S { #[backtrace] a: Option<Backtrace> }", "-", "-", "a", "a"},
+                      RoleCase{"struct S { #[from] #[backtrace] a: E }", "a", "a", "a", "-"},
+                      RoleCase{"struct S { #[from] a: E, b: Backtrace }", "a", "a", "b", "b"},
+                      RoleCase{"struct S(#[from] E, Backtrace);", "0", "0", "1", "1"},
+                      RoleCase{"struct S(#[from] #[backtrace] E);", "0", "0", "0", "-"},
+                      RoleCase{"struct S;", "-", "-", "-", "-"}));
 
 TEST(Roles, DistinctBacktraceComparesMembers) {
   ParsedFixture p = parse_fixture("struct S { a: E, b: Backtrace }");
@@ -108,15 +106,15 @@ TEST_P(BacktraceType, ByTheLastSegment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BacktraceType,
-    ::testing::Values(
-        BacktraceTypeCase{"Backtrace", true}, BacktraceTypeCase{"std::backtrace::Backtrace", true},
-        BacktraceTypeCase{"backtrace::Backtrace", true}, BacktraceTypeCase{"::std::backtrace::Backtrace", true},
-        BacktraceTypeCase{"Backtrace<>", true}, BacktraceTypeCase{"<T as Tr>::Backtrace", true},
-        BacktraceTypeCase{"Backtrace::Inner", false}, BacktraceTypeCase{"Backtrace<u8>", false},
-        BacktraceTypeCase{"Option<Backtrace>", false}, BacktraceTypeCase{"Box<Backtrace>", false},
-        BacktraceTypeCase{"&Backtrace", false}, BacktraceTypeCase{"Arc<Backtrace>", false},
-        BacktraceTypeCase{"backtrace", false}, BacktraceTypeCase{"BackTrace", false},
-        BacktraceTypeCase{"(Backtrace)", false}, BacktraceTypeCase{"[Backtrace; 1]", false}));
+    ::testing::Values(BacktraceTypeCase{"Backtrace", true}, BacktraceTypeCase{"std::backtrace::Backtrace", true},
+                      BacktraceTypeCase{"backtrace::Backtrace", true},
+                      BacktraceTypeCase{"::std::backtrace::Backtrace", true}, BacktraceTypeCase{"Backtrace<>", true},
+                      BacktraceTypeCase{"<T as Tr>::Backtrace", true}, BacktraceTypeCase{"Backtrace::Inner", false},
+                      BacktraceTypeCase{"Backtrace<u8>", false}, BacktraceTypeCase{"Option<Backtrace>", false},
+                      BacktraceTypeCase{"Box<Backtrace>", false}, BacktraceTypeCase{"&Backtrace", false},
+                      BacktraceTypeCase{"Arc<Backtrace>", false}, BacktraceTypeCase{"backtrace", false},
+                      BacktraceTypeCase{"BackTrace", false}, BacktraceTypeCase{"(Backtrace)", false},
+                      BacktraceTypeCase{"[Backtrace; 1]", false}));
 
 // ---------------------------------------------------------------------------------------------
 // What an enum has, after its variants inherited from it.
@@ -142,24 +140,22 @@ TEST_P(EnumRoles, AcrossVariants) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EnumRoles,
-    ::testing::Values(
-        EnumCase{"enum E {}", false, false, true},
-        EnumCase{"enum E { #[error(transparent)] A(X), #[error(transparent)] B(Y) }", true, false, true},
-        EnumCase{"enum E { #[error(transparent)] A(X), B }", true, false, false},
-        EnumCase{"enum E { A, #[error(\"b\")] B }", false, false, true},
-        EnumCase{"enum E { A, B }", false, false, false},
-        EnumCase{"#[error(\"e\")] enum E { A, B }", false, false, true},
-        EnumCase{"#[error(transparent)] enum E { A(X), B(Y) }", true, false, true},
-        EnumCase{"enum E { A { source: X }, B(u8) }", true, false, false},
-        EnumCase{"enum E { A(#[from] X), B { trace: Backtrace } }", true, true, false},
-        EnumCase{"enum E { A(#[backtrace] Option<Backtrace>) }", false, true, false}));
+    ::testing::Values(EnumCase{"enum E {}", false, false, true},
+                      EnumCase{"enum E { #[error(transparent)] A(X), #[error(transparent)] B(Y) }", true, false, true},
+                      EnumCase{"enum E { #[error(transparent)] A(X), B }", true, false, false},
+                      EnumCase{"enum E { A, #[error(\"b\")] B }", false, false, true},
+                      EnumCase{"enum E { A, B }", false, false, false},
+                      EnumCase{"#[error(\"e\")] enum E { A, B }", false, false, true},
+                      EnumCase{"#[error(transparent)] enum E { A(X), B(Y) }", true, false, true},
+                      EnumCase{"enum E { A { source: X }, B(u8) }", true, false, false},
+                      EnumCase{"enum E { A(#[from] X), B { trace: Backtrace } }", true, true, false},
+                      EnumCase{"enum E { A(#[backtrace] Option<Backtrace>) }", false, true, false}));
 
 // ---------------------------------------------------------------------------------------------
 // The span of source-role code.
 
 TEST(SourceSpan, AttributeIdentifierElseMember) {
-  ParsedFixture p = parse_fixture(
-      "struct S { #[source] a: E, #[from] b: E, #[from] #[source] c: E, source: E }");
+  ParsedFixture p = parse_fixture("struct S { #[source] a: E, #[from] b: E, #[from] #[source] c: E, source: E }");
   fm::Input input = build_model(p);
   const auto& f = struct_of(input).fields;
   ASSERT_EQ(f.size(), 4u);

@@ -74,8 +74,7 @@ TEST(Template, HolesTakeTheirPiecesWithTheirSpans) {
 // is where the compiler reports a call that does not type-check.
 TEST(Template, PlacedNamesResolveAtTheCallSite) {
   Fixture f = lex_fixture("inner");
-  static const Template tmpl(
-      "if let ::core::option::Option::Some(source) = &self.$member { source.provide::<T>(x); }");
+  static const Template tmpl("if let ::core::option::Option::Some(source) = &self.$member { source.provide::<T>(x); }");
   TokenStream out;
   tmpl.place(out, emit_span, {{"member", f.tokens}});
   const Span names = faultmark::tok::resolved_at_call_site(emit_span);
@@ -113,8 +112,7 @@ TEST(Template, EmptyPiecesPrintNothing) {
   TokenStream empty;
   const TokenStream* absent = nullptr;
   EXPECT_EQ(text(tmpl.make(0, {{"generics", empty}, {"where", absent}})), "impl Trait for T { }");
-  EXPECT_EQ(text(tmpl.make(0, {{"generics", Range{}}, {"where", Range{}}})),
-            "impl Trait for T { }");
+  EXPECT_EQ(text(tmpl.make(0, {{"generics", Range{}}, {"where", Range{}}})), "impl Trait for T { }");
 }
 
 TEST(Template, PieceOfOneTokenTakesItsWholeTree) {
@@ -129,8 +127,7 @@ TEST(Template, NestedGroupsAroundHolesOfAnySizeLinkCorrectly) {
   Fixture f = lex_fixture("{ a (b) [c {d}] } e");
   static const Template tmpl("outer ( [ $p { $p } ] $q ) { $q } last");
   const Token* first = f.tokens.begin();
-  const Range pieces[] = {Range{first, first}, Range{first, faultmark::tok::next_tree(first)},
-                          f.tokens.range()};
+  const Range pieces[] = {Range{first, first}, Range{first, faultmark::tok::next_tree(first)}, f.tokens.range()};
   for (const Range& piece : pieces) {
     TokenStream out;
     out.push_ident("before", 0);
@@ -140,8 +137,8 @@ TEST(Template, NestedGroupsAroundHolesOfAnySizeLinkCorrectly) {
     expect_links_consistent(out);
     const std::string p = text(piece);
     const std::string sp = p.empty() ? "" : p + " ";
-    EXPECT_EQ(text(out), "before { outer ( [ " + sp + "{ " + sp + "} ] " + text(f.tokens) +
-                             " ) { " + text(f.tokens) + " } last }");
+    EXPECT_EQ(text(out), "before { outer ( [ " + sp + "{ " + sp + "} ] " + text(f.tokens) + " ) { " + text(f.tokens) +
+                             " } last }");
   }
 }
 

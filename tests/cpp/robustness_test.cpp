@@ -165,7 +165,8 @@ struct Derived {
       }
     }
     const tok::Token& start = out.tokens.front();
-    return std::string(literal ? literal->text : "?") + " @ " + fixture.span(start.span) + " " + fixture.span(literal ? literal->span : 0);
+    return std::string(literal ? literal->text : "?") + " @ " + fixture.span(start.span) + " " +
+           fixture.span(literal ? literal->span : 0);
   }
 };
 

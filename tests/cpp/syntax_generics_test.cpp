@@ -62,10 +62,10 @@ TEST(SyntaxGenerics, SplitKeepsInputSpansAndGivesNewCommasTheCallSite) {
   syn::SplitGenerics split = syn::split_for_impl(p.input->generics);
   const faultmark::Vec<tok::Token>& impl = split.impl_generics.tokens;
   ASSERT_EQ(text(split.impl_generics), rust_text("<'a, T: Clone>"));
-  EXPECT_EQ(p.fixture.span(impl[0].span), "1:9-1:10");   // the input's `<`
-  EXPECT_EQ(p.fixture.span(impl[2].span), "1:26-1:27");  // `a` of `'a`
-  EXPECT_EQ(impl[3].span, tok::call_site);               // the new comma
-  EXPECT_EQ(p.fixture.span(impl[4].span), "1:10-1:11");  // `T`
+  EXPECT_EQ(p.fixture.span(impl[0].span), "1:9-1:10");       // the input's `<`
+  EXPECT_EQ(p.fixture.span(impl[2].span), "1:26-1:27");      // `a` of `'a`
+  EXPECT_EQ(impl[3].span, tok::call_site);                   // the new comma
+  EXPECT_EQ(p.fixture.span(impl[4].span), "1:10-1:11");      // `T`
   EXPECT_EQ(p.fixture.span(impl.back().span), "1:27-1:28");  // the input's `>`
   // The input's `>;` is Joint; the copy must not glue to what the impl header writes next.
   EXPECT_EQ(impl.back().spacing(), tok::Spacing::Alone);

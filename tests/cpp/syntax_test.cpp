@@ -229,7 +229,8 @@ TEST(SyntaxDerive, UnionAndEmptyEnum) {
 
 TEST(SyntaxDerive, RealisticItemsParseWhole) {
   const char* items[] = {
-      "#[derive(Error, Debug)]\n#[error(\"cannot read {path}\")]\npub struct ReadError { path: PathBuf, #[source] io: std::io::Error }",
+      "#[derive(Error, Debug)]\n#[error(\"cannot read {path}\")]\npub struct ReadError { path: PathBuf, #[source] io: "
+      "std::io::Error }",
       "#[derive(Error, Debug)]\npub enum DataStoreError {\n"
       "    #[error(\"data store disconnected\")]\n    Disconnect(#[from] io::Error),\n"
       "    #[error(\"the data for key `{0}` is not available\")]\n    Redaction(String),\n"
@@ -585,11 +586,7 @@ TEST(SyntaxExprPath, FailsWhenNoPathCanBeRead) {
 
 TEST(SyntaxExprPath, Turbofish) {
   const PathCase ok_cases[] = {
-      {"::<u8>", ""},
-      {"::<Vec<u8>, 3, {N}>()", "()"},
-      {"", ""},
-      {"x", "x"},
-      {"(1)", "(1)"},
+      {"::<u8>", ""}, {"::<Vec<u8>, 3, {N}>()", "()"}, {"", ""}, {"x", "x"}, {"(1)", "(1)"},
   };
   for (const PathCase& c : ok_cases) {
     SCOPED_TRACE(c.source);
@@ -658,11 +655,10 @@ TEST(SyntaxIdent, ReservedWordsAreNoIdentifiers) {
     bool passes;
   };
   const Case cases[] = {
-      {"Self", false},     {"_", false},        {"abstract", false}, {"continue", false},
-      {"override", false}, {"unsized", false},  {"yield", false},    {"struct", false},
-      {"r#struct", true},  {"r#continue", true}, {"continues", true}, {"overrides", true},
-      {"Selfish", true},   {"a", true},         {"zzz", true},       {"STRUCT", true},
-      {"A", true},         {"yields", true},    {"__", true},        {"abstracts", true},
+      {"Self", false},     {"_", false},        {"abstract", false}, {"continue", false}, {"override", false},
+      {"unsized", false},  {"yield", false},    {"struct", false},   {"r#struct", true},  {"r#continue", true},
+      {"continues", true}, {"overrides", true}, {"Selfish", true},   {"a", true},         {"zzz", true},
+      {"STRUCT", true},    {"A", true},         {"yields", true},    {"__", true},        {"abstracts", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

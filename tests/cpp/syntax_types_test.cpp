@@ -224,7 +224,8 @@ TEST(SyntaxTypes, TurbofishInATypeKeepsItsColonsInTheArguments) {
 }
 
 TEST(SyntaxTypes, EveryKindOfGenericArgument) {
-  Parsed p = parse("Foo<'a, T, 3, -1, {N + 1}, N, Item = T, M = 3, Item: Clone + 'a, true, Item<'a> = &'a u8, K = {N}>");
+  Parsed p =
+      parse("Foo<'a, T, 3, -1, {N + 1}, N, Item = T, M = 3, Item: Clone + 'a, true, Item<'a> = &'a u8, K = {N}>");
   ASSERT_TRUE(p.ty.ok()) << error_of(p);
   const faultmark::Vec<syn::GenericArgument>& args = p.ty->path.segments[0].arguments.args;
   struct Expect {

@@ -26,7 +26,7 @@ TEST(TextIndex, RepeatedTextKeepsItsFirstPosition) {
     bool added;
   };
   const Case cases[] = {
-      {"a", 0, true}, {"b", 1, true}, {"a", 0, false}, {"", 2, true},
+      {"a", 0, true}, {"b", 1, true},  {"a", 0, false}, {"", 2, true},
       {"", 2, false}, {"ab", 3, true}, {"b", 1, false}, {"r#a", 4, true},
   };
   for (const Case& c : cases) {

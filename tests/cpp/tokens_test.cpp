@@ -16,9 +16,9 @@ using faultmark::tok::Delimiter;
 using faultmark::tok::LitOrigin;
 using faultmark::tok::Range;
 using faultmark::tok::Spacing;
+using faultmark::tok::to_text;
 using faultmark::tok::Token;
 using faultmark::tok::TokenStream;
-using faultmark::tok::to_text;
 
 TEST(TokenStream, BuildersMakeTheTokensTheCompilerWould) {
   TokenStream s;

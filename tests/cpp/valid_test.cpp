@@ -91,7 +91,8 @@ Outcome run(std::string_view source) {
   const lex::Position& end = fixture.spans[m.end].end;
   std::size_t from = offset(source, start);
   std::size_t to = std::max(from, offset(source, end));
-  return {false, std::string(m.text), std::string(fixture.spans.format(m.start, m.end)), std::string(source.substr(from, to - from))};
+  return {false, std::string(m.text), std::string(fixture.spans.format(m.start, m.end)),
+          std::string(source.substr(from, to - from))};
 }
 
 template <std::size_t N>
@@ -147,7 +148,8 @@ const Case kTransparentCases[] = {
     // the field count is checked before the field attributes
     {"#[error(transparent)] struct S(#[from] A, #[from] B);", kOneField, "1:1-1:22", "#[error(transparent)]"},
     {"enum E { #[error(transparent)] A(X, Y) }", kOneField, "1:10-1:39", "#[error(transparent)] A(X, Y)"},
-    {"enum E {\n    #[error(transparent)]\n    A {\n        x: X,\n        y: Y,\n    },\n}", kOneField, "2:5-6:6", "#[error(transparent)]\n    A {\n        x: X,\n        y: Y,\n    }"},
+    {"enum E {\n    #[error(transparent)]\n    A {\n        x: X,\n        y: Y,\n    },\n}", kOneField, "2:5-6:6",
+     "#[error(transparent)]\n    A {\n        x: X,\n        y: Y,\n    }"},
     {"enum E { #[error(transparent)] A }", kOneField, "1:10-1:33", "#[error(transparent)] A"},
     // inherited from the enum: the variant has no attribute of its own to point at
     {"#[error(transparent)] enum E { A(X), B(X, Y) }", kOneField, "1:38-1:45", "B(X, Y)"},
@@ -163,17 +165,21 @@ const Case kFieldAttrCases[] = {
     {"struct S { #[backtrace] a: Backtrace, #[backtrace] b: Backtrace }", kDupBacktrace, "1:39-1:51", "#[backtrace]"},
     {"struct S(#[source] A, u8, #[source] B);", kDupSource, "1:27-1:36", "#[source]"},
     // within one field: from, then source, then backtrace, then transparent
-    {"struct S { #[from] #[source] #[backtrace] a: A, #[backtrace] #[source] #[from] b: B }", kDupFrom, "1:72-1:79", "#[from]"},
+    {"struct S { #[from] #[source] #[backtrace] a: A, #[backtrace] #[source] #[from] b: B }", kDupFrom, "1:72-1:79",
+     "#[from]"},
     {"struct S { #[source] #[backtrace] a: A, #[backtrace] #[source] b: B }", kDupSource, "1:54-1:63", "#[source]"},
     {"struct S { #[source] a: A, #[from] #[source] b: B }", kDupSource, "1:36-1:45", "#[source]"},
-    {"struct S { #[backtrace] a: A, #[error(transparent)] #[backtrace] b: B }", kDupBacktrace, "1:53-1:65", "#[backtrace]"},
+    {"struct S { #[backtrace] a: A, #[error(transparent)] #[backtrace] b: B }", kDupBacktrace, "1:53-1:65",
+     "#[backtrace]"},
     {"struct S { #[error(transparent)] a: A }", kTransparentField, "1:12-1:33", "#[error(transparent)]"},
     {"#[error(\"x\")] struct S(u8, #[error(transparent)] E);", kTransparentField, "1:28-1:49", "#[error(transparent)]"},
     // the field checks run before the display check on fields
-    {"struct S { #[error(\"x\")] #[error(transparent)] a: A }", kTransparentField, "1:26-1:47", "#[error(transparent)]"},
+    {"struct S { #[error(\"x\")] #[error(transparent)] a: A }", kTransparentField, "1:26-1:47",
+     "#[error(transparent)]"},
     {"struct S { #[error(\"x\")] a: A, #[from] b: B, #[from] c: C }", kDupFrom, "1:46-1:53", "#[from]"},
     // per-field checks come before the rules looked at after the pass
-    {"struct S { #[from] a: A, #[source] #[error(transparent)] b: B }", kTransparentField, "1:36-1:57", "#[error(transparent)]"},
+    {"struct S { #[from] a: A, #[source] #[error(transparent)] b: B }", kTransparentField, "1:36-1:57",
+     "#[error(transparent)]"},
     {"struct S { #[from] a: A, #[source] b: B }", kFromOnSource, "1:12-1:19", "#[from]"},
     {"struct S { #[source] a: A, #[from] b: B }", kFromOnSource, "1:28-1:35", "#[from]"},
     {"struct S(#[source] A, #[from] B);", kFromOnSource, "1:23-1:30", "#[from]"},
@@ -186,7 +192,8 @@ const Case kFromCountCases[] = {
     {"struct S { #[from] source: io::Error, code: u16 }", kFromFields, "1:12-1:19", "#[from]"},
     {"struct S { #[from] source: io::Error, trace: Backtrace, code: u16 }", kFromFields, "1:12-1:19", "#[from]"},
     {"struct S { #[from] #[backtrace] source: io::Error, trace: Backtrace }", kFromFields, "1:12-1:19", "#[from]"},
-    {"struct S { #[from] source: io::Error, #[backtrace] a: Backtrace, b: Backtrace }", kFromFields, "1:12-1:19", "#[from]"},
+    {"struct S { #[from] source: io::Error, #[backtrace] a: Backtrace, b: Backtrace }", kFromFields, "1:12-1:19",
+     "#[from]"},
     {"struct S { #[from] source: io::Error, a: Backtrace, b: Backtrace }", kFromFields, "1:12-1:19", "#[from]"},
     {"struct S { #[from] source: io::Error, trace: Option<Backtrace> }", kFromFields, "1:12-1:19", "#[from]"},
     {"struct S(u8, #[from] io::Error);", kFromFields, "1:14-1:21", "#[from]"},
@@ -219,25 +226,33 @@ const Case kFieldDisplayCases[] = {
 // Missing variant displays and From conversions from one type in two variants.
 const Case kEnumCases[] = {
     {"enum E { #[error(\"a\")] A, B }", kMissingDisplay, "1:27-1:28", "B"},
-    {"enum E {\n    #[error(\"a\")]\n    A,\n    B {\n        code: u16,\n    },\n}", kMissingDisplay, "4:5-6:6", "B {\n        code: u16,\n    }"},
+    {"enum E {\n    #[error(\"a\")]\n    A,\n    B {\n        code: u16,\n    },\n}", kMissingDisplay, "4:5-6:6",
+     "B {\n        code: u16,\n    }"},
     {"enum E { A(u8), #[error(\"b\")] B }", kMissingDisplay, "1:10-1:15", "A(u8)"},
     {"enum E { #[error(fmt = f)] A, B }", kMissingDisplay, "1:31-1:32", "B"},
-    {"enum E { #[error(transparent)] A(X), #[error(\"b\")] B, #[doc = \"c\"] C }", kMissingDisplay, "1:55-1:69", "#[doc = \"c\"] C"},
+    {"enum E { #[error(transparent)] A(X), #[error(\"b\")] B, #[doc = \"c\"] C }", kMissingDisplay, "1:55-1:69",
+     "#[doc = \"c\"] C"},
     // the variant's own rules come before the missing display
     {"enum E { #[error(\"a\")] A, #[source] B }", kSourceHere, "1:27-1:36", "#[source]"},
-    {"enum E { #[error(\"a\")] A, B(#[error(transparent)] X) }", kTransparentField, "1:29-1:50", "#[error(transparent)]"},
-    {"enum E { #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B(#[from] io::Error) }", kSameFrom, "1:62-1:79", "#[from] io::Error"},
-    {"#[error(\"e\")] enum E { A(#[from] io::Error), B { #[from] source: io::Error } }", kSameFrom, "1:50-1:75", "#[from] source: io::Error"},
+    {"enum E { #[error(\"a\")] A, B(#[error(transparent)] X) }", kTransparentField, "1:29-1:50",
+     "#[error(transparent)]"},
+    {"enum E { #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B(#[from] io::Error) }", kSameFrom, "1:62-1:79",
+     "#[from] io::Error"},
+    {"#[error(\"e\")] enum E { A(#[from] io::Error), B { #[from] source: io::Error } }", kSameFrom, "1:50-1:75",
+     "#[from] source: io::Error"},
     // types that print alike are one type
-    {"#[error(\"e\")] enum E { A(#[from] io::Error), B(#[from] io :: Error) }", kSameFrom, "1:48-1:67", "#[from] io :: Error"},
+    {"#[error(\"e\")] enum E { A(#[from] io::Error), B(#[from] io :: Error) }", kSameFrom, "1:48-1:67",
+     "#[from] io :: Error"},
     {"#[error(\"e\")] enum E { A(#[from] X), B(#[from] Y), C(#[from] X) }", kSameFrom, "1:54-1:63", "#[from] X"},
     // an Option from field converts from its argument
-    {"#[error(\"e\")] enum E { A(#[from] Option<io::Error>), B(#[from] io::Error) }", kSameFrom, "1:56-1:73", "#[from] io::Error"},
+    {"#[error(\"e\")] enum E { A(#[from] Option<io::Error>), B(#[from] io::Error) }", kSameFrom, "1:56-1:73",
+     "#[from] io::Error"},
     // duplicates are looked for only once every variant has passed
     {"enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] X), C }", kMissingDisplay, "1:66-1:67", "C"},
     // the first failing variant stops validation
     {"enum E { #[error(\"a\")] A(#[from] X, u8), #[source] B }", kFromFields, "1:26-1:33", "#[from]"},
-    {"enum E { #[error(\"a\")] A(#[source] X, #[source] Y), #[error(transparent)] B(X, Y) }", kDupSource, "1:39-1:48", "#[source]"},
+    {"enum E { #[error(\"a\")] A(#[source] X, #[source] Y), #[error(transparent)] B(X, Y) }", kDupSource, "1:39-1:48",
+     "#[source]"},
 };
 
 // A field that is the source by its name `source` and plainly holds text, a path or a value: the
@@ -269,7 +284,8 @@ const Case kPassingCases[] = {
     {"#[error(\"x\")] struct S { #[from] #[source] a: A }", nullptr, nullptr, nullptr},
     {"#[error(\"x\")] struct S(#[from] #[source] A);", nullptr, nullptr, nullptr},
     {"#[error(\"x\")] struct S { #[from] source: io::Error, trace: Backtrace }", nullptr, nullptr, nullptr},
-    {"#[error(\"x\")] struct S { #[from] source: io::Error, #[backtrace] trace: Option<Backtrace> }", nullptr, nullptr, nullptr},
+    {"#[error(\"x\")] struct S { #[from] source: io::Error, #[backtrace] trace: Option<Backtrace> }", nullptr, nullptr,
+     nullptr},
     {"#[error(\"x\")] struct S(#[from] io::Error, Backtrace);", nullptr, nullptr, nullptr},
     {"#[error(\"x\")] struct S { #[from] #[backtrace] source: io::Error }", nullptr, nullptr, nullptr},
     {"#[error(\"x\")] struct S { #[from] bt: Backtrace }", nullptr, nullptr, nullptr},
@@ -282,7 +298,8 @@ const Case kPassingCases[] = {
     {"enum E {}", nullptr, nullptr, nullptr},
     {"#[error(\"e\")] enum E {}", nullptr, nullptr, nullptr},
     // a variant's own transparent stands; the enum's message is the default of the others
-    {"#[error(\"e\")]\nenum E {\n    #[error(transparent)]\n    Io(io::Error),\n    Other,\n}", nullptr, nullptr, nullptr},
+    {"#[error(\"e\")]\nenum E {\n    #[error(transparent)]\n    Io(io::Error),\n    Other,\n}", nullptr, nullptr,
+     nullptr},
     {"enum E { A, B(u8) }", nullptr, nullptr, nullptr},
     {"#[error(\"e\")] enum E { A, B(u8) }", nullptr, nullptr, nullptr},
     {"#[error(transparent)] enum E { A(X), B(Y) }", nullptr, nullptr, nullptr},

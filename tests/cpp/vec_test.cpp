@@ -65,8 +65,8 @@ const InsertCase insert_cases[] = {
 template <class T>
 void check_inserts() {
   for (const InsertCase& c : insert_cases) {
-    const std::string name = std::to_string(c.size) + " elements, " + std::to_string(c.count) +
-                             " at " + std::to_string(c.at) + (c.full ? ", full" : ", with room");
+    const std::string name = std::to_string(c.size) + " elements, " + std::to_string(c.count) + " at " +
+                             std::to_string(c.at) + (c.full ? ", full" : ", with room");
     std::vector<T> more;
     for (std::size_t i = 0; i < c.count; ++i) more.push_back(element<T>(100 + static_cast<int>(i)));
     std::vector<std::string> want(c.size);
@@ -75,8 +75,7 @@ void check_inserts() {
     fm::Vec<T> range = filled<T>(c.size, c.full);
     const T* first = range.insert(range.begin() + c.at, more.data(), more.data() + more.size());
     std::vector<std::string> range_want = want;
-    for (std::size_t i = 0; i < c.count; ++i)
-      range_want.insert(range_want.begin() + c.at + i, model(more[i]));
+    for (std::size_t i = 0; i < c.count; ++i) range_want.insert(range_want.begin() + c.at + i, model(more[i]));
     EXPECT_EQ(texts(range), range_want) << name;
     EXPECT_EQ(first, range.begin() + c.at) << name;
 
@@ -108,9 +107,7 @@ const AliasCase<T> alias_cases[] = {
     {"push_back(v.back())", [](fm::Vec<T>& v) { v.push_back(v.back()); }, {0, 1, 2, 3, 4, 4}},
     {"emplace_back(v[2])", [](fm::Vec<T>& v) { v.emplace_back(v[2]); }, {0, 1, 2, 3, 4, 2}},
     {"insert(begin, v[4])", [](fm::Vec<T>& v) { v.insert(v.begin(), v[4]); }, {4, 0, 1, 2, 3, 4}},
-    {"insert(begin + 2, v[3])",
-     [](fm::Vec<T>& v) { v.insert(v.begin() + 2, v[3]); },
-     {0, 1, 3, 2, 3, 4}},
+    {"insert(begin + 2, v[3])", [](fm::Vec<T>& v) { v.insert(v.begin() + 2, v[3]); }, {0, 1, 3, 2, 3, 4}},
     {"resize(8, v[1])", [](fm::Vec<T>& v) { v.resize(8, v[1]); }, {0, 1, 2, 3, 4, 1, 1, 1}},
     {"assign(7, v[2])", [](fm::Vec<T>& v) { v.assign(7, v[2]); }, {2, 2, 2, 2, 2, 2, 2}},
 };
@@ -146,8 +143,7 @@ TEST(Vec, ErasesAnyRun) {
     fm::Vec<fm::Str> v = filled<fm::Str>(6, true);
     std::vector<std::string> want = texts(v);
     const fm::Str* after = erase(v, v.begin() + c.first, v.begin() + c.last);
-    want.erase(want.begin() + static_cast<std::ptrdiff_t>(c.first),
-               want.begin() + static_cast<std::ptrdiff_t>(c.last));
+    want.erase(want.begin() + static_cast<std::ptrdiff_t>(c.first), want.begin() + static_cast<std::ptrdiff_t>(c.last));
     EXPECT_EQ(texts(v), want) << c.first << ".." << c.last;
     EXPECT_EQ(after, v.begin() + c.first);
     v.push_back("end");
@@ -177,19 +173,15 @@ TEST(VecDeathTest, PositionsOutsideTheArrayStopTheProgram) {
       {"front of empty", [] { static_cast<void>(none.front()); }, "Vec: front of an empty array"},
       {"back of empty", [] { static_cast<void>(none.back()); }, "Vec: back of an empty array"},
       {"pop_back of empty", [] { none.pop_back(); }, "Vec: pop_back of an empty array"},
-      {"insert at another array", [] { three.insert(other.begin(), 9); },
-       "Vec: position outside the array"},
-      {"insert range at another array",
-       [] { three.insert(other.end(), other.begin(), other.end()); },
+      {"insert at another array", [] { three.insert(other.begin(), 9); }, "Vec: position outside the array"},
+      {"insert range at another array", [] { three.insert(other.end(), other.begin(), other.end()); },
        "Vec: position outside the array"},
       {"erase of a reversed range", [] { erase(three, three.begin() + 2, three.begin() + 1); },
        "Vec: erase of a range outside the array"},
       {"erase of end", [] { erase(three, three.end()); }, "Vec: erase of a range outside the array"},
-      {"insert of a range of its own",
-       [] { three.insert(three.end(), three.begin(), three.end()); },
+      {"insert of a range of its own", [] { three.insert(three.end(), three.begin(), three.end()); },
        "Vec: insert of a range of the array itself"},
-      {"insert of a range of its own room",
-       [] { three.insert(three.begin(), three.end() - 1, three.end()); },
+      {"insert of a range of its own room", [] { three.insert(three.begin(), three.end() - 1, three.end()); },
        "Vec: insert of a range of the array itself"},
   };
   for (const Case& c : cases) EXPECT_DEATH(c.run(), c.rule) << c.name;

@@ -18,13 +18,31 @@ struct XidCase {
 
 TEST(Xid, Properties) {
   const XidCase cases[] = {
-      {U'a', true, true},     {U'Z', true, true},      {U'0', false, true},     {U'_', false, true},
-      {U'-', false, false},   {U' ', false, false},    {0x00AA, true, true},    {0x00B7, false, true},
-      {0x00E9, true, true},     {0x0300, false, true},   {0x00D7, false, false},  {0x00DF, true, true},
-      {0x05D0, true, true},   {0x0660, false, true},   {0x200D, false, true},  {0x2118, true, true},
-      {0x309B, false, false}, {0x3005, true, true},    {0x65E5, true, true},     {0x1F600, false, false},
+      {U'a', true, true},
+      {U'Z', true, true},
+      {U'0', false, true},
+      {U'_', false, true},
+      {U'-', false, false},
+      {U' ', false, false},
+      {0x00AA, true, true},
+      {0x00B7, false, true},
+      {0x00E9, true, true},
+      {0x0300, false, true},
+      {0x00D7, false, false},
+      {0x00DF, true, true},
+      {0x05D0, true, true},
+      {0x0660, false, true},
+      {0x200D, false, true},
+      {0x2118, true, true},
+      {0x309B, false, false},
+      {0x3005, true, true},
+      {0x65E5, true, true},
+      {0x1F600, false, false},
       // Zero width joiner continues since Unicode 15.1; U+A7CE is new in 17, which the compiler follows.
-      {0xA7CE, true, true},   {0x10FFFF, false, false}, {0xFF10, false, true},  {0xFE33, false, true},
+      {0xA7CE, true, true},
+      {0x10FFFF, false, false},
+      {0xFF10, false, true},
+      {0xFE33, false, true},
   };
   for (const XidCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<unsigned>(c.c)));
@@ -65,9 +83,18 @@ TEST(Xid, IdentifierLength) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"caf\xc3\xa9=", 5},    {"_0}", 2},         {"x\xc2\xb7y:?", 4}, {"e\xcc\x81", 3},
-      {"0x", 0},              {"\xc2\xb7x", 0},   {"", 0},             {"\xe6\x97\xa5\xe6\x9c\xac", 6},
-      {"a\xf0\x9f\x98\x80", 1}, {"ab\xff", 2},     {"r#x", 1},          {"\xc3", 0},
+      {"caf\xc3\xa9=", 5},
+      {"_0}", 2},
+      {"x\xc2\xb7y:?", 4},
+      {"e\xcc\x81", 3},
+      {"0x", 0},
+      {"\xc2\xb7x", 0},
+      {"", 0},
+      {"\xe6\x97\xa5\xe6\x9c\xac", 6},
+      {"a\xf0\x9f\x98\x80", 1},
+      {"ab\xff", 2},
+      {"r#x", 1},
+      {"\xc3", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(syn::ident_length(c.text), c.length) << c.text;
 }

@@ -97,14 +97,16 @@ Arena::Block* Arena::swap_kept(Block* block) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return static_cast<Block*>(_InterlockedExchangePointer(&kept_block, block));
 #else
-  return static_cast<Block*>(
-      __atomic_exchange_n(&kept_block, static_cast<void*>(block), __ATOMIC_ACQ_REL));
+  return static_cast<Block*>(__atomic_exchange_n(&kept_block, static_cast<void*>(block), __ATOMIC_ACQ_REL));
 #endif
 }
 
 Arena::Arena(Arena&& other) noexcept
-    : blocks_(other.blocks_), free_(other.free_), left_(other.left_),
-      next_size_(other.next_size_), reserved_(other.reserved_) {
+    : blocks_(other.blocks_),
+      free_(other.free_),
+      left_(other.left_),
+      next_size_(other.next_size_),
+      reserved_(other.reserved_) {
   other.blocks_ = nullptr;
   other.free_ = nullptr;
   other.left_ = 0;
@@ -122,8 +124,7 @@ Arena::~Arena() {
   Block* largest = nullptr;
   while (blocks_ != nullptr) {
     Block* next = blocks_->next;
-    if (keeps_block && blocks_->size <= kept_limit &&
-        (largest == nullptr || blocks_->size > largest->size)) {
+    if (keeps_block && blocks_->size <= kept_limit && (largest == nullptr || blocks_->size > largest->size)) {
       if (largest != nullptr) ::operator delete(largest);
       largest = blocks_;
     } else {

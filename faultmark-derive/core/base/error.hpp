@@ -34,7 +34,7 @@ struct Unit {};
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(move(value)), ok_(true) {}  // NOLINT: implicit by design
+  Result(T value) : value_(move(value)), ok_(true) {}       // NOLINT: implicit by design
   Result(Error error) : error_(move(error)), ok_(false) {}  // NOLINT: implicit by design
 
   bool ok() const { return ok_; }

@@ -16,7 +16,7 @@ template <class T>
 class Optional {
  public:
   Optional() = default;
-  Optional(const T& value) : value_(value), has_(true) {}       // NOLINT: implicit by design
+  Optional(const T& value) : value_(value), has_(true) {}   // NOLINT: implicit by design
   Optional(T&& value) : value_(move(value)), has_(true) {}  // NOLINT: implicit by design
 
   template <class... Args>

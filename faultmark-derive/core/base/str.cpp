@@ -10,8 +10,7 @@
 namespace faultmark {
 
 void Str::grow_to(std::size_t capacity) {
-  FAULTMARK_ASSERT(detail::room_in_current_arena(data_),
-                   "a text grows only in the arena its room came from");
+  FAULTMARK_ASSERT(detail::room_in_current_arena(data_), "a text grows only in the arena its room came from");
   if (capacity >= static_cast<std::size_t>(-1) - 1) throw std::bad_alloc();
 #ifdef FAULTMARK_CHECKED
   char* grown = static_cast<char*>(detail::checked_room(capacity + 1));
@@ -42,8 +41,7 @@ Str& Str::append(const char* text, std::size_t count) {
     // `text` may be a part of this text, whose room is left behind: then it is read from the
     // new room. By address, since `<` cannot tell whether a pointer points into an array; one
     // before the room wraps around to a large offset.
-    const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(data_);
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(data_);
     const bool own = data_ != nullptr && offset < size_;
     grow_for(count);
     if (own) text = data_ + offset;

@@ -25,8 +25,7 @@ void* vec_allocate(std::size_t count, std::size_t size) {
 }
 
 void* vec_reallocate(const void* data, std::size_t count, std::size_t capacity, std::size_t size) {
-  FAULTMARK_ASSERT(room_in_current_arena(data),
-                   "an array grows only in the arena its room came from");
+  FAULTMARK_ASSERT(room_in_current_arena(data), "an array grows only in the arena its room came from");
   void* grown = vec_allocate(capacity, size);
   if (count > 0) std::memcpy(grown, data, count * size);
 #ifdef FAULTMARK_ADDRESS_SANITIZER

@@ -3,15 +3,14 @@
 // Pointer, size and capacity, with the operations that the core uses: each one must keep the rules
 // below (bytewise growth, elements without destructors, arguments that may be elements), so none
 // is added before the core calls it, and is tested then; what only the tests need they build on
-// these (tests/cpp/support/vec_erase.hpp), and they index with `[]`, which their builds check. The room comes from the current arena (base/arena.hpp) and is never
-// freed on its own, so an array has no destructor and holds only elements that have none either.
-// The parts that do not depend on the element type (choosing a capacity, allocating, and growing)
-// are compiled once, in vec.cpp; what stays in the template is a few short loops, cheap to
-// instantiate and fast without an optimiser. Growing moves the elements bytewise, whatever their
-// type: no type of the core points into itself (their pointers lead to arena room, token buffers or
-// literals), and the room left behind is never read again, so a byte copy is the move with nothing
-// left to undo. A type that held a pointer to its own members could not be an element. Growth is
-// geometric, so a run of appends is linear and the room left behind is at most what is in use.
+// these (tests/cpp/support/vec_erase.hpp), and they index with `[]`, which their builds check. The room comes from the
+// current arena (base/arena.hpp) and is never freed on its own, so an array has no destructor and holds only elements
+// that have none either. The parts that do not depend on the element type (choosing a capacity, allocating, and
+// growing) are compiled once, in vec.cpp; what stays in the template is a few short loops, cheap to instantiate and
+// fast without an optimiser. Growing moves the elements bytewise, whatever their type: no type of the core points into
+// itself (their pointers lead to arena room, token buffers or literals), and the room left behind is never read again,
+// so a byte copy is the move with nothing left to undo. A type that held a pointer to its own members could not be an
+// element. Growth is geometric, so a run of appends is linear and the room left behind is at most what is in use.
 // Copies are deep and a moved-from array is empty, as with any owning array. A value appended or
 // inserted may be one of the array's own elements, even when the array grows for it; a range
 // inserted must not be a part of the array (`tok::TokenStream::append` handles that case), which
@@ -214,8 +213,7 @@ class Vec {
 
   // Copies [first, last) in before `pos`; returns the position of the first copy.
   T* insert(const T* pos, const T* first, const T* last) {
-    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos),
-                     "Vec: position outside the array");
+    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos), "Vec: position outside the array");
     const std::size_t at = static_cast<std::size_t>(pos - data_);
     const std::size_t old_size = size_;
     const std::size_t count = static_cast<std::size_t>(last - first);
@@ -232,8 +230,7 @@ class Vec {
     return data_ + at;
   }
   T* insert(const T* pos, T value) {
-    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos),
-                     "Vec: position outside the array");
+    FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos), "Vec: position outside the array");
     const std::size_t at = static_cast<std::size_t>(pos - data_);
     emplace_back(move(value));
     rotate_back(at, size_ - 1);

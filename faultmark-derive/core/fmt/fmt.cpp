@@ -273,11 +273,11 @@ bool may_be_path(const Field& field) {
 
 // One placeholder that refers to a member (or to a name that may be a local).
 struct Placeholder {
-  std::size_t field = npos;   // its position when it is a field
-  Str local;                  // the binding it formats, without `r#`
-  bool raw = false;           // `local` is a raw identifier
-  Str preferred;              // the argument name to give it when that name is free
-  bool user_argument = false; // it names one of the user's own arguments, used as it is
+  std::size_t field = npos;    // its position when it is a field
+  Str local;                   // the binding it formats, without `r#`
+  bool raw = false;            // `local` is a raw identifier
+  Str preferred;               // the argument name to give it when that name is free
+  bool user_argument = false;  // it names one of the user's own arguments, used as it is
 };
 
 // The names of the arguments the rewrite adds. Each (value, use) pair gets one name, reused by
@@ -319,7 +319,7 @@ class ArgumentNames {
   }
 
  private:
-  TextIndex taken_;            // the user's argument names, then every name given
+  TextIndex taken_;  // the user's argument names, then every name given
   // Position in `taken_` + 1, per (field, use), then per local by its position in `locals_`;
   // 0 for none.
   Vec<std::size_t> slots_;
@@ -331,8 +331,12 @@ class ArgumentNames {
 class Expansion {
  public:
   Expansion(const Display& display, const Vec<Field>& fields)
-      : fields_(fields), member_index_(fields), named_args_(user_arguments(display)),
-        names_(fields.size(), named_args_), span_(display.fmt.span), args_(display.args) {
+      : fields_(fields),
+        member_index_(fields),
+        named_args_(user_arguments(display)),
+        names_(fields.size(), named_args_),
+        span_(display.fmt.span),
+        args_(display.args) {
     has_trailing_comma_ = !args_.empty() && args_.tokens.back().is_punct(',');
   }
 
@@ -543,7 +547,7 @@ struct Reference {
   enum class Kind : unsigned char { Next, Index, Name };
   Kind kind = Kind::Next;
   std::uint32_t index = 0;
-  StrView name;      // without `r#`
+  StrView name;  // without `r#`
   bool raw = false;
   Trait trait = Trait::Display;
   bool star_precision = false;  // `.*`: the precision is the next argument in turn
@@ -620,8 +624,7 @@ class MessageCheck {
   Status check_reference(const Reference& r) {
     if (r.star_precision) ++next_;
     switch (r.kind) {
-      case Reference::Kind::Next:
-        return check_argument(r, next_++);
+      case Reference::Kind::Next: return check_argument(r, next_++);
       case Reference::Kind::Index: {
         Str decimal;
         tok::append_decimal(decimal, r.index);
@@ -632,8 +635,7 @@ class MessageCheck {
         text += decimal;
         return error_at(display_.fmt.span, with_fields(move(text)));
       }
-      case Reference::Kind::Name:
-        break;
+      case Reference::Kind::Name: break;
     }
     if (r.raw) return ok();
     const Str name(r.name);

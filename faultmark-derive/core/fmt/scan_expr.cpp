@@ -117,12 +117,8 @@ constexpr Rule break_value_rules[] = {
 };
 
 constexpr Rule closure_rules[] = {
-    {keyword("async"), go(CLOSURE)},
-    {keyword("move"), go(CLOSURE)},
-    {punct(","), go(CLOSURE)},
-    {punct(">"), go(CLOSURE)},
-    {punct("|"), go(CLOSURE_ARGS)},
-    {test(K::ConsumeLifetime), go(CLOSURE)},
+    {keyword("async"), go(CLOSURE)}, {keyword("move"), go(CLOSURE)}, {punct(","), go(CLOSURE)},
+    {punct(">"), go(CLOSURE)},       {punct("|"), go(CLOSURE_ARGS)}, {test(K::ConsumeLifetime), go(CLOSURE)},
 };
 
 constexpr Rule closure_args_rules[] = {
@@ -196,12 +192,9 @@ constexpr Rule pattern_rules[] = {
 };
 
 constexpr Rule range_rules[] = {
-    {punct("..="), go(INIT)},
-    {punct(".."), go(RANGE)},
-    {punct("."), go(DOT)},
-    {test(K::ConsumeNestedBrace), go(IF_THEN)},
-    {test(K::Empty), finish},
-    {test(K::Otherwise), go(INIT)},
+    {punct("..="), go(INIT)}, {punct(".."), go(RANGE)},
+    {punct("."), go(DOT)},    {test(K::ConsumeNestedBrace), go(IF_THEN)},
+    {test(K::Empty), finish}, {test(K::Otherwise), go(INIT)},
 };
 
 constexpr Rule raw_rules[] = {
@@ -255,7 +248,7 @@ using ScanInput = scan::Input;
 // Longest first, so that `<<=` is not read as `<<` followed by `=`.
 constexpr StrView bin_ops[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
-    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
+    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",   "^",   "&",  "|",  "<",  ">",
 };
 
 bool consume_bin_op(syn::Cursor& c) {
@@ -302,25 +295,19 @@ struct PunctStart {
 };
 
 constexpr PunctStart punct_starts[] = {
-    {'!', false, {"!="}},       {'-', false, {"-=", "->"}}, {'*', false, {"*="}},
-    {'|', false, {"|="}},       {'&', false, {"&="}},       {'.', true, {".."}},
-    {'<', false, {"<=", "<<="}}, {':', true, {"::"}},        {'#', false, {}},
+    {'!', false, {"!="}}, {'-', false, {"-=", "->"}},  {'*', false, {"*="}}, {'|', false, {"|="}}, {'&', false, {"&="}},
+    {'.', true, {".."}},  {'<', false, {"<=", "<<="}}, {':', true, {"::"}},  {'#', false, {}},
 };
 
 bool can_begin_expr(const syn::Cursor& c) {
   const tok::Token* t = c.token();
   if (!t) return false;
   switch (t->kind) {
-    case tok::Kind::Ident:
-      return !t->is_ident("as");
-    case tok::Kind::Open:
-      return t->delimiter() != tok::Delimiter::None;
-    case tok::Kind::Literal:
-      return true;
-    case tok::Kind::Punct:
-      break;
-    case tok::Kind::Close:
-      return false;
+    case tok::Kind::Ident: return !t->is_ident("as");
+    case tok::Kind::Open: return t->delimiter() != tok::Delimiter::None;
+    case tok::Kind::Literal: return true;
+    case tok::Kind::Punct: break;
+    case tok::Kind::Close: return false;
   }
   const char first = t->text.empty() ? '\0' : t->text[0];
   if (first == '\'') return is_lifetime(c);
@@ -347,46 +334,30 @@ bool is_brace(const tok::Token* t) { return t && t->is_open(tok::Delimiter::Brac
 // whole scan instead of not matching.
 bool matches(const ScanInput& input, syn::Cursor& c, std::size_t depth, Status& read) {
   switch (input.kind) {
-    case ScanInput::Kind::Keyword:
-      return c.keyword(input.text) != nullptr;
-    case ScanInput::Kind::Punct:
-      return c.op(input.text);
-    case ScanInput::Kind::ConsumeAny:
-      return c.bump() != nullptr;
-    case ScanInput::Kind::ConsumeBinOp:
-      return consume_bin_op(c);
-    case ScanInput::Kind::ConsumeBrace:
-      return consume_if(c, is_brace(c.token()));
-    case ScanInput::Kind::ConsumeDelimiter:
-      return c.any_group() != nullptr;
-    case ScanInput::Kind::ConsumeIdent:
-      return consume_if(c, c.token() && syn::passes_ident_test(*c.token()));
+    case ScanInput::Kind::Keyword: return c.keyword(input.text) != nullptr;
+    case ScanInput::Kind::Punct: return c.op(input.text);
+    case ScanInput::Kind::ConsumeAny: return c.bump() != nullptr;
+    case ScanInput::Kind::ConsumeBinOp: return consume_bin_op(c);
+    case ScanInput::Kind::ConsumeBrace: return consume_if(c, is_brace(c.token()));
+    case ScanInput::Kind::ConsumeDelimiter: return c.any_group() != nullptr;
+    case ScanInput::Kind::ConsumeIdent: return consume_if(c, c.token() && syn::passes_ident_test(*c.token()));
     case ScanInput::Kind::ConsumeLifetime:
       if (!is_lifetime(c)) return false;
       c.bump();
       c.bump();
       return true;
-    case ScanInput::Kind::ConsumeLiteral:
-      return consume_literal(c);
-    case ScanInput::Kind::ConsumeNestedBrace:
-      return consume_if(c, depth > 0 && is_brace(c.token()));
-    case ScanInput::Kind::ExpectPath:
-      read = syn::parse_expr_path(c);
-      return true;
-    case ScanInput::Kind::ExpectTurbofish:
-      read = syn::parse_turbofish(c);
-      return true;
+    case ScanInput::Kind::ConsumeLiteral: return consume_literal(c);
+    case ScanInput::Kind::ConsumeNestedBrace: return consume_if(c, depth > 0 && is_brace(c.token()));
+    case ScanInput::Kind::ExpectPath: read = syn::parse_expr_path(c); return true;
+    case ScanInput::Kind::ExpectTurbofish: read = syn::parse_turbofish(c); return true;
     case ScanInput::Kind::ExpectType: {
       Result<syn::Type> ty = syn::parse_type_without_plus(c);
       if (!ty) read = move(ty.error());
       return true;
     }
-    case ScanInput::Kind::CanBeginExpr:
-      return can_begin_expr(c);
-    case ScanInput::Kind::Otherwise:
-      return true;
-    case ScanInput::Kind::Empty:
-      return c.eof() || c.token()->is_punct(',');
+    case ScanInput::Kind::CanBeginExpr: return can_begin_expr(c);
+    case ScanInput::Kind::Otherwise: return true;
+    case ScanInput::Kind::Empty: return c.eof() || c.token()->is_punct(',');
   }
   throw syn::InternalError{"scan_expr: unknown rule input"};
 }
@@ -410,9 +381,7 @@ Status scan_expr(syn::Cursor& input) {
     if (!read) return read;
     if (!action) return unsupported(input);
     switch (action->kind) {
-      case scan::Action::Kind::SetState:
-        state = action->state;
-        break;
+      case scan::Action::Kind::SetState: state = action->state; break;
       case scan::Action::Kind::IncDepth:
         ++depth;
         state = &scan::INIT;

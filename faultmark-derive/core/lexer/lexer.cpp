@@ -63,9 +63,7 @@ namespace {
 
 // Byte length of a non-ASCII whitespace character at `i` (the ones Rust accepts), else 0.
 std::size_t unicode_space_length(StrView s, std::size_t i) {
-  const auto at = [&](std::size_t k) {
-    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
-  };
+  const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
   if (at(0) == 0xC2 && at(1) == 0x85) return 2;  // U+0085 next line
   if (at(0) == 0xE2 && at(1) == 0x80) {
     const unsigned c = at(2);
@@ -99,9 +97,7 @@ class Lexer {
   std::size_t i_ = 0;
   Position pos_{1, 1};
 
-  unsigned char at(std::size_t k) const {
-    return i_ + k < src_.size() ? static_cast<unsigned char>(src_[i_ + k]) : 0u;
-  }
+  unsigned char at(std::size_t k) const { return i_ + k < src_.size() ? static_cast<unsigned char>(src_[i_ + k]) : 0u; }
   bool at_end() const { return i_ >= src_.size(); }
 
   void bump() {
@@ -159,7 +155,9 @@ class Lexer {
   Status quoted(Position start, std::size_t text_start, char quote, const char* what);
   Status raw_string(Position start, std::size_t text_start);
   Status char_or_lifetime();
-  void suffix() { if (ident_start_at(0) != 0) bump_ident_chars(); }
+  void suffix() {
+    if (ident_start_at(0) != 0) bump_ident_chars();
+  }
   void literal(Position start, std::size_t text_start);
   void punct();
   Status open_group();
@@ -520,8 +518,7 @@ void Lexer::punct() {
   const char c = static_cast<char>(at(0));
   const unsigned char next = at(1);
   const bool comment_next = next == '/' && (at(2) == '/' || at(2) == '*');
-  const bool joint = next != 0 && next != '\'' && !comment_next &&
-                     tok::is_punct_char(static_cast<char>(next));
+  const bool joint = next != 0 && next != '\'' && !comment_next && tok::is_punct_char(static_cast<char>(next));
   bump();
   out_.push_punct(c, joint ? tok::Spacing::Joint : tok::Spacing::Alone, span_from(start));
 }

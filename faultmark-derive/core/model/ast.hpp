@@ -20,8 +20,8 @@ namespace faultmark {
 // How a field is named in a field access or pattern: its identifier, or its tuple index.
 struct Member {
   bool named = false;
-  tok::Token ident;            // named: the field's identifier
-  std::uint32_t index = 0;     // unnamed: the position
+  tok::Token ident;                 // named: the field's identifier
+  std::uint32_t index = 0;          // unnamed: the position
   tok::Span span = tok::call_site;  // unnamed: the inherited span (the identifier's own otherwise)
 
   // The identifier, or one unsuffixed integer literal of the index carrying `span`.

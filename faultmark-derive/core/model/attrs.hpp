@@ -60,16 +60,16 @@ struct Shorthand {
 // in declaration order and then the formatter.
 struct Display {
   const syn::Attribute* original = nullptr;
-  tok::Token fmt;               // the format-string literal (rewritten by shorthand expansion)
-  Str fmt_value;               // its value, escapes decoded
+  tok::Token fmt;  // the format-string literal (rewritten by shorthand expansion)
+  Str fmt_value;   // its value, escapes decoded
   // The format string's arguments, starting with the comma after it when not empty; for a
   // function, the fields it is called with, each followed by a comma.
   tok::TokenStream args;
-  tok::Range function;          // the function's path as written; empty for a format string
-  Vec<Shorthand> shorthands;    // in the order they stand in `args`
+  tok::Range function;        // the function's path as written; empty for a format string
+  Vec<Shorthand> shorthands;  // in the order they stand in `args`
   bool requires_fmt_machinery = false;
   bool has_bonus_display = false;  // a placeholder's Display goes through the path helper
-  ImpliedBounds implied_bounds;  // empty for a function: it states what it needs itself
+  ImpliedBounds implied_bounds;    // empty for a function: it states what it needs itself
 
   bool is_function() const { return !function.empty(); }
   // Where the function form's call is shown: the function's path.
@@ -128,7 +128,6 @@ Status parse_error_attribute(Attrs& attrs, const syn::Attribute& attribute);
 // Captures the argument tokens after a format string, rewriting the field shorthand (`.var`,
 // `.0`, `.0.1`) into the names the generated `fmt` binds, each at the user's token; records
 // each rewrite in `shorthands` when given. Consumes `input` to its end.
-Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr,
-                                          Vec<Shorthand>* shorthands = nullptr);
+Result<tok::TokenStream> parse_token_expr(syn::Cursor& input, bool begin_expr, Vec<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultmark

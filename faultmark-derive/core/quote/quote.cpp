@@ -163,8 +163,7 @@ const char* Template::parse(StrView src) {
       const char next = at(1);
       const bool hole_next = next == '$' && ascii::is_ident_start(at(2));
       const bool joint = tok::is_punct_char(next) && next != '\'' && !hole_next;
-      push(make_token(tok::Kind::Punct,
-                      static_cast<std::uint8_t>(joint ? tok::Spacing::Joint : tok::Spacing::Alone),
+      push(make_token(tok::Kind::Punct, static_cast<std::uint8_t>(joint ? tok::Spacing::Joint : tok::Spacing::Alone),
                       src.substr(i, 1)));
       ++i;
     } else {
@@ -218,8 +217,7 @@ void Template::emit_named(tok::TokenStream& out, tok::Span span, tok::Span names
     while (slot < hole_count_) {
       const char* hole = holes_[slot].data();
       const std::size_t size = holes_[slot].size();
-      if (name != nullptr && name[0] == hole[0] && std::strncmp(name, hole, size) == 0 &&
-          name[size] == '\0') {
+      if (name != nullptr && name[0] == hole[0] && std::strncmp(name, hole, size) == 0 && name[size] == '\0') {
         break;
       }
       ++slot;

@@ -32,8 +32,8 @@ namespace faultmark::quote {
 class Piece {
  public:
   Piece() = default;
-  Piece(const tok::TokenStream& s) : range_(s.range()) {}  // NOLINT: implicit by design
-  Piece(tok::Range r) : range_(r) {}                        // NOLINT: implicit by design
+  Piece(const tok::TokenStream& s) : range_(s.range()) {}         // NOLINT: implicit by design
+  Piece(tok::Range r) : range_(r) {}                              // NOLINT: implicit by design
   Piece(const tok::Token& t) : range_{&t, tok::next_tree(&t)} {}  // NOLINT: implicit by design
   // A null pointer is an absent piece.
   Piece(const tok::TokenStream* s) : range_(s ? s->range() : tok::Range{}) {}  // NOLINT
@@ -80,8 +80,7 @@ class Template {
   const char* parse(StrView source);
   void mark_names();
   // `emit` with `names` as the span of the tokens that `place` resolves at the call site.
-  void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names,
-                  std::initializer_list<Arg> args) const;
+  void emit_named(tok::TokenStream& out, tok::Span span, tok::Span names, std::initializer_list<Arg> args) const;
 
   static constexpr std::size_t max_items = 256;
   static constexpr std::size_t max_holes = 64;

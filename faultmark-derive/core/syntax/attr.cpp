@@ -77,7 +77,8 @@ bool Attribute::path_is(StrView name) const {
 }
 
 Cursor Attribute::args_cursor() const {
-  if (style == AttrStyle::List && args != nullptr) return Cursor(args + 1, args + args->close_offset(), args->span_close());
+  if (style == AttrStyle::List && args != nullptr)
+    return Cursor(args + 1, args + args->close_offset(), args->span_close());
   // Not a list: nothing to walk; running out reports at the attribute's closing bracket.
   tok::Span close = tokens.empty() ? tok::call_site : (tokens.end - 1)->span;
   return Cursor(tokens.end, tokens.end, close);

@@ -11,12 +11,12 @@ namespace faultmark::syn {
 enum class AttrStyle : unsigned char { Path, List, NameValue };
 
 struct Attribute {
-  tok::Range tokens;                  // `#` through the bracket group
-  tok::Range path;                    // the path inside the brackets
+  tok::Range tokens;  // `#` through the bracket group
+  tok::Range path;    // the path inside the brackets
   AttrStyle style = AttrStyle::Path;
-  const tok::Token* args = nullptr;   // List: the Open token of the argument group
-  const tok::Token* eq = nullptr;     // NameValue: the `=` token
-  tok::Range value;                   // NameValue: the tokens after `=`
+  const tok::Token* args = nullptr;  // List: the Open token of the argument group
+  const tok::Token* eq = nullptr;    // NameValue: the `=` token
+  tok::Range value;                  // NameValue: the tokens after `=`
 
   // The path's identifier when the path is one plain identifier (no leading `::`, one
   // segment, no arguments); nullptr otherwise.

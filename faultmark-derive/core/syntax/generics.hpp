@@ -10,17 +10,17 @@ enum class ParamKind : unsigned char { Lifetime, Type, Const };
 
 struct GenericParam {
   ParamKind kind = ParamKind::Type;
-  tok::Range tokens;         // the whole parameter: attributes, name, bounds, default
-  tok::Range head;           // what an impl header declares: `tokens` without `= default`
-  tok::Range name;           // `'a`, `T` or `N`
+  tok::Range tokens;                  // the whole parameter: attributes, name, bounds, default
+  tok::Range head;                    // what an impl header declares: `tokens` without `= default`
+  tok::Range name;                    // `'a`, `T` or `N`
   const tok::Token* ident = nullptr;  // T or N; for a lifetime the identifier after the quote
-  tok::Range default_value;  // after `=`; empty when none
+  tok::Range default_value;           // after `=`; empty when none
 };
 
 struct WhereClause {
   const tok::Token* where_token = nullptr;  // nullptr: no where clause written
-  tok::Range tokens;                         // `where` through the last predicate, trailing comma included
-  Vec<tok::Range> predicates;        // each predicate, without its comma
+  tok::Range tokens;                        // `where` through the last predicate, trailing comma included
+  Vec<tok::Range> predicates;               // each predicate, without its comma
   bool trailing_comma = false;
 
   bool present() const { return where_token != nullptr; }

@@ -6,12 +6,11 @@ namespace {
 
 // Sorted, so that the lookup is a binary search.
 constexpr StrView reserved[] = {
-    "Self",   "_",      "abstract", "as",      "async",  "await",   "become", "box",   "break",
-    "const",  "continue", "crate",  "do",      "dyn",    "else",    "enum",   "extern", "false",
-    "final",  "fn",     "for",      "if",      "impl",   "in",      "let",    "loop",  "macro",
-    "match",  "mod",    "move",     "mut",     "override", "priv",  "pub",    "ref",   "return",
-    "self",   "static", "struct",   "super",   "trait",  "true",    "try",    "type",  "typeof",
-    "unsafe", "unsized", "use",     "virtual", "where",  "while",   "yield",
+    "Self",   "_",      "abstract", "as",   "async",   "await",  "become", "box",   "break", "const",    "continue",
+    "crate",  "do",     "dyn",      "else", "enum",    "extern", "false",  "final", "fn",    "for",      "if",
+    "impl",   "in",     "let",      "loop", "macro",   "match",  "mod",    "move",  "mut",   "override", "priv",
+    "pub",    "ref",    "return",   "self", "static",  "struct", "super",  "trait", "true",  "try",      "type",
+    "typeof", "unsafe", "unsized",  "use",  "virtual", "where",  "while",  "yield",
 };
 
 constexpr std::size_t longest_word() {

@@ -15,9 +15,7 @@ namespace faultmark::syn {
 
 namespace {
 
-bool starts_with(StrView text, StrView prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(StrView text, StrView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // After a prefix letter (`b`, `c`, `r`): a quote, or `r` then a quote or `#`.
 bool is_raw_start(StrView rest) { return !rest.empty() && (rest[0] == '"' || rest[0] == '#'); }
@@ -131,8 +129,8 @@ const char* decode_raw(StrView text, StrLit& lit) {
   for (;;) {
     if (i >= text.size()) return "unterminated raw string literal";
     char c = text[i];
-    if (c == '"' && text.size() - i - 1 >= hashes && text.substr(i + 1, hashes).find_first_not_of('#') ==
-                                                          StrView::npos) {
+    if (c == '"' && text.size() - i - 1 >= hashes &&
+        text.substr(i + 1, hashes).find_first_not_of('#') == StrView::npos) {
       i += 1 + hashes;
       break;
     }

@@ -193,7 +193,8 @@ bool parse_assoc_rest(Cursor& input, unsigned depth, GenericArgument& arg, Error
 bool parse_segment_arguments(Cursor& input, unsigned depth, PathArguments& out, Error& error) {
   if (peek_turbofish(input) || peek_punct(input, '<')) return parse_angle_bracketed(input, depth, out, error);
   const tok::Token* next = input.token();
-  if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis)) return parse_parenthesized(input, depth, out, error);
+  if (next != nullptr && next->is_open(tok::Delimiter::Parenthesis))
+    return parse_parenthesized(input, depth, out, error);
   return true;
 }
 

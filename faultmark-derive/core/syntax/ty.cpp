@@ -128,8 +128,8 @@ bool parse_object_bounds(Cursor& input, unsigned depth, Plus plus, bool& names_t
 }
 
 // Trait objects and `impl` types: bounds of which at least one names a trait.
-FAULTMARK_SYN_STEP bool parse_bounds_type(Cursor& input, const Cursor& start, unsigned depth, Plus plus,
-                                          TypeKind kind, Type& out, Error& error) {
+FAULTMARK_SYN_STEP bool parse_bounds_type(Cursor& input, const Cursor& start, unsigned depth, Plus plus, TypeKind kind,
+                                          Type& out, Error& error) {
   bool names_trait = false;
   if (!parse_object_bounds(input, depth, plus, names_trait, error)) return false;
   if (!names_trait) {
@@ -297,9 +297,7 @@ FAULTMARK_SYN_STEP bool parse_punct_type(Cursor& input, unsigned depth, Plus plu
     case '\'':
       if (peek_lifetime(input)) return parse_bounds_type(input, start, depth, plus, TypeKind::TraitObject, out, error);
       break;
-    case '!':
-      input.bump();
-      return finish(out, TypeKind::Never, start, input);
+    case '!': input.bump(); return finish(out, TypeKind::Never, start, input);
     default: break;
   }
   return fail(input, "expected type", error);

@@ -108,8 +108,7 @@ std::size_t TokenStream::open(Delimiter delimiter, Span span, Span span_open) {
 namespace {
 
 void check_open(const Vec<Token>& tokens, std::size_t open_index) {
-  if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open ||
-      tokens[open_index].close_offset() != 0) {
+  if (open_index >= tokens.size() || tokens[open_index].kind != Kind::Open || tokens[open_index].close_offset() != 0) {
     throw InternalError{"token group closed twice or never opened"};
   }
 }
@@ -206,8 +205,7 @@ void append_escaped(Str& out, StrView value) {
       out += "\\u{";
       append_hex(out, c);
       out.push_back('}');
-    } else if (c == 0xC2 && i + 1 < value.size() &&
-               static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
+    } else if (c == 0xC2 && i + 1 < value.size() && static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(value[i + 1]) <= 0x9F) {
       // The C1 control characters U+0080..U+009F, which would otherwise pass through invisibly.
       out += "\\u{";
@@ -271,12 +269,29 @@ bool is_edition_keyword(StrView name) {
 
 bool is_punct_char(char c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?': case '\'':
-      return true;
-    default:
-      return false;
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '\'': return true;
+    default: return false;
   }
 }
 

@@ -67,9 +67,7 @@ struct Token {
 
   FAULTMARK_INLINE bool is_ident() const { return kind == Kind::Ident; }
   // A non-raw identifier with exactly this text (keywords are identifiers too).
-  bool is_ident(StrView name) const {
-    return kind == Kind::Ident && flag == 0 && text == name;
-  }
+  bool is_ident(StrView name) const { return kind == Kind::Ident && flag == 0 && text == name; }
   FAULTMARK_INLINE bool is_raw() const { return kind == Kind::Ident && flag != 0; }
   FAULTMARK_INLINE bool is_punct() const { return kind == Kind::Punct; }
   bool is_punct(char c) const { return kind == Kind::Punct && text.size() == 1 && text[0] == c; }
@@ -138,9 +136,7 @@ struct Token {
 };
 
 // The token after the tree that starts at `t` (a group counts as one tree).
-inline const Token* next_tree(const Token* t) {
-  return t->kind == Kind::Open ? t + t->close_offset() + 1 : t + 1;
-}
+inline const Token* next_tree(const Token* t) { return t->kind == Kind::Open ? t + t->close_offset() + 1 : t + 1; }
 
 // A contiguous run of whole token trees inside some stream that outlives the range.
 struct Range {

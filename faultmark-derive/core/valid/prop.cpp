@@ -33,9 +33,8 @@ const Field* from_field(const Vec<Field>& fields) {
 }
 
 const Field* source_field(const Vec<Field>& fields) {
-  if (const Field* marked = first_field(fields, [](const Field& f) {
-        return f.attrs.from != nullptr || f.attrs.source != nullptr;
-      })) {
+  if (const Field* marked =
+          first_field(fields, [](const Field& f) { return f.attrs.from != nullptr || f.attrs.source != nullptr; })) {
     return marked;
   }
   return first_field(fields, [](const Field& f) { return f.member.named && f.member.ident.is_ident("source"); });

@@ -23,11 +23,17 @@ tok::Range unoptional_type(const syn::Type& ty);
 
 // The struct and variant forms.
 template <class T>
-const Field* from_field(const T& s) { return from_field(s.fields); }
+const Field* from_field(const T& s) {
+  return from_field(s.fields);
+}
 template <class T>
-const Field* source_field(const T& s) { return source_field(s.fields); }
+const Field* source_field(const T& s) {
+  return source_field(s.fields);
+}
 template <class T>
-const Field* backtrace_field(const T& s) { return backtrace_field(s.fields); }
+const Field* backtrace_field(const T& s) {
+  return backtrace_field(s.fields);
+}
 template <class T>
 const Field* distinct_backtrace_field(const T& s) {
   const Field* bt = backtrace_field(s.fields);

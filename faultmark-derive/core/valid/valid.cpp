@@ -22,9 +22,7 @@ namespace faultmark {
 
 namespace {
 
-Error on_attr(const syn::Attribute* attr, const char* message) {
-  return syn::error_spanned(attr->tokens, message);
-}
+Error on_attr(const syn::Attribute* attr, const char* message) { return syn::error_spanned(attr->tokens, message); }
 
 // The text of the type a generated `From` impl converts from: `T` for a field of type `Option<T>`.
 // The generator's own reading of the field, so that both agree on what converts from what.
@@ -59,13 +57,12 @@ Status check_transparent(const Vec<Field>& fields, tok::Range wrong_count, const
 // references. These are what a field named `source` holds in a parser or a loader (the text
 // read, where a setting came from); any other type is left to the compiler.
 bool names_text_or_value(tok::Range tokens) {
-  static constexpr StrView words[] = {"String", "str",  "PathBuf", "Path", "OsString", "OsStr", "bool", "char",
-                                      "u8",     "u16",  "u32",     "u64",  "u128",     "usize", "i8",   "i16",
-                                      "i32",    "i64",  "i128",    "isize", "f32",     "f64"};
+  static constexpr StrView words[] = {"String", "str", "PathBuf", "Path",  "OsString", "OsStr", "bool", "char",
+                                      "u8",     "u16", "u32",     "u64",   "u128",     "usize", "i8",   "i16",
+                                      "i32",    "i64", "i128",    "isize", "f32",      "f64"};
   const tok::Token* t = tokens.begin;
-  while (t != tokens.end && (t->is_punct('&') || t->is_punct('\'') || (t->is_ident() && t > tokens.begin &&
-                                                                           (t - 1)->is_punct('\'')) ||
-                             t->is_ident("mut"))) {
+  while (t != tokens.end && (t->is_punct('&') || t->is_punct('\'') ||
+                             (t->is_ident() && t > tokens.begin && (t - 1)->is_punct('\'')) || t->is_ident("mut"))) {
     ++t;
   }
   if (t == tokens.end) return false;
@@ -135,10 +132,8 @@ bool contains_non_static_lifetime(const syn::Type& ty) {
       }
       return false;
     }
-    case syn::TypeKind::Reference:
-      return ty.lifetime != nullptr && ty.lifetime->text != "static";
-    default:
-      return false;
+    case syn::TypeKind::Reference: return ty.lifetime != nullptr && ty.lifetime->text != "static";
+    default: return false;
   }
 }
 
@@ -156,7 +151,7 @@ Status check_non_field_attrs(const Attrs& attrs) {
 Status check_field_attrs(const Vec<Field>& fields) {
   const Field* from = nullptr;
   const Field* source = nullptr;
-  const Field* backtrace = nullptr;     // the first with #[backtrace]
+  const Field* backtrace = nullptr;        // the first with #[backtrace]
   const Field* backtrace_typed = nullptr;  // the first of a backtrace type
   for (const Field& field : fields) {
     const Attrs& attrs = field.attrs;

@@ -10,7 +10,7 @@ namespace {
 // `>>` is left out: generated code closes generic lists only, where the compiler splits `>>`
 // anyway, and a copied type's last `>` may or may not be Joint depending on the user's spacing.
 const char* const operators[] = {"::", "->", "=>", "..", "...", "..=", "==", "!=", "<=", ">=", "&&",
-                                 "||", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<", "<<="};
+                                 "||", "+=", "-=", "*=", "/=",  "%=",  "^=", "&=", "|=", "<<", "<<="};
 
 bool starts_operator(const std::string& run) {
   for (const char* op : operators) {

@@ -118,9 +118,7 @@ std::string compact(faultmark::tok::Range range) {
         out += t->joint() ? "pj:" : "p:";
         out += t->text;
         break;
-      case Kind::Literal:
-        out += "lit:" + faultmark::tok::literal_text(*t);
-        break;
+      case Kind::Literal: out += "lit:" + faultmark::tok::literal_text(*t); break;
       case Kind::Open:
       case Kind::Close: {
         static const char opens[] = "({[<";

@@ -17,7 +17,9 @@
 
 namespace faultmark {
 // The core's texts in test messages and failure output.
-inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.write(text.data(), static_cast<std::streamsize>(text.size())); }
+inline std::ostream& operator<<(std::ostream& out, StrView text) {
+  return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 inline std::ostream& operator<<(std::ostream& out, const Str& text) { return out << text.view(); }
 }  // namespace faultmark
 
@@ -55,9 +57,7 @@ std::string rust_text(std::string_view source);
 // layer makes: `id:foo`, `id:r#type`, `p:+` (Alone), `pj:+` (Joint), `lit:1.0` (the literal's
 // source form), `(` `[` `{` `)` `]` `}`, and `<` `>` around an invisible group.
 std::string compact(faultmark::tok::Range range);
-inline std::string compact(const faultmark::tok::TokenStream& stream) {
-  return compact(stream.range());
-}
+inline std::string compact(const faultmark::tok::TokenStream& stream) { return compact(stream.range()); }
 
 // The printed form of tokens, as faultmark::tok::to_text.
 std::string text(faultmark::tok::Range range);
