@@ -580,11 +580,16 @@ mod raw_source_is_no_cause {
 
     #[test]
     fn keeps_the_field_and_has_no_source() {
-        let parse = Parse { source: "x =".into() };
+        let parse = Parse {
+            source: "x =".into(),
+        };
         assert!(parse.source().is_none());
         assert_eq!(parse.to_string(), "cannot parse \"x =\" (3)");
 
-        let load = Load::Read { source: "app.toml".into(), cause: io::Error::other("gone") };
+        let load = Load::Read {
+            source: "app.toml".into(),
+            cause: io::Error::other("gone"),
+        };
         assert_eq!(load.to_string(), "cannot load app.toml");
         assert_eq!(load.source().unwrap().to_string(), "gone");
     }
