@@ -51,6 +51,16 @@ impl fmt::Debug for WithOtherFields {
 #[error("value {0}")]
 pub struct Generic<T: Copy>(T);
 
+// A width and a precision taken by name are fields the message names too.
+#[derive(Error, Debug)]
+#[repr(packed)]
+#[error("[{value:>width$.prec$}]")]
+pub struct Widths {
+    value: f64,
+    width: usize,
+    prec: usize,
+}
+
 #[test]
 fn packed_messages() {
     assert_eq!(
@@ -70,5 +80,11 @@ fn packed_messages() {
     assert_eq!(other.to_string(), "code 3");
     assert_eq!({ other.name }, "n");
     assert_eq!(Generic(1.5).to_string(), "value 1.5");
+    let widths = Widths {
+        value: 1.25,
+        width: 6,
+        prec: 1,
+    };
+    assert_eq!(widths.to_string(), "[   1.2]");
     let _ = NoFieldNamed { a: 1, b: 2 }.a + NoFieldNamed { a: 1, b: 2 }.b as u8;
 }

@@ -15,6 +15,7 @@
 namespace {
 
 namespace tok = faultmark::tok;
+using faultmark::Vec;
 
 // The model of a struct fixture; the fixture must outlive it.
 faultmark::Struct model(const ParsedFixture& p) {
@@ -76,6 +77,38 @@ TEST(ExpandHelpers, FieldPatterns) {
     SCOPED_TRACE(c.item);
     const ParsedFixture p = parse_fixture(c.item);
     EXPECT_EQ(canon(faultmark::fields_pat(model(p).fields)), canon_rust(c.pat));
+  }
+}
+
+// The fields whose bindings the message names, which a packed struct's `fmt` copies: by
+// placeholder, by shorthand, inside an expression, as a width or precision; every field for a
+// function.
+TEST(ExpandHelpers, FieldsNamedByMessage) {
+  struct Case {
+    const char* item;
+    const char* used;
+  };
+  const Case cases[] = {
+      {"#[error(\"plain\")] struct S { a: u8, b: u8 }", "00"},
+      {"#[error(\"{b}\")] struct S { a: u8, b: u8 }", "01"},
+      {"#[error(\"{}\", .a.len())] struct S { a: u8, b: u8 }", "10"},
+      {"#[error(\"{} {}\", f(b), .0)] struct S(u8, u8);", "10"},
+      {"#[error(\"{1:?}\")] struct S(u8, u8, u8);", "010"},
+      {"#[error(fmt = show)] struct S { a: u8, b: u8 }", "11"},
+      // A width or precision by name is captured from the scope, where the field is bound.
+      {"#[error(\"{a:>w$.p$} {:q$}\", 1)] struct S { a: u8, w: usize, p: usize, q: usize, r: u8 }", "11110"},
+      {"#[error(\"{{b}} {:>1$}\", .0, 2)] struct S(u8, usize, u8);", "100"},
+      {"#[error(\"{{b}}\")] struct S { a: u8, b: u8 }", "00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const ParsedFixture p = parse_fixture(c.item);
+    const faultmark::Struct s = model(p);
+    ASSERT_TRUE(s.attrs.display);
+    const Vec<bool> used = faultmark::fields_named_by(s.fields, *s.attrs.display);
+    std::string got;
+    for (const bool u : used) got += u ? '1' : '0';
+    EXPECT_EQ(got, c.used);
   }
 }
 

@@ -155,18 +155,45 @@ tok::TokenStream fields_pat(const Vec<Field>& fields) {
   return unnamed.make(tok::call_site, {{"vars", list}});
 }
 
-tok::TokenStream formatter_local() {
-  static const quote::Template formatter(R"( __formatter )");
-  return formatter.make(tok::mixed_site);
+namespace {
+
+bool is_name_char(char c) {
+  return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display) {
-  static const quote::Template binding(R"(
-    let $binding = &{ self.$member };
-  )");
-  // The arguments hold every name the message uses: the user's own and those the placeholders
-  // were given. A name that only looks like a binding (`a.x`) binds a field needlessly, which
-  // costs nothing when the field is `Copy`.
+// Marks the fields named inside the format string's placeholders: a width or precision taken by
+// name (`{:>width$}`) is captured from the scope, where it is a field's binding.
+void mark_captured(StrView fmt, const TextIndex& bindings, Vec<bool>& used) {
+  bool inside = false;
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
+    const char c = fmt[i];
+    if (!inside) {
+      if (c == '{' && i + 1 < fmt.size() && fmt[i + 1] == '{') {
+        ++i;
+      } else if (c == '{') {
+        inside = true;
+      }
+      continue;
+    }
+    if (c == '}') {
+      inside = false;
+    } else if (is_name_char(c)) {
+      std::size_t end = i;
+      while (end < fmt.size() && is_name_char(fmt[end])) ++end;
+      const std::size_t position = bindings.find(StrView(fmt.data() + i, end - i));
+      if (position != TextIndex::npos) used[position] = true;
+      i = end - 1;
+    }
+  }
+}
+
+}  // namespace
+
+Vec<bool> fields_named_by(const Vec<Field>& fields, const Display& display) {
+  // The arguments hold every name the message uses but those captured by a placeholder's width
+  // or precision: the user's own, those the placeholders were given, and for a function every
+  // field. A name that only looks like a binding (`a.x`, a fill character) binds a field
+  // needlessly, which costs nothing.
   TextIndex bindings;
   for (const Field& field : fields) {
     bindings.insert(field.member.named ? Str(field.member.ident.text) : tuple_binding(field.member.index));
@@ -177,6 +204,20 @@ tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& displa
     const std::size_t position = bindings.find(t.text);
     if (position != TextIndex::npos) used[position] = true;
   }
+  if (!display.is_function()) mark_captured(display.fmt_value.view(), bindings, used);
+  return used;
+}
+
+tok::TokenStream formatter_local() {
+  static const quote::Template formatter(R"( __formatter )");
+  return formatter.make(tok::mixed_site);
+}
+
+tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& display) {
+  static const quote::Template binding(R"(
+    let $binding = &{ self.$member };
+  )");
+  const Vec<bool> used = fields_named_by(fields, display);
   tok::TokenStream out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!used[i]) continue;

@@ -26,6 +26,10 @@ void push_field_binding(const Member& member, tok::TokenStream& out);
 // site (tok::TokenStream::push_binding), as every generated use of it is.
 tok::TokenStream fields_pat(const Vec<Field>& fields);
 
+// For each field, whether the message names its binding: in its arguments (every field, for a
+// function) or as a width or precision its placeholders capture.
+Vec<bool> fields_named_by(const Vec<Field>& fields, const Display& display);
+
 // `__formatter`, the formatter parameter of the generated `fmt`, at the mixed site: no name of
 // the user's reaches it and no field binding shadows it.
 tok::TokenStream formatter_local();
