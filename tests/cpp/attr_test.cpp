@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"#[error(fmt render)] struct S;", "expected `=` @ 1:13-1:19"},
         FailureCase{"#[error(fmt = )] struct S;", "unexpected end of input, expected identifier @ 1:15-1:16"},
         FailureCase{"#[error(fmt = \"x\")] struct S;", "expected identifier @ 1:15-1:18"},
-        FailureCase{"#[error(fmt = render::<)] struct S;",
-                    "unexpected end of input, expected type @ 1:24-1:25"},
+        FailureCase{"#[error(fmt = render::<)] struct S;", "unexpected end of input, expected type @ 1:24-1:25"},
         // Fields are passed by the derive: nothing follows the path but one trailing comma.
         FailureCase{"#[error(fmt = render, x)] struct S;", "unexpected token @ 1:21-1:22"},
         FailureCase{"#[error(fmt = render(x))] struct S;", "unexpected token @ 1:21-1:24"},
@@ -143,8 +142,8 @@ TEST(AttrGet, RecordsEachHelperAttribute) {
 }
 
 TEST(AttrGet, OnlyPlainSingleIdentifierPathsMatch) {
-  ParsedFixture p = parse_fixture(
-      "#[x::error(1)] #[error::x] #[::source(y)] #[r#source = 1] #[sources] #[doc = \"d\"] struct S;");
+  ParsedFixture p =
+      parse_fixture("#[x::error(1)] #[error::x] #[::source(y)] #[r#source = 1] #[sources] #[doc = \"d\"] struct S;");
   auto attrs = read_struct_attrs(p);
   ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
   EXPECT_FALSE(attrs->display.has_value());
@@ -191,9 +190,9 @@ TEST(AttrGet, SpanFallsBackToTransparentThenNone) {
 struct DisplayCase {
   const char* source;
   const char* fmt_value;
-  const char* args;         // as Rust text
+  const char* args;  // as Rust text
   bool machinery;
-  const char* tokens;       // the token form, as Rust text
+  const char* tokens;  // the token form, as Rust text
 };
 
 class DisplayForm : public ::testing::TestWithParam<DisplayCase> {};
@@ -221,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"#[error[\"msg\"]] struct S;", "msg", "", false, "__formatter.write_str(\"msg\")"},
         DisplayCase{"#[error{\"msg\"}] struct S;", "msg", "", false, "__formatter.write_str(\"msg\")"},
         DisplayCase{"#[error(\"msg\", x)] struct S;", "msg", ", x", true, "::core::write!(__formatter, \"msg\", x)"},
-        DisplayCase{"#[error(\"msg\", x,)] struct S;", "msg", ", x,", true,
-                    "::core::write!(__formatter, \"msg\", x,)"},
+        DisplayCase{"#[error(\"msg\", x,)] struct S;", "msg", ", x,", true, "::core::write!(__formatter, \"msg\", x,)"},
         // Two commas are not the one trailing comma.
         DisplayCase{"#[error(\"msg\",,)] struct S;", "msg", ",,", true, "::core::write!(__formatter, \"msg\",,)"},
         // A first argument without a comma is kept as written.
@@ -326,8 +324,7 @@ TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
   plain->display->to_tokens(written);
   ASSERT_EQ(written.size(), 6u);  // __formatter . write_str ( "plain" )
   for (std::size_t i = 0; i < written.size(); ++i) {
-    EXPECT_EQ(q.range(written.tokens[i].span),
-              i == 4 ? "1:9-1:16" : i == 0 ? "mixed_site" : "call_site") << i;
+    EXPECT_EQ(q.range(written.tokens[i].span), i == 4 ? "1:9-1:16" : i == 0 ? "mixed_site" : "call_site") << i;
   }
 }
 
@@ -407,17 +404,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", a.b", ", a.b"}, RewriteCase{", (a).0", ", (a).0"}, RewriteCase{", a[0].x", ", a[0].x"},
         // Every place where an operand begins.
         RewriteCase{", (.0, .1)", ", (_0, _1)"}, RewriteCase{", [.0]", ", [_0]"}, RewriteCase{", {.x}", ", {x}"},
-        RewriteCase{", a + .0", ", a + _0"}, RewriteCase{", a == .x", ", a == x"},
-        RewriteCase{", a && .x", ", a && x"}, RewriteCase{", a -> .x", ", a -> x"},
-        RewriteCase{", a <= .x", ", a <= x"}, RewriteCase{", & .0", ", & _0"}, RewriteCase{", ! .x", ", ! x"},
-        RewriteCase{", - .0", ", - _0"}, RewriteCase{", * .x", ", * x"}, RewriteCase{", a | .x", ", a | x"},
-        RewriteCase{", a ^ .x", ", a ^ x"}, RewriteCase{", a / .x % .y", ", a / x % y"},
-        RewriteCase{", a < .x > .y", ", a < x > y"}, RewriteCase{", {a; .x}", ", {a; x}"},
-        RewriteCase{", x = .y", ", x = y"}, RewriteCase{", return .x", ", return x"},
-        RewriteCase{", break .x", ", break x"}, RewriteCase{", continue .x", ", continue x"},
-        RewriteCase{", if .x {}", ", if x {}"}, RewriteCase{", match .x {}", ", match x {}"},
-        RewriteCase{", while .x {}", ", while x {}"}, RewriteCase{", for a in .x {}", ", for a in x {}"},
-        RewriteCase{", &mut .x", ", &mut x"},
+        RewriteCase{", a + .0", ", a + _0"}, RewriteCase{", a == .x", ", a == x"}, RewriteCase{", a && .x", ", a && x"},
+        RewriteCase{", a -> .x", ", a -> x"}, RewriteCase{", a <= .x", ", a <= x"}, RewriteCase{", & .0", ", & _0"},
+        RewriteCase{", ! .x", ", ! x"}, RewriteCase{", - .0", ", - _0"}, RewriteCase{", * .x", ", * x"},
+        RewriteCase{", a | .x", ", a | x"}, RewriteCase{", a ^ .x", ", a ^ x"},
+        RewriteCase{", a / .x % .y", ", a / x % y"}, RewriteCase{", a < .x > .y", ", a < x > y"},
+        RewriteCase{", {a; .x}", ", {a; x}"}, RewriteCase{", x = .y", ", x = y"},
+        RewriteCase{", return .x", ", return x"}, RewriteCase{", break .x", ", break x"},
+        RewriteCase{", continue .x", ", continue x"}, RewriteCase{", if .x {}", ", if x {}"},
+        RewriteCase{", match .x {}", ", match x {}"}, RewriteCase{", while .x {}", ", while x {}"},
+        RewriteCase{", for a in .x {}", ", for a in x {}"}, RewriteCase{", &mut .x", ", &mut x"},
         // A field's value in a struct literal, and a match arm's.
         RewriteCase{", Pair { a: .0, b: .1 }", ", Pair { a: _0, b: _1 }"}, RewriteCase{", a: .x", ", a: x"},
         RewriteCase{", match .0 { _ => .1 }", ", match _0 { _ => _1 }"},
@@ -426,17 +422,15 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{", S { a: ..b }", ", S { a: ..b }"}, RewriteCase{", a..b", ", a..b"},
         RewriteCase{", <T as U>::V.x", ", <T as U>::V.x"},
         // Not an operand start: other keywords, raw keywords, identifiers, literals, `?`.
-        RewriteCase{", let .x", ", let .x"}, RewriteCase{", r#if .x", ", r#if .x"},
-        RewriteCase{", a .x", ", a .x"}, RewriteCase{", 1 .x", ", 1 .x"}, RewriteCase{", a? .x", ", a? .x"},
+        RewriteCase{", let .x", ", let .x"}, RewriteCase{", r#if .x", ", r#if .x"}, RewriteCase{", a .x", ", a .x"},
+        RewriteCase{", 1 .x", ", 1 .x"}, RewriteCase{", a? .x", ", a? .x"},
         // Keywords are not field names, but for those that are identifiers in 2015 (where a
         // field can be named so), which name the field's binding as a raw identifier.
-        RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"},
-        RewriteCase{", .self", ", .self"}, RewriteCase{", .await", ", r#await"},
-        RewriteCase{", .try + .dyn", ", r#try + r#dyn"},
+        RewriteCase{", .match", ", .match"}, RewriteCase{", ._", ", ._"}, RewriteCase{", .self", ", .self"},
+        RewriteCase{", .await", ", r#await"}, RewriteCase{", .try + .dyn", ", r#try + r#dyn"},
         // Floats that are not two tuple indices are left alone.
-        RewriteCase{", .1e5", ", .1e5"}, RewriteCase{", .0.1f32", ", .0.1f32"},
-        RewriteCase{", .0.1e3", ", .0.1e3"}, RewriteCase{", .0.4294967296", ", .0.4294967296"},
-        RewriteCase{", .\"s\"", ", .\"s\""},
+        RewriteCase{", .1e5", ", .1e5"}, RewriteCase{", .0.1f32", ", .0.1f32"}, RewriteCase{", .0.1e3", ", .0.1e3"},
+        RewriteCase{", .0.4294967296", ", .0.4294967296"}, RewriteCase{", .\"s\"", ", .\"s\""},
         // A `.` whose rewrite is refused stays a `.`, and the token after it decides what follows.
         RewriteCase{", ..x", ", ..x"}, RewriteCase{", . .x", ", . .x"},
         // No comma first: the top level does not start at an operand.
@@ -519,8 +513,8 @@ TEST(DisplayTokens, ShorthandsAreBoundInTheUsersContext) {
   tok::TokenStream out;
   attrs->display->to_tokens(out);
   const char* const allow = "#[allow(clippy::shadow_same, clippy::shadow_unrelated)]";
-  EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let _0 = _0; " + allow + " let r#try = r#try; " +
-                                 allow + " let _0 = _0; ::core::write!(__formatter, \"{} {}\", _0, r#try + _0) }"));
+  EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let _0 = _0; " + allow + " let r#try = r#try; " + allow +
+                                 " let _0 = _0; ::core::write!(__formatter, \"{} {}\", _0, r#try + _0) }"));
   std::vector<std::string> lets;
   for (std::size_t i = 0; i + 3 < out.size(); ++i) {
     if (!out.tokens[i].is_ident("let")) continue;

@@ -94,36 +94,35 @@ TEST(Cfg, StructAttributesAreNotCopied) {
     #[cfg(unix)]
     #[error("s")]
     struct S(#[from] std::io::Error);
-  )").text();
+  )")
+                               .text();
   EXPECT_FALSE(contains(text, canon_rust("#[cfg(unix)]"))) << text;
 }
 
 // Validation of the duplicate-From rule under cfg attributes, as the derive reports it.
 struct FromCase {
   const char* source;
-  bool conflict;  // "cannot derive From because another variant has the same source type"
+  bool conflict;      // "cannot derive From because another variant has the same source type"
   const char* range;  // of the error, when it conflicts
 };
 
 TEST(Cfg, SameFromTypeConflictsOnlyUnderTheSameCfgs) {
   const FromCase cases[] = {
       // mutually exclusive: one conversion in each configuration
-      {"#[error(\"e\")] enum E { #[cfg(unix)] A(#[from] io::Error), #[cfg(not(unix))] B(#[from] io::Error) }",
-       false, nullptr},
-      // cfg lists that differ only in their order or their number are still different lists
-      {"#[error(\"e\")] enum E { #[cfg(a)] #[cfg(b)] A(#[from] X), #[cfg(b)] #[cfg(a)] B(#[from] X) }", false,
+      {"#[error(\"e\")] enum E { #[cfg(unix)] A(#[from] io::Error), #[cfg(not(unix))] B(#[from] io::Error) }", false,
        nullptr},
+      // cfg lists that differ only in their order or their number are still different lists
+      {"#[error(\"e\")] enum E { #[cfg(a)] #[cfg(b)] A(#[from] X), #[cfg(b)] #[cfg(a)] B(#[from] X) }", false, nullptr},
       {"#[error(\"e\")] enum E { #[cfg(a)] A(#[from] X), #[cfg(a)] #[cfg(b)] B(#[from] X) }", false, nullptr},
       // a variant with a cfg beside one without: the lists differ
       {"#[error(\"e\")] enum E { #[cfg(a)] A(#[from] X), B(#[from] X) }", false, nullptr},
       // the same cfgs: both impls exist together
       {"#[error(\"e\")] enum E { #[cfg(unix)] A(#[from] io::Error), #[cfg(unix)] B(#[from] io::Error) }", true,
        "1:74-1:91"},
-      {"#[error(\"e\")] enum E { #[cfg(a)] #[doc = \"x\"] A(#[from] X), #[cfg(a)] B(#[from] X) }", true,
-       "1:73-1:82"},
+      {"#[error(\"e\")] enum E { #[cfg(a)] #[doc = \"x\"] A(#[from] X), #[cfg(a)] B(#[from] X) }", true, "1:73-1:82"},
       // cfgs that print alike are the same cfgs, as types that print alike are one type
-      {"#[error(\"e\")] enum E { #[cfg(feature = \"a\")] A(#[from] X), #[cfg( feature=\"a\" )] B(#[from] X) }",
-       true, "1:84-1:93"},
+      {"#[error(\"e\")] enum E { #[cfg(feature = \"a\")] A(#[from] X), #[cfg( feature=\"a\" )] B(#[from] X) }", true,
+       "1:84-1:93"},
       // a third variant under the cfgs of the first conflicts with it, not with the second
       {"#[error(\"e\")] enum E { #[cfg(a)] A(#[from] X), #[cfg(b)] B(#[from] X), #[cfg(a)] C(#[from] X) }", true,
        "1:84-1:93"},

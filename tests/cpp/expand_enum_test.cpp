@@ -162,8 +162,8 @@ TEST(ExpandEnum, EmptyEnum) {
   )"));
   // With a type parameter: only the Self predicate on the Error impl, nothing on Display.
   const std::string generic = expand("enum E<T> where T: Copy {}").text();
-  EXPECT_TRUE(contains(generic, canon_rust(
-      "impl<T> faultmark::__private::Error for E<T> where T: Copy, Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+  EXPECT_TRUE(contains(generic, canon_rust("impl<T> faultmark::__private::Error for E<T> where T: Copy, Self: "
+                                           "::core::fmt::Debug + ::core::fmt::Display {}")));
   EXPECT_TRUE(contains(generic, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: Copy {")));
 }
 
@@ -177,9 +177,10 @@ TEST(ExpandEnum, NonGenericWithoutSourcesOrBacktraces) {
         #[error("c")]
         C(String, u8),
     }
-  )").text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "#[automatically_derived] impl faultmark::__private::Error for E {} #[automatically_derived]")));
+  )")
+                               .text();
+  EXPECT_TRUE(contains(
+      text, canon_rust("#[automatically_derived] impl faultmark::__private::Error for E {} #[automatically_derived]")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::A {} => __formatter.write_str("a"),
@@ -197,7 +198,8 @@ TEST(ExpandEnum, LifetimeOnlyGenericsInferNothing) {
         #[error(transparent)]
         B(Inner),
     }
-  )").text();
+  )")
+                               .text();
   EXPECT_TRUE(contains(text, canon_rust("impl<'a> faultmark::__private::Error for E<'a> {")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a> ::core::fmt::Display for E<'a> {")));
 }
@@ -208,12 +210,14 @@ TEST(ExpandEnum, GenericSourceVariant) {
         #[error("io")]
         Io(#[source] T),
     }
-  )").text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
-      "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),")));
+  )")
+                               .text();
+  EXPECT_TRUE(contains(
+      text, canon_rust("impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
+                       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(
+      text, canon_rust("E::Io {0: source, ..} => "
+                       "::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),")));
 }
 
 TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
@@ -222,20 +226,25 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
         #[error("x")]
         X { #[source] cause: Option<T> },
     }
-  )").text();
+  )")
+                               .text();
   EXPECT_TRUE(contains(text, canon_rust("where T: faultmark::__private::Error + 'static, Self:")));
   EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
-  EXPECT_TRUE(contains(text, canon_rust(
-      "E::X {cause: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),")));
+  EXPECT_TRUE(contains(
+      text,
+      canon_rust("E::X {cause: source, ..} => "
+                 "::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),")));
 }
 
 TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
   const char* const transparent = "#[error(transparent)] T(T),";
   const char* const sourced = "#[error(\"s\")] S(#[source] T),";
   const std::string first = expand(std::string("enum E<T> {") + transparent + sourced + "}").text();
-  EXPECT_TRUE(contains(first, canon_rust("where T: faultmark::__private::Error + faultmark::__private::Error + 'static, Self:")));
+  EXPECT_TRUE(contains(
+      first, canon_rust("where T: faultmark::__private::Error + faultmark::__private::Error + 'static, Self:")));
   const std::string second = expand(std::string("enum E<T> {") + sourced + transparent + "}").text();
-  EXPECT_TRUE(contains(second, canon_rust("where T: faultmark::__private::Error + 'static + faultmark::__private::Error, Self:")));
+  EXPECT_TRUE(contains(
+      second, canon_rust("where T: faultmark::__private::Error + 'static + faultmark::__private::Error, Self:")));
 }
 
 TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
@@ -246,9 +255,12 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
         #[error("other")]
         Other { value: Vec<T> },
     }
-  )").text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  )")
+                               .text();
+  EXPECT_TRUE(contains(
+      text,
+      canon_rust(
+          "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
@@ -329,10 +341,14 @@ TEST(ExpandEnum, ProvideArms) {
     // A variant with attributes of its own brings its display or transparent attribute.
     const char* display = c.variant[0] == '#' ? "" : "#[error(\"v\")] ";
     const Expanded e = expand(std::string("enum E { #[error(\"u\")] U, ") + display + c.variant + " }");
-    EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
-        "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {"
-        "    match self {"
-        "        E::U {..} => {}") + c.arm + "} }")))
+    EXPECT_TRUE(contains(
+        e.text(),
+        canon_rust(
+            std::string(
+                "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {"
+                "    match self {"
+                "        E::U {..} => {}") +
+            c.arm + "} }")))
         << e.text();
   }
 }
@@ -371,7 +387,8 @@ TEST(ExpandEnum, MarkedBacktracesAreTypeCheckedOnEveryCompiler) {
             }
         }
     }
-  )"))) << e.text();
+  )")))
+      << e.text();
   // Shown at the field (a tuple field's type), the expected type at the attribute.
   EXPECT_EQ(e.spans("let _ : & faultmark :: __private :: Backtrace = backtrace ;"),
             "[let _]@2:38-2:41/call_site [:]@2:38-2:41 [&]@2:27-2:36 "
@@ -398,8 +415,11 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
   options.provide = false;
   const Expanded e = expand(worked_example, options);
   EXPECT_FALSE(contains(e.text(), "provide"));
-  EXPECT_TRUE(contains(e.text(), canon_rust(
-      "E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), } } }")));
+  EXPECT_TRUE(contains(
+      e.text(),
+      canon_rust(
+          "E::C {src: source, ..} => "
+          "::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), } } }")));
 }
 
 TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
@@ -412,14 +432,17 @@ TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
         #[error("own {0}")]
         Own(u8),
     }
-  )").text();
+  )")
+                               .text();
   EXPECT_TRUE(contains(text, canon_rust("E::Io(_0) => ::core::fmt::Display::fmt(_0, __formatter),"))) << text;
   EXPECT_TRUE(contains(text, canon_rust("E::Missing {} => __formatter.write_str(\"failed to determine tags\"),")))
       << text;
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
       << text;
-  EXPECT_TRUE(contains(text, canon_rust(
-      "E::Io {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),")))
+  EXPECT_TRUE(contains(
+      text,
+      canon_rust("E::Io {0: transparent} => "
+                 "faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),")))
       << text;
 }
 
@@ -430,8 +453,7 @@ TEST(ExpandEnum, DisplayArms) {
     const char* arms;
   };
   const Case cases[] = {
-      {"#[error(transparent)] Other(Inner)", "",
-       "E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),"},
+      {"#[error(transparent)] Other(Inner)", "", "E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),"},
       {"#[error(transparent)] Wrapped { inner: T }", "where T: ::core::fmt::Display",
        "E::Wrapped {inner} => ::core::fmt::Display::fmt(inner, __formatter),"},
       // Pairs are taken in field order, so field 0's Display comes before field 1's Debug.
@@ -442,8 +464,8 @@ TEST(ExpandEnum, DisplayArms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variants);
     const std::string text = expand(std::string("enum E<T, U> { ") + c.variants + " }").text();
-    EXPECT_TRUE(contains(text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
-                                    c.where_clause + " {")))
+    EXPECT_TRUE(
+        contains(text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") + c.where_clause + " {")))
         << text;
     if (c.arms != nullptr) {
       EXPECT_TRUE(contains(text, canon_rust(c.arms))) << text;
@@ -463,7 +485,8 @@ TEST(ExpandEnum, PathFieldsShowThroughTheDisplayHelper) {
         #[error("c")]
         C,
     }
-  )").text();
+  )")
+                               .text();
   EXPECT_EQ(count(text, canon_rust("faultmark::__private::display")), 1u);
   EXPECT_FALSE(contains(text, canon_rust("use faultmark"))) << text;
   EXPECT_TRUE(contains(text, canon_rust(R"(
@@ -471,14 +494,16 @@ TEST(ExpandEnum, PathFieldsShowThroughTheDisplayHelper) {
         match self {
             E::A {x} => ::core::write!(__formatter, "a {x}", x = x),
             E::B {y} => ::core::write!(__formatter, "b {y}", y = faultmark::__private::display(y).faultmark_display()),
-  )"))) << text;
+  )")))
+      << text;
 }
 
 TEST(ExpandEnum, EnumLevelMessageServesEveryVariant) {
   const std::string text = expand(R"(
     #[error("failed")]
     enum E { A, B(u8), C { code: u16 } }
-  )").text();
+  )")
+                               .text();
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::A {} => __formatter.write_str("failed"),
@@ -502,7 +527,8 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
         #[error("marked")]
         Marked { #[from] #[backtrace] source: Marked },
     }
-  )").text();
+  )")
+                               .text();
   const std::string from_impls = canon_rust(R"(
     #[automatically_derived]
     impl ::core::convert::From<std::io::Error> for E {
@@ -535,7 +561,8 @@ TEST(ExpandEnum, FromImplsComeLastInVariantOrder) {
   ASSERT_GE(text.size(), from_impls.size());
   EXPECT_EQ(text.substr(text.size() - from_impls.size()), from_impls);
   // The Display impl stands before them.
-  EXPECT_LT(text.find(canon_rust("impl ::core::fmt::Display for E")), text.find(canon_rust("impl ::core::convert::From")));
+  EXPECT_LT(text.find(canon_rust("impl ::core::fmt::Display for E")),
+            text.find(canon_rust("impl ::core::convert::From")));
 }
 
 TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
@@ -544,10 +571,13 @@ TEST(ExpandEnum, GenericFromImplKeepsOwnWhereClauseOnly) {
         #[error("other")]
         Other(#[from] T),
     }
-  )").text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
-      "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  )")
+                               .text();
+  EXPECT_TRUE(contains(
+      text,
+      canon_rust(
+          "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
+          "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> ::core::convert::From<T> for E<T> where T: Clone {
         fn from(source: T) -> Self {

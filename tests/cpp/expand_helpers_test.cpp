@@ -31,18 +31,10 @@ TEST(ExpandHelpers, OptionTypeRecognition) {
     const char* inner;  // nullptr: not an option
   };
   const Case cases[] = {
-      {"Option<T>", "T"},
-      {"std::option::Option<T>", "T"},
-      {"core::option::Option<Box<T>>", "Box<T>"},
-      {"crate::Option<T>", "T"},
-      {"<X as Y>::Option<T>", "T"},
-      {"Option<Option<T>>", "Option<T>"},
-      {"Option", nullptr},
-      {"Option<'a>", nullptr},
-      {"Option<T, U>", nullptr},
-      {"&Option<T>", nullptr},
-      {"Box<Option<T>>", nullptr},
-      {"Opt<T>", nullptr},
+      {"Option<T>", "T"},        {"std::option::Option<T>", "T"}, {"core::option::Option<Box<T>>", "Box<T>"},
+      {"crate::Option<T>", "T"}, {"<X as Y>::Option<T>", "T"},    {"Option<Option<T>>", "Option<T>"},
+      {"Option", nullptr},       {"Option<'a>", nullptr},         {"Option<T, U>", nullptr},
+      {"&Option<T>", nullptr},   {"Box<Option<T>>", nullptr},     {"Opt<T>", nullptr},
       {"(Option<T>)", nullptr},
   };
   for (const Case& c : cases) {
@@ -132,8 +124,8 @@ TEST(ExpandHelpers, TypeSpans) {
       "struct S { a: std::path::PathBuf, b: Option<io::Error>, c: &'static str, #[source] d: u8, "
       "source: Box<u8>, #[from] e: E, f: (u8,) }");
   const faultmark::Struct s = model(p);
-  const char* const types[] = {"1:26-1:33", "1:49-1:54", "1:60-1:61", "1:87-1:89", "1:99-1:102",
-                               "1:119-1:120", "1:125-1:130"};
+  const char* const types[] = {"1:26-1:33",  "1:49-1:54",   "1:60-1:61",  "1:87-1:89",
+                               "1:99-1:102", "1:119-1:120", "1:125-1:130"};
   for (std::size_t i = 0; i < s.fields.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(p.fixture.span(faultmark::type_span(s.fields[i])), types[i]);

@@ -90,7 +90,8 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
                 ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
             }
         }
-  )rs"))) << e.text();
+  )rs")))
+      << e.text();
   EXPECT_FALSE(contains(e.text(), "let Self"));
   // A tuple member's span is the message's; the binding and `self` resolve at the call site,
   // wherever the message came from.
@@ -106,7 +107,8 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
     let a = &{ self.a };
     let b = &{ self.b };
     ::core::write!(__formatter, "{b} {a:?} {b:?}", b = b, a = a)
-  )rs"))) << named.text();
+  )rs")))
+      << named.text();
   EXPECT_FALSE(contains(named.text(), "self . c"));
 
   const Expanded none = expand("#[repr(packed)] #[error(\"none\")] struct E { a: u64 }");
@@ -114,7 +116,8 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             __formatter.write_str("none")
         }
-  )rs"))) << none.text();
+  )rs")))
+      << none.text();
   // Other representations bind as usual.
   EXPECT_TRUE(contains(expand("#[repr(C)] #[error(\"x\")] struct E { a: u64 }").text(), "let Self"));
 }
@@ -195,9 +198,10 @@ TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {
     struct E<'a, T: Clone> where T: Default { #[from] src: Inner<T> }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "impl<'a, T: Clone> faultmark::__private::Error for E<'a, T> where T: Default, "
-      "Inner<T>: faultmark::__private::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(
+      text, canon_rust(
+                "impl<'a, T: Clone> faultmark::__private::Error for E<'a, T> where T: Default, "
+                "Inner<T>: faultmark::__private::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     #[automatically_derived]
     impl<'a, T: Clone> ::core::convert::From<Inner<T>> for E<'a, T> where T: Default {
@@ -217,12 +221,11 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
     }
   )");
   const std::string text = e.text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
-      "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, canon_rust(
-      "::core::option::Option::Some(faultmark::__private::source("
-      "::core::option::Option::as_ref(&self.src)?).faultmark_source())")));
+  EXPECT_TRUE(contains(
+      text, canon_rust("impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
+                       "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+  EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(faultmark::__private::source("
+                                        "::core::option::Option::as_ref(&self.src)?).faultmark_source())")));
   // `Option::as_ref` (by its path, which no method of the user's can displace) points at the
   // member, the borrow at `source` in `#[source]`, the runtime's `source` at the type in the
   // `Option`.
@@ -239,11 +242,12 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
 TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {
   for (const char* clause : {"where T: Clone,", "where T: Clone"}) {
     SCOPED_TRACE(clause);
-    const Expanded e = expand(std::string("#[error(\"x\")] struct E<T> ") + clause +
-                              " { #[source] src: T }");
-    EXPECT_TRUE(contains(e.text(), canon_rust(
-        "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
-        "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
+    const Expanded e = expand(std::string("#[error(\"x\")] struct E<T> ") + clause + " { #[source] src: T }");
+    EXPECT_TRUE(contains(
+        e.text(),
+        canon_rust(
+            "impl<T> faultmark::__private::Error for E<T> where T: Clone, T: faultmark::__private::Error + 'static, "
+            "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl<T> ::core::fmt::Display for E<T> ") + clause + " {")));
   }
 }
@@ -256,8 +260,7 @@ TEST(ExpandStruct, ProvideBodies) {
   };
   const Case cases[] = {
       // P4 alone, no import: a marked backtrace field and no source.
-      {"#[backtrace] bt: Backtrace",
-       "request.provide_ref::<faultmark::__private::Backtrace>(&self.bt);"},
+      {"#[backtrace] bt: Backtrace", "request.provide_ref::<faultmark::__private::Backtrace>(&self.bt);"},
       // A field taken for its type: offered if that type is the standard `Backtrace`.
       {"backtrace: Backtrace",
        "use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
@@ -308,12 +311,14 @@ TEST(ExpandStruct, ProvideBodies) {
     SCOPED_TRACE(c.fields);
     // A case that names `struct` is the whole item.
     const std::string fields = c.fields;
-    const Expanded e = expand(fields.find("struct ") != std::string::npos
-                                  ? fields
-                                  : "#[error(\"x\")] struct E { " + fields + " }");
-    EXPECT_TRUE(contains(e.text(), canon_rust(std::string(
-        "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {") +
-        c.body + "}")))
+    const Expanded e =
+        expand(fields.find("struct ") != std::string::npos ? fields : "#[error(\"x\")] struct E { " + fields + " }");
+    EXPECT_TRUE(contains(
+        e.text(),
+        canon_rust(
+            std::string(
+                "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {") +
+            c.body + "}")))
         << e.text();
   }
 }
@@ -363,11 +368,11 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
 TEST(ExpandStruct, NoProvideOptionDropsTheProvideMethod) {
   Options options;
   options.provide = false;
-  const Expanded e = expand("#[error(\"x\")] struct E { #[source] inner: Inner, backtrace: Backtrace }",
-                            options);
+  const Expanded e = expand("#[error(\"x\")] struct E { #[source] inner: Inner, backtrace: Backtrace }", options);
   EXPECT_FALSE(contains(e.text(), "provide"));
-  EXPECT_TRUE(contains(e.text(), canon_rust(
-      "::core::option::Option::Some(faultmark::__private::source(&self.inner).faultmark_source()) } }")));
+  EXPECT_TRUE(contains(
+      e.text(),
+      canon_rust("::core::option::Option::Some(faultmark::__private::source(&self.inner).faultmark_source()) } }")));
 }
 
 // A packed struct's fields cannot be borrowed: a field taken for its type is not offered, and
@@ -400,12 +405,12 @@ TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
             }
         }
     }
-  )"))) << e.text();
+  )")))
+      << e.text();
   // The reference is shown at the field, where the mismatch names the field's type; the
   // expected type at `backtrace` of the attribute, as the reason. The local resolves at the
   // mixed site, which no name of the user's reaches; the paths and `self` at the call site.
-  EXPECT_EQ(e.spans("= & self . trace {"),
-            "[= &]@3:18-3:23 [self]@3:18-3:23/call_site [. trace {]@3:18-3:23");
+  EXPECT_EQ(e.spans("= & self . trace {"), "[= &]@3:18-3:23 [self]@3:18-3:23/call_site [. trace {]@3:18-3:23");
   EXPECT_EQ(e.spans("let _ : & faultmark :: __private :: Backtrace = backtrace ;"),
             "[let _]@3:18-3:23/call_site [:]@3:18-3:23 [&]@3:7-3:16 "
             "[faultmark :: __private :: Backtrace]@3:7-3:16/call_site [=]@3:18-3:23 "
@@ -434,16 +439,14 @@ TEST(ExpandStruct, MarkedBacktraceIsTypeCheckedOnEveryCompiler) {
     if (c.check == nullptr) {
       EXPECT_FALSE(contains(checked.text(), "BacktraceCheck")) << checked.text();
     } else {
-      EXPECT_TRUE(contains(checked.text(),
-                           canon_rust(std::string("fn backtrace_check(&self) {") + c.check + "} }")))
+      EXPECT_TRUE(contains(checked.text(), canon_rust(std::string("fn backtrace_check(&self) {") + c.check + "} }")))
           << checked.text();
     }
   }
   EXPECT_EQ(expand("#[error(\"x\")]\nstruct E(u8, #[backtrace] String);\n").spans("self . 1 ;"),
             "[self]@2:27-2:33/call_site [. 1 ;]@2:27-2:33");
   // A transparent field is forwarded to, never offered.
-  EXPECT_FALSE(contains(expand("#[error(transparent)] struct E(#[backtrace] Inner);").text(),
-                        "BacktraceCheck"));
+  EXPECT_FALSE(contains(expand("#[error(transparent)] struct E(#[backtrace] Inner);").text(), "BacktraceCheck"));
 }
 
 TEST(ExpandStruct, FromInitializers) {
@@ -454,8 +457,7 @@ TEST(ExpandStruct, FromInitializers) {
   };
   const Case cases[] = {
       {"(#[from] io::Error);", "io::Error", "E { 0: source, }"},
-      {"{ #[from] inner: Option<io::Error> }", "io::Error",
-       "E { inner: ::core::option::Option::Some(source), }"},
+      {"{ #[from] inner: Option<io::Error> }", "io::Error", "E { inner: ::core::option::Option::Some(source), }"},
       {"{ #[from] source: Inner, #[backtrace] bt: Option<Backtrace> }", "Inner",
        "E { source: source, bt: ::core::option::Option::Some(faultmark::__private::Backtrace::capture()), }"},
       {"{ #[from] source: Inner, bt: Backtrace }", "Inner",
@@ -467,8 +469,7 @@ TEST(ExpandStruct, FromInitializers) {
     SCOPED_TRACE(c.body);
     const Expanded e = expand(std::string("#[error(\"x\")] struct E ") + c.body);
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("impl ::core::convert::From<") + c.from +
-                                        "> for E { fn from(source: " + c.from +
-                                        ") -> Self {" + c.init + "} }")))
+                                              "> for E { fn from(source: " + c.from + ") -> Self {" + c.init + "} }")))
         << e.text();
   }
 }
@@ -478,13 +479,13 @@ TEST(ExpandStruct, DisplayBoundsFollowFieldOrderAndTraitOrder) {
     #[error("{c} {a:?} {a}")]
     struct E<T, U> { a: T, b: u8, c: U }
   )");
-  EXPECT_TRUE(contains(e.text(), canon_rust(
-      "impl<T, U> ::core::fmt::Display for E<T, U> "
-      "where T: ::core::fmt::Debug + ::core::fmt::Display, U: ::core::fmt::Display {")))
+  EXPECT_TRUE(
+      contains(e.text(), canon_rust("impl<T, U> ::core::fmt::Display for E<T, U> "
+                                    "where T: ::core::fmt::Debug + ::core::fmt::Display, U: ::core::fmt::Display {")))
       << e.text();
   // The Error impl has only the Self predicate: no field is a source.
-  EXPECT_TRUE(contains(e.text(), canon_rust(
-      "impl<T, U> faultmark::__private::Error for E<T, U> where Self: ::core::fmt::Debug + ::core::fmt::Display {}")));
+  EXPECT_TRUE(contains(e.text(), canon_rust("impl<T, U> faultmark::__private::Error for E<T, U> where Self: "
+                                            "::core::fmt::Debug + ::core::fmt::Display {}")));
 }
 
 // Only a field whose type may be a path is shown through the runtime's `display`, by its path;
@@ -501,7 +502,8 @@ TEST(ExpandStruct, PathFieldsShowThroughTheDisplayHelper) {
         ::core::write!(__formatter, "cannot read {path} as {name} ({__path:?})",
             path = faultmark::__private::display(path).faultmark_display(), name = name, __path = path)
     }
-  )rs"))) << e.text();
+  )rs")))
+      << e.text();
   EXPECT_FALSE(contains(e.text(), canon_rust("use faultmark"))) << e.text();
 }
 
@@ -526,7 +528,8 @@ TEST(ExpandStruct, DeprecatedIsAllowedOnlyWhereTheItemNamesIt) {
     SCOPED_TRACE(c.item);
     const std::string text = expand(c.item).text();
     std::size_t allows = 0;
-    for (std::size_t at = text.find("# [ allow"); at != std::string::npos; at = text.find("# [ allow", at + 1)) ++allows;
+    for (std::size_t at = text.find("# [ allow"); at != std::string::npos; at = text.find("# [ allow", at + 1))
+      ++allows;
     EXPECT_EQ(allows, c.allows) << text;
     if (c.allows != 0) {
       EXPECT_TRUE(contains(text, canon_rust("#[allow(deprecated)] #[automatically_derived] impl"))) << text;
@@ -564,11 +567,9 @@ TEST(ExpandStruct, FunctionMessageShapes) {
     const char* body;  // of `fmt`
   };
   const Case cases[] = {
-      {"#[error(fmt = f)] struct E(u8, String);",
-       "let Self(_0, _1) = self; f(_0, _1, __formatter)"},
+      {"#[error(fmt = f)] struct E(u8, String);", "let Self(_0, _1) = self; f(_0, _1, __formatter)"},
       {"#[error(fmt = f)] struct E;", "let Self {} = self; f(__formatter)"},
-      {"#[error(fmt = f)] struct E { r#type: u8 }",
-       "let Self {r#type} = self; f(r#type, __formatter)"},
+      {"#[error(fmt = f)] struct E { r#type: u8 }", "let Self {r#type} = self; f(r#type, __formatter)"},
       // Packed: every field is copied, since every field is passed.
       {"#[repr(packed)] #[error(fmt = f)] struct E(u8, u32);",
        "let _0 = &{ self.0 }; let _1 = &{ self.1 }; f(_0, _1, __formatter)"},

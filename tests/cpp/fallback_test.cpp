@@ -32,7 +32,8 @@ TEST(Fallback, MisplacedAttributeGivesOneErrorAndBothPlaceholders) {
   )"));
   // The error covers the attribute from `#` to its closing `]`.
   EXPECT_EQ(e.spans("compile_error ! {"), "[compile_error !]@1:1-1:2 [{]@1:2-1:10");
-  EXPECT_EQ(span_runs(tok::Range{e.out.begin() + 3, e.out.begin() + 4}, e.parsed.fixture), "[\"not expected here; "
+  EXPECT_EQ(span_runs(tok::Range{e.out.begin() + 3, e.out.begin() + 4}, e.parsed.fixture),
+            "[\"not expected here; "
             "the #[source] attribute belongs on a specific field\"]@1:2-1:10");
   EXPECT_EQ(e.spans("for E"), "[for]@call_site [E]@3:8-3:9");
 }
@@ -60,9 +61,8 @@ TEST(Fallback, UnionIsRejectedOnTheWholeInputWithPlaceholders) {
 
 TEST(Fallback, PlaceholdersDropDefaultsAndKeepBounds) {
   const std::string text = expand("#[source] struct Wrapper<'a, T: Clone = u8> { r: &'a T }").text();
-  EXPECT_TRUE(contains(text, canon_rust(
-      "impl<'a, T: Clone> faultmark::__private::Error for Wrapper<'a, T> "
-      "where for<'workaround> Wrapper<'a, T>: ::core::fmt::Debug, {}")));
+  EXPECT_TRUE(contains(text, canon_rust("impl<'a, T: Clone> faultmark::__private::Error for Wrapper<'a, T> "
+                                        "where for<'workaround> Wrapper<'a, T>: ::core::fmt::Debug, {}")));
   EXPECT_TRUE(contains(text, canon_rust("impl<'a, T: Clone> ::core::fmt::Display for Wrapper<'a, T> {")));
   EXPECT_FALSE(contains(text, "u8"));
 }
@@ -80,23 +80,24 @@ TEST(Fallback, OwnPredicatesComeFirstWithExactlyOneComma) {
     const std::string text = expand(std::string("#[source] struct E<T, U> ") + c.clause + " { a: T, b: U }").text();
     const std::string own = std::string(c.clause).back() == ',' ? c.clause : std::string(c.clause) + ",";
     EXPECT_TRUE(contains(text, canon_rust("impl<T, U> faultmark::__private::Error for E<T, U> " + own +
-                                    " for<'workaround> E<T, U>: ::core::fmt::Debug, {}")))
+                                          " for<'workaround> E<T, U>: ::core::fmt::Debug, {}")))
         << text;
-    EXPECT_TRUE(contains(text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") +
-                                    c.display_clause + " {")))
+    EXPECT_TRUE(contains(
+        text, canon_rust(std::string("impl<T, U> ::core::fmt::Display for E<T, U> ") + c.display_clause + " {")))
         << text;
   }
   // A `where` without predicates prints as no clause at all.
   const std::string empty = expand("#[source] struct E<T> where { a: T }").text();
-  EXPECT_TRUE(contains(empty, canon_rust(
-      "impl<T> faultmark::__private::Error for E<T> where for<'workaround> E<T>: ::core::fmt::Debug, {}")));
+  EXPECT_TRUE(contains(
+      empty,
+      canon_rust("impl<T> faultmark::__private::Error for E<T> where for<'workaround> E<T>: ::core::fmt::Debug, {}")));
   EXPECT_TRUE(contains(empty, canon_rust("impl<T> ::core::fmt::Display for E<T> {")));
 }
 
 TEST(Fallback, ErrorOnOneIdentifierStartsAndEndsThere) {
   const Expanded e = expand("#[error]\nstruct E;\n");
-  EXPECT_TRUE(contains(e.text(), canon_rust(
-      R"(compile_error! { "expected attribute arguments in parentheses: #[error(...)]" })")));
+  EXPECT_TRUE(contains(
+      e.text(), canon_rust(R"(compile_error! { "expected attribute arguments in parentheses: #[error(...)]" })")));
   EXPECT_EQ(e.spans("compile_error ! {"), "[compile_error ! {]@1:3-1:8");
 }
 

@@ -51,8 +51,8 @@ void read_templates(const fs::path& file, std::vector<Defined>& out) {
     const std::size_t text_end = source.find(")\"", text_start);
     if (text_end == std::string::npos) break;
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + at, '\n'));
-    out.push_back({file.filename().string() + ":" + std::to_string(line),
-                   source.substr(text_start, text_end - text_start)});
+    out.push_back(
+        {file.filename().string() + ":" + std::to_string(line), source.substr(text_start, text_end - text_start)});
     at = text_end;
   }
 }
@@ -140,8 +140,7 @@ TEST(Templates, EveryTemplateIsEmittedByTheCorpus) {
   const std::vector<Defined> defined = core_templates();
   ASSERT_GT(defined.size(), 20u) << "the scan of " << FAULTMARK_CORE_DIR << " found too few templates";
   for (const Defined& d : defined) {
-    EXPECT_TRUE(emitted.count(d.text) != 0) << d.where << ": no input of the corpus emits this template:\n"
-                                            << d.text;
+    EXPECT_TRUE(emitted.count(d.text) != 0) << d.where << ": no input of the corpus emits this template:\n" << d.text;
   }
 }
 

@@ -21,9 +21,9 @@ class InferredBounds {
 
  private:
   struct Entry {
-    tok::TokenStream ty;                  // the tokens first recorded
-    Vec<Str> bound_texts;                 // texts of the bounds recorded, in order
-    tok::TokenStream bounds;              // those bounds joined by `+`
+    tok::TokenStream ty;      // the tokens first recorded
+    Vec<Str> bound_texts;     // texts of the bounds recorded, in order
+    tok::TokenStream bounds;  // those bounds joined by `+`
   };
   Vec<Entry> order_;
   // The text of each entry's type, at the entry's position, so that recording stays linear.

@@ -10,8 +10,8 @@ namespace faultmark {
 
 namespace {
 
-void display_arm(const Variant& variant, const ImplHeader& header, InferredBounds& bounds,
-                 const BoundTokens& bt, tok::TokenStream& arms) {
+void display_arm(const Variant& variant, const ImplHeader& header, InferredBounds& bounds, const BoundTokens& bt,
+                 tok::TokenStream& arms) {
   static const quote::Template arm(R"( $cfg $ty::$variant $pat => $display, )");
   static const quote::Template transparent_display(R"(
     ::core::fmt::Display::fmt($only_field, $formatter)
@@ -33,20 +33,17 @@ void display_arm(const Variant& variant, const ImplHeader& header, InferredBound
       binding.push_binding(tuple_binding(member.index), type_span(field));
     }
     const tok::Span at = variant.attrs.transparent ? variant.attrs.transparent->span : tok::call_site;
-    transparent_display.place(display, at,
-                              {{"only_field", binding}, {"formatter", formatter_local()}});
+    transparent_display.place(display, at, {{"only_field", binding}, {"formatter", formatter_local()}});
     insert_display_bound(bounds, field, Trait::Display, bt);
   }
   const tok::TokenStream pat = fields_pat(variant.fields);
-  append_form(arms, arm, tok::call_site,
-              {{"cfg", variant.cfgs}, {"ty", header.ty}, {"variant", variant.ident}, {"pat", pat},
-               {"display", display}});
+  arm.emit(arms, tok::call_site,
+           {{"cfg", variant.cfgs}, {"ty", header.ty}, {"variant", variant.ident}, {"pat", pat}, {"display", display}});
 }
 
 }  // namespace
 
-void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bt,
-                       tok::TokenStream& out) {
+void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bt, tok::TokenStream& out) {
   static const quote::Template impl(R"(
     $allow
     #[automatically_derived]
@@ -68,14 +65,15 @@ void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundT
   for (const Variant& variant : input.variants) display_arm(variant, header, display_bounds, bt, arms);
 
   const tok::TokenStream where_clause = display_bounds.augment_where_clause(header.generics);
-  impl.emit(out, tok::call_site, {{"allow", header.allow},
-                                  {"impl_generics", header.split.impl_generics},
-                                  {"ty", header.ty},
-                                  {"ty_generics", header.split.ty_generics},
-                                  {"display_where_clause", where_clause},
-                                  {"formatter", formatter_local()},
-                                  {"void_deref", void_deref},
-                                  {"arms", arms}});
+  impl.emit(out, tok::call_site,
+            {{"allow", header.allow},
+             {"impl_generics", header.split.impl_generics},
+             {"ty", header.ty},
+             {"ty_generics", header.split.ty_generics},
+             {"display_where_clause", where_clause},
+             {"formatter", formatter_local()},
+             {"void_deref", void_deref},
+             {"arms", arms}});
 }
 
 }  // namespace faultmark

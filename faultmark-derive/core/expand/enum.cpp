@@ -23,8 +23,8 @@ namespace faultmark {
 
 namespace {
 
-void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds,
-                const BoundTokens& bt, tok::TokenStream& arms) {
+void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds, const BoundTokens& bt,
+                tok::TokenStream& arms) {
   static const quote::Template transparent_arm(R"(
     $cfg $ty::$variant {$member: transparent} => $transparent_source,
   )");
@@ -45,11 +45,12 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     tok::TokenStream call;
     transparent_source.place(call, variant.attrs.transparent->span,
                              {{"object", source_object(binding, type_span(field))}});
-    append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
-                                                        {"ty", ty},
-                                                        {"variant", variant.ident},
-                                                        {"member", member},
-                                                        {"transparent_source", call}});
+    transparent_arm.emit(arms, tok::call_site,
+                         {{"cfg", variant.cfgs},
+                          {"ty", ty},
+                          {"variant", variant.ident},
+                          {"member", member},
+                          {"transparent_source", call}});
   } else if (const Field* source = source_field(variant)) {
     if (source->contains_generic) {
       bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
@@ -57,15 +58,14 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     const tok::TokenStream member = member_tokens(source->member);
     binding.push_ident("source", tok::call_site);
     binding.append(source_as_ref(*source));
-    append_form(arms, source_arm, tok::call_site,
-                {{"cfg", variant.cfgs},
-                 {"ty", ty},
-                 {"variant", variant.ident},
-                 {"source", member},
-                 {"object", source_object(binding, source_type_span(*source))}});
+    source_arm.emit(arms, tok::call_site,
+                    {{"cfg", variant.cfgs},
+                     {"ty", ty},
+                     {"variant", variant.ident},
+                     {"source", member},
+                     {"object", source_object(binding, source_type_span(*source))}});
   } else {
-    append_form(arms, no_source_arm, tok::call_site,
-                {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
+    no_source_arm.emit(arms, tok::call_site, {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
   }
 }
 
@@ -84,8 +84,7 @@ tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const 
 
 // The bound `source` (call-site span) asks the source to provide; the other tokens point at
 // `span`, the member the source was chosen by.
-void source_provide(const Field& field, tok::Span span, const tok::TokenStream& request,
-                    tok::TokenStream& out) {
+void source_provide(const Field& field, tok::Span span, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(source) = $source {
         source.faultmark_provide($request);
@@ -96,8 +95,7 @@ void source_provide(const Field& field, tok::Span span, const tok::TokenStream& 
   )");
   tok::TokenStream source;
   source.push_ident("source", tok::call_site);
-  (type_is_option(*field.ty) ? optional : plain)
-      .place(out, span, {{"source", source}, {"request", request}});
+  (type_is_option(*field.ty) ? optional : plain).place(out, span, {{"source", source}, {"request", request}});
 }
 
 // Offers the backtrace the arm binds as `backtrace`.
@@ -151,17 +149,14 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     const tok::TokenStream member = member_tokens(only_field(variant.fields).member);
     tok::TokenStream call;
     forward.place(call, variant.attrs.transparent->span, {{"request", request}});
-    append_form(arms, transparent_arm, tok::call_site, {{"cfg", variant.cfgs},
-                                                        {"ty", ty},
-                                                        {"variant", variant.ident},
-                                                        {"member", member},
-                                                        {"forward", call}});
+    transparent_arm.emit(
+        arms, tok::call_site,
+        {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}, {"member", member}, {"forward", call}});
     return;
   }
   const Field* backtrace = backtrace_field(variant);
   if (backtrace == nullptr) {
-    append_form(arms, no_backtrace, tok::call_site,
-                {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
+    no_backtrace.emit(arms, tok::call_site, {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
     return;
   }
   const Field* source = source_field(variant);
@@ -176,29 +171,32 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     source_provide(*source, member_span(source->member), request, source_part);
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
-    append_form(arms, source_and_own, tok::call_site, {{"cfg", variant.cfgs},
-                                                       {"ty", ty},
-                                                       {"variant", variant.ident},
-                                                       {"backtrace", backtrace_member},
-                                                       {"source", source_member},
-                                                       {"source_provide", source_part},
-                                                       {"self_provide", self_part}});
+    source_and_own.emit(arms, tok::call_site,
+                        {{"cfg", variant.cfgs},
+                         {"ty", ty},
+                         {"variant", variant.ident},
+                         {"backtrace", backtrace_member},
+                         {"source", source_member},
+                         {"source_provide", source_part},
+                         {"self_provide", self_part}});
   } else if (same_field) {
     tok::TokenStream source_part;
     source_provide(*backtrace, member_span(backtrace->member), request, source_part);
-    append_form(arms, source_is_backtrace, tok::call_site, {{"cfg", variant.cfgs},
-                                                            {"ty", ty},
-                                                            {"variant", variant.ident},
-                                                            {"backtrace", backtrace_member},
-                                                            {"source_provide", source_part}});
+    source_is_backtrace.emit(arms, tok::call_site,
+                             {{"cfg", variant.cfgs},
+                              {"ty", ty},
+                              {"variant", variant.ident},
+                              {"backtrace", backtrace_member},
+                              {"source_provide", source_part}});
   } else {
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
-    append_form(arms, own_only, tok::call_site, {{"cfg", variant.cfgs},
-                                                 {"ty", ty},
-                                                 {"variant", variant.ident},
-                                                 {"backtrace", backtrace_member},
-                                                 {"self_provide", self_part}});
+    own_only.emit(arms, tok::call_site,
+                  {{"cfg", variant.cfgs},
+                   {"ty", ty},
+                   {"variant", variant.ident},
+                   {"backtrace", backtrace_member},
+                   {"self_provide", self_part}});
   }
 }
 
@@ -254,12 +252,13 @@ tok::TokenStream backtrace_check(const Enum& input, const ImplHeader& header) {
     const tok::TokenStream binding = local_at("backtrace", at);
     tok::TokenStream check;
     check_backtrace(*backtrace, binding, local_at("inner", at), check);
-    append_form(arms, arm, tok::call_site, {{"cfg", variant.cfgs},
-                                            {"ty", input.ident},
-                                            {"variant", variant.ident},
-                                            {"member", member_tokens(backtrace->member)},
-                                            {"binding", binding},
-                                            {"check", check}});
+    arm.emit(arms, tok::call_site,
+             {{"cfg", variant.cfgs},
+              {"ty", input.ident},
+              {"variant", variant.ident},
+              {"member", member_tokens(backtrace->member)},
+              {"binding", binding},
+              {"check", check}});
   }
   if (arms.empty()) return {};
   const tok::TokenStream rest = every_variant ? tok::TokenStream() : others.make(tok::call_site);
@@ -269,10 +268,9 @@ tok::TokenStream backtrace_check(const Enum& input, const ImplHeader& header) {
 }  // namespace
 
 tok::TokenStream impl_enum(const Enum& input, const Options& options) {
-  const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
-  const tok::TokenStream allow = lint_allows(input.deprecated);
-  const ImplHeader header{input.ident, split, *input.generics, allow};
-  const BoundTokens bt(*input.generics);
+  const TypeImpls impls(input.ident, *input.generics, input.deprecated);
+  const ImplHeader& header = impls.header;
+  const BoundTokens& bt = impls.bt;
   InferredBounds error_bounds;
 
   ErrorImplParts parts;

@@ -19,8 +19,8 @@ namespace {
 // as a whole there, so that two from fields of one type written in two ways (`io::Error` and
 // `std::io::Error`, an alias), which only the compiler can tell are one, conflict at the second
 // field, as a second hand-written impl would, and not both at the derive.
-void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream& path,
-               const tok::TokenStream& cfgs, const ImplHeader& header, tok::TokenStream& out) {
+void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream& path, const tok::TokenStream& cfgs,
+               const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template impl(R"(
     $cfg
     $allow
@@ -37,23 +37,22 @@ void from_impl(const Field& from, const Field* backtrace, const tok::TokenStream
   const tok::Span at = tok::resolved_at_call_site(type_span(from));
   const tok::Range from_ty = unoptional_type(*from.ty);
   const tok::TokenStream init = from_initializer(from, backtrace);
-  const tok::TokenStream items =
-      from_fn.make(tok::call_site, {{"from", from_ty}, {"path", path}, {"init", init}});
-  append_form(out, impl, tok::call_site, {{"cfg", cfgs},
-                                          {"allow", header.allow},
-                                          {"impl", keyword.make(at)},
-                                          {"impl_generics", header.split.impl_generics},
-                                          {"from", from_ty},
-                                          {"ty", header.ty},
-                                          {"ty_generics", header.split.ty_generics},
-                                          {"where_clause", header.split.where_clause},
-                                          {"body", braces.make(at, {{"items", items}})}});
+  const tok::TokenStream items = from_fn.make(tok::call_site, {{"from", from_ty}, {"path", path}, {"init", init}});
+  impl.emit(out, tok::call_site,
+            {{"cfg", cfgs},
+             {"allow", header.allow},
+             {"impl", keyword.make(at)},
+             {"impl_generics", header.split.impl_generics},
+             {"from", from_ty},
+             {"ty", header.ty},
+             {"ty_generics", header.split.ty_generics},
+             {"where_clause", header.split.where_clause},
+             {"body", braces.make(at, {{"items", items}})}});
 }
 
 }  // namespace
 
-void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header,
-                      tok::TokenStream& out) {
+void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header, tok::TokenStream& out) {
   static const quote::Template path(R"( $ty )");
   const tok::TokenStream ty = path.make(tok::call_site, {{"ty", header.ty}});
   from_impl(from, distinct_backtrace_field(input), ty, tok::TokenStream(), header, out);
@@ -63,8 +62,7 @@ void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::To
   static const quote::Template path(R"( $ty::$variant )");
   const Field* from = from_field(variant);
   if (from == nullptr) return;
-  const tok::TokenStream ty_variant =
-      path.make(tok::call_site, {{"ty", header.ty}, {"variant", variant.ident}});
+  const tok::TokenStream ty_variant = path.make(tok::call_site, {{"ty", header.ty}, {"variant", variant.ident}});
   from_impl(*from, distinct_backtrace_field(variant), ty_variant, variant.cfgs, header, out);
 }
 

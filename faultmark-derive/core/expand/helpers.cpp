@@ -47,8 +47,8 @@ tok::Span source_type_span(const Field& source) {
   return by_name ? member_span(source.member) : type_span(source);
 }
 
-void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
-                       const tok::TokenStream& request, tok::TokenStream& out) {
+void provide_backtrace(const Field& field, const tok::TokenStream& backtrace, const tok::TokenStream& request,
+                       tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = $backtrace {
         $request.provide_ref::<faultmark::__private::Backtrace>(backtrace);
@@ -63,8 +63,9 @@ void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
     use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
     ($backtrace).faultmark_offer($request);
   )");
-  const quote::Template& form =
-      field.attrs.backtrace == nullptr ? by_type : type_is_option(*field.ty) ? optional : plain;
+  const quote::Template& form = field.attrs.backtrace == nullptr ? by_type
+                                : type_is_option(*field.ty)      ? optional
+                                                                 : plain;
   form.emit(out, tok::call_site, {{"backtrace", backtrace}, {"request", request}});
 }
 
@@ -85,8 +86,8 @@ const Field* checked_backtrace(const Vec<Field>& fields, bool transparent) {
   return source != nullptr && source->member == backtrace->member ? nullptr : backtrace;
 }
 
-void check_backtrace(const Field& field, const tok::TokenStream& backtrace,
-                     const tok::TokenStream& binding, tok::TokenStream& out) {
+void check_backtrace(const Field& field, const tok::TokenStream& backtrace, const tok::TokenStream& binding,
+                     tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some($binding) = $backtrace {
         let _: $expected = $binding;
@@ -129,11 +130,6 @@ tok::TokenStream backtrace_check_impl(const ImplHeader& header, const tok::Token
 const Field& only_field(const Vec<Field>& fields) {
   if (fields.empty()) throw syn::InternalError{"transparent item without a field reached generation"};
   return fields.front();
-}
-
-void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span span,
-                 std::initializer_list<quote::Arg> args) {
-  out.append(form.make(span, args));
 }
 
 tok::TokenStream member_tokens(const Member& member) {
@@ -237,6 +233,12 @@ tok::TokenStream lint_allows(bool deprecated) {
   return allow.make(tok::call_site);
 }
 
+TypeImpls::TypeImpls(const tok::Token& ident, const syn::Generics& generics, bool deprecated)
+    : split(syn::split_for_impl(generics)),
+      allow(lint_allows(deprecated)),
+      header{ident, split, generics, allow},
+      bt(generics) {}
+
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
   static const quote::Template initializer(R"(
     {
@@ -257,21 +259,17 @@ tok::TokenStream from_initializer(const Field& from_field, const Field* backtrac
   )");
 
   const tok::TokenStream from_member = member_tokens(from_field.member);
-  const tok::TokenStream source = (type_is_option(*from_field.ty) ? some_source : plain_source)
-                                      .make(tok::call_site);
+  const tok::TokenStream source = (type_is_option(*from_field.ty) ? some_source : plain_source).make(tok::call_site);
   tok::TokenStream backtrace;
   if (backtrace_field != nullptr) {
     const tok::TokenStream backtrace_member = member_tokens(backtrace_field->member);
     tok::TokenStream backtrace_type;
     backtrace_type.push_ident("Backtrace", tok::resolved_at_call_site(backtrace_field->ty->tokens.begin->span));
-    const quote::Template& form =
-        type_is_option(*backtrace_field->ty) ? optional_backtrace : plain_backtrace;
-    form.emit(backtrace, tok::call_site,
-              {{"backtrace_member", backtrace_member}, {"backtrace", backtrace_type}});
+    const quote::Template& form = type_is_option(*backtrace_field->ty) ? optional_backtrace : plain_backtrace;
+    form.emit(backtrace, tok::call_site, {{"backtrace_member", backtrace_member}, {"backtrace", backtrace_type}});
   }
-  return initializer.make(tok::call_site, {{"from_member", from_member},
-                                           {"some_source", source},
-                                           {"backtrace", backtrace}});
+  return initializer.make(tok::call_site,
+                          {{"from_member", from_member}, {"some_source", source}, {"backtrace", backtrace}});
 }
 
 BoundTokens::BoundTokens(const syn::Generics& generics) {
@@ -313,15 +311,14 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
                                     {"from_impls", parts.from_impls}});
 }
 
-void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait,
-                          const BoundTokens& tokens) {
+void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait, const BoundTokens& tokens) {
   if (field.contains_generic) {
     bounds.insert(field.ty->tokens, tokens.traits[static_cast<int>(trait)].range());
   }
 }
 
-void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
-                           const Vec<Field>& fields, const BoundTokens& tokens) {
+void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied, const Vec<Field>& fields,
+                           const BoundTokens& tokens) {
   implied.for_each([&](std::size_t index, Trait trait) {
     if (index < fields.size()) insert_display_bound(bounds, fields[index], trait, tokens);
   });

@@ -69,8 +69,8 @@ tok::Span source_type_span(const Field& source);
 // `Backtrace` (the support traits pick a no-op for any other), since another crate's
 // `Backtrace` is an ordinary field where `provide` is not generated, and must stay one where it
 // is.
-void provide_backtrace(const Field& field, const tok::TokenStream& backtrace,
-                       const tok::TokenStream& request, tok::TokenStream& out);
+void provide_backtrace(const Field& field, const tok::TokenStream& backtrace, const tok::TokenStream& request,
+                       tok::TokenStream& out);
 
 // Where an error about a field as a whole goes: its name, or its type for a tuple field, which
 // has no name.
@@ -91,19 +91,12 @@ const Field* checked_backtrace(const Vec<Field>& fields, bool transparent);
 // that cannot be offered is an error everywhere, not only where a feature of some crate of the
 // build turns `provide` on. Shown at field_span, where the compiler's mismatch then names the
 // field's type, with the attribute as the reason for the expected type.
-void check_backtrace(const Field& field, const tok::TokenStream& backtrace,
-                     const tok::TokenStream& binding, tok::TokenStream& out);
+void check_backtrace(const Field& field, const tok::TokenStream& backtrace, const tok::TokenStream& binding,
+                     tok::TokenStream& out);
 
 // The single field of a transparent struct or variant. Validation guarantees it; a model
 // without one is our own bug and is reported as an internal error, not a crash.
 const Field& only_field(const Vec<Field>& fields);
-
-// Appends a form to a stream that keeps growing (the arms of a match, the From impls). Emitting
-// straight into it would reserve exactly the room each form needs, so every emit would
-// reallocate and a long enum would cost quadratic time; a finished form appended makes the
-// stream grow geometrically.
-void append_form(tok::TokenStream& out, const quote::Template& form, tok::Span span,
-                 std::initializer_list<quote::Arg> args);
 
 // A member as tokens: its identifier, or an unsuffixed integer with the member's span.
 tok::TokenStream member_tokens(const Member& member);
@@ -112,9 +105,9 @@ tok::TokenStream member_tokens(const Member& member);
 // with type parameters gets bounds, so for any other these stay empty, unused: a derive on a
 // plain type pays nothing for them.
 struct BoundTokens {
-  tok::TokenStream self_ty;       // `Self`
-  tok::TokenStream error;         // `faultmark::__private::Error`
-  tok::TokenStream error_static;  // `faultmark::__private::Error + 'static`
+  tok::TokenStream self_ty;              // `Self`
+  tok::TokenStream error;                // `faultmark::__private::Error`
+  tok::TokenStream error_static;         // `faultmark::__private::Error + 'static`
   tok::TokenStream traits[trait_count];  // `::core::fmt::Debug`, ... in Trait order
 
   explicit BoundTokens(const syn::Generics& generics);
@@ -122,10 +115,10 @@ struct BoundTokens {
 
 // What every impl header of one type shares.
 struct ImplHeader {
-  const tok::Token& ty;            // the type's identifier
+  const tok::Token& ty;  // the type's identifier
   const syn::SplitGenerics& split;
-  const syn::Generics& generics;   // for augment_where_clause
-  const tok::TokenStream& allow;   // the lint attributes of every impl (`lint_allows`)
+  const syn::Generics& generics;  // for augment_where_clause
+  const tok::TokenStream& allow;  // the lint attributes of every impl (`lint_allows`)
 };
 
 // The attributes before every generated impl of a type: `#[allow(deprecated)]` when the type
@@ -135,6 +128,20 @@ struct ImplHeader {
 // needless qualification nor an unused binding (as a macro's output, from 1.63 on at least);
 // only the user's tokens it repeats (the type, its variants and fields) are linted as theirs.
 tok::TokenStream lint_allows(bool deprecated);
+
+// What every impl of one type is written with, made once per derive: the generics split for the
+// impl headers, the lint attributes, the header that holds both, and the bound tokens. The header
+// refers to the members before it, so the whole is neither copied nor moved.
+struct TypeImpls {
+  TypeImpls(const tok::Token& ident, const syn::Generics& generics, bool deprecated);
+  TypeImpls(const TypeImpls&) = delete;
+  TypeImpls& operator=(const TypeImpls&) = delete;
+
+  syn::SplitGenerics split;
+  tok::TokenStream allow;
+  ImplHeader header;
+  BoundTokens bt;
+};
 
 // What the `Error` impl holds, and the impls that follow it.
 struct ErrorImplParts {
@@ -151,12 +158,11 @@ tok::TokenStream error_impl(const ImplHeader& header, InferredBounds& bounds, co
                             const ErrorImplParts& parts);
 
 // Records the field's type with the bound `trait` when it mentions a type parameter.
-void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait,
-                          const BoundTokens& tokens);
+void insert_display_bound(InferredBounds& bounds, const Field& field, Trait trait, const BoundTokens& tokens);
 // Records, for each implied (field, trait) pair in order, the field's type when it mentions a
 // type parameter. Pairs whose index names no field are skipped.
-void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
-                           const Vec<Field>& fields, const BoundTokens& tokens);
+void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied, const Vec<Field>& fields,
+                           const BoundTokens& tokens);
 
 // The impl that holds the backtrace checks of a type, over `self`: a method of the runtime's
 // `BacktraceCheck` that is never called and, being inline, never compiled to code, but is
@@ -165,12 +171,10 @@ void insert_display_bounds(InferredBounds& bounds, const ImpliedBounds& implied,
 tok::TokenStream backtrace_check_impl(const ImplHeader& header, const tok::TokenStream& checks);
 
 // The enum's Display impl (one arm per variant). Emitted only when the enum has a display.
-void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bounds,
-                       tok::TokenStream& out);
+void enum_display_impl(const Enum& input, const ImplHeader& header, const BoundTokens& bounds, tok::TokenStream& out);
 
 // The struct's From impl for its from field.
-void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header,
-                      tok::TokenStream& out);
+void struct_from_impl(const Struct& input, const Field& from, const ImplHeader& header, tok::TokenStream& out);
 // One variant's From impl; nothing when the variant has no from field.
 void variant_from_impl(const Variant& variant, const ImplHeader& header, tok::TokenStream& out);
 

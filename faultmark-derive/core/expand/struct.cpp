@@ -90,8 +90,7 @@ tok::TokenStream provide_method(const Struct& input) {
     source_provide(*source, request, source_part);
     tok::TokenStream self_part;
     if (source->member != backtrace->member) struct_self_provide(*backtrace, request, self_part);
-    with_source.emit(body, tok::call_site,
-                     {{"source_provide", source_part}, {"self_provide", self_part}});
+    with_source.emit(body, tok::call_site, {{"source_provide", source_part}, {"self_provide", self_part}});
   } else {
     struct_self_provide(*backtrace, request, body);
   }
@@ -226,10 +225,9 @@ tok::TokenStream display_impl(const Struct& input, const ImplHeader& header, con
 }  // namespace
 
 tok::TokenStream impl_struct(const Struct& input, const Options& options) {
-  const syn::SplitGenerics split = syn::split_for_impl(*input.generics);
-  const tok::TokenStream allow = lint_allows(input.deprecated);
-  const ImplHeader header{input.ident, split, *input.generics, allow};
-  const BoundTokens bt(*input.generics);
+  const TypeImpls impls(input.ident, *input.generics, input.deprecated);
+  const ImplHeader& header = impls.header;
+  const BoundTokens& bt = impls.bt;
   InferredBounds error_bounds;
 
   ErrorImplParts parts;

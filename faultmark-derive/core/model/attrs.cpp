@@ -27,15 +27,12 @@ constexpr const char* trait_names[trait_count] = {
     "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
 };
 
-bool is_string_literal(const tok::Token& t) {
-  return syn::lit_kind(t) == syn::LitKind::Str;
-}
+bool is_string_literal(const tok::Token& t) { return syn::lit_kind(t) == syn::LitKind::Str; }
 
 // One message at `at`, as a failed status.
 Status attr_error(tok::Span at, const char* message) { return syn::error_at(at, message); }
 // One message on the tokens of `range`, as a failed status.
 Status attr_error_spanned(tok::Range range, const char* message) { return syn::error_spanned(range, message); }
-
 
 // `::core::$a::$b` (`::core::$a` without `b`), call-site span.
 void push_core_path(tok::TokenStream& out, const char* a, const char* b = nullptr) {
@@ -377,7 +374,7 @@ struct OpenGroup {
   syn::Cursor inside;
   std::size_t out_index;
   tok::Span close_span;
-  const tok::Token* prev;   // the tokens before the group, restored after it
+  const tok::Token* prev;  // the tokens before the group, restored after it
   const tok::Token* prev2;
 };
 
@@ -499,7 +496,7 @@ class Rewriter {
     if (shorthands_ != nullptr) {
       shorthands_->push_back(Shorthand{out_.tokens[local], in.token()->span, named, index});
     }
-    in.bump();  // `.`
+    in.bump();          // `.`
     passed(in.bump());  // the name or index
     begin_expr_ = false;
     rewritten = true;
