@@ -91,6 +91,8 @@ TEST(ExpandHelpers, FieldsNamedByMessage) {
       {"#[error(\"{a:>w$.p$} {:q$}\", 1)] struct S { a: u8, w: usize, p: usize, q: usize, r: u8 }", "11110"},
       {"#[error(\"{{b}} {:>1$}\", .0, 2)] struct S(u8, usize, u8);", "100"},
       {"#[error(\"{{b}}\")] struct S { a: u8, b: u8 }", "00"},
+      // A fill or a trait letter of a spec names no field, whatever the fields are called.
+      {"#[error(\"{a:x} {a:e>5} {a:b}\")] struct S { a: u32, x: String, e: String, b: String }", "1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -578,7 +578,7 @@ TEST(ExpandStruct, FunctionMessageShapes) {
     SCOPED_TRACE(c.item);
     const Expanded e = expand(c.item);
     EXPECT_TRUE(contains(e.text(), canon_rust(std::string("-> ::core::fmt::Result {") + c.body + "}"))) << e.text();
-    EXPECT_FALSE(contains(e.text(), "AsDisplay")) << e.text();
+    EXPECT_FALSE(contains(e.text(), "faultmark :: __private :: display")) << e.text();
   }
 }
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,14 +133,17 @@ TEST(Templates, EveryTemplateIsEmittedByTheCorpus) {
       }
     }
   }
-  std::set<std::string> emitted;
+  // By text, counted: templates of the same text are distinct objects, each to be emitted.
+  std::map<std::string, std::size_t> emitted;
   for (std::size_t i = 0; i < faultmark::quote::testing::emitted_count(); ++i) {
-    emitted.insert(faultmark::quote::testing::emitted_source(i));
+    ++emitted[faultmark::quote::testing::emitted_source(i)];
   }
   const std::vector<Defined> defined = core_templates();
   ASSERT_GT(defined.size(), 20u) << "the scan of " << FAULTMARK_CORE_DIR << " found too few templates";
+  std::map<std::string, std::size_t> seen;
   for (const Defined& d : defined) {
-    EXPECT_TRUE(emitted.count(d.text) != 0) << d.where << ": no input of the corpus emits this template:\n" << d.text;
+    const std::size_t copies = ++seen[d.text];
+    EXPECT_TRUE(emitted[d.text] >= copies) << d.where << ": no input of the corpus emits this template:\n" << d.text;
   }
 }
 

@@ -176,8 +176,12 @@ void mark_captured(StrView fmt, const TextIndex& bindings, Vec<bool>& used) {
     } else if (is_name_char(c)) {
       std::size_t end = i;
       while (end < fmt.size() && is_name_char(fmt[end])) ++end;
-      const std::size_t position = bindings.find(StrView(fmt.data() + i, end - i));
-      if (position != TextIndex::npos) used[position] = true;
+      // Only a width or precision by name (`w$`) is captured: a name before the `:` became an
+      // argument in the rewrite, and any other word of a spec is a fill or a trait (`{a:x}`).
+      if (end < fmt.size() && fmt[end] == '$') {
+        const std::size_t position = bindings.find(StrView(fmt.data() + i, end - i));
+        if (position != TextIndex::npos) used[position] = true;
+      }
       i = end - 1;
     }
   }
@@ -188,8 +192,9 @@ void mark_captured(StrView fmt, const TextIndex& bindings, Vec<bool>& used) {
 Vec<bool> fields_named_by(const Vec<Field>& fields, const Display& display) {
   // The arguments hold every name the message uses but those captured by a placeholder's width
   // or precision: the user's own, those the placeholders were given, and for a function every
-  // field. A name that only looks like a binding (`a.x`, a fill character) binds a field
-  // needlessly, which costs nothing.
+  // field. A name in the arguments that only looks like a binding (`a.x`) binds a field
+  // needlessly, which costs a copy of a `Copy` field and is refused for any other, as the copy
+  // would be in a hand-written impl.
   TextIndex bindings;
   for (const Field& field : fields) {
     bindings.insert(field.member.named ? Str(field.member.ident.text) : tuple_binding(field.member.index));

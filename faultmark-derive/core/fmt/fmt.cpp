@@ -535,7 +535,7 @@ bool is_self(tok::Range value) {
 
 // Without the whitespace the formatting macro allows before a placeholder's `}`.
 StrView trim_end(StrView text) {
-  while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r'))) {
+  while (!text.empty() && ascii::is_whitespace(static_cast<unsigned char>(text.back()))) {
     text.remove_suffix(1);
   }
   return text;

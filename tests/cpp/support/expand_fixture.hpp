@@ -32,7 +32,7 @@ struct Expanded {
   std::string text() const { return canon(out); }
   // The tokens of the `occurrence`-th (from 0) match of `needle` in the output, grouped into
   // runs of one span: `[std::error]@2:9-2:20 [0]@3:27-3:28`. The needle is written in the
-  // canonical form, one space between tokens (`self . 0 . as_dyn_error ( )`), and need not be
+  // canonical form, one space between tokens (`faultmark :: __private :: source ( & self . 0 )`), and need not be
   // balanced. "not found" when there is no such match.
   std::string spans(std::string_view needle, int occurrence = 0) const;
 };
