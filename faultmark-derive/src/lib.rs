@@ -77,7 +77,7 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
 }
 
 /// The support traits behind generated `provide` methods, for `faultmark::__private` to hold:
-/// `FaultmarkProvide`, `OfferBacktrace` and `OfferNoBacktrace`, where the derive generates
+/// `Request` and `offer`, where the derive generates
 /// `provide` (see `FLAGS`), and nothing elsewhere. Made here, where the build script's answer is, so that `faultmark` needs no build
 /// script of its own to know it (one fewer in every cold build), and the two crates cannot
 /// disagree. The unstable API it names is allowed inside the expansion, as in generated code.
@@ -92,19 +92,18 @@ pub fn __provide_support(input: TokenStream) -> TokenStream {
         return TokenStream::new();
     }
     // The input names the library that holds the request type, `std` or `core` (a crate built
-    // without std); the error trait is the one the invoking module holds. `Request` is there for
-    // generated `provide` methods to name, so that they need no `std` in the deriving crate.
-    // `source.faultmark_provide(request)` forwards a `provide` request to a source field.
-    // `(&field).faultmark_offer(request)` offers a field taken for its type's name, `Backtrace`:
-    // method lookup tries `&Field` before `&&Field`, so the standard `Backtrace` is offered (only
-    // where std is there to have one) and any other type finds the no-op for references.
+    // without std). `Request` is there for generated `provide` methods to name, so that they need
+    // no `std` in the deriving crate; they forward to a source through the error trait itself,
+    // by path. `offer(&field).faultmark_offer(request)` offers a field taken for its type's name,
+    // `Backtrace`, as the runtime's `display` shows a path: an inherent method of our wrapper for
+    // the standard `Backtrace` (only where std is there to have one), reached first, and a no-op
+    // for any other type behind `Deref`. No method of the user's type is looked up.
     let library = input.to_string();
     let std_backtrace = if library == "std" {
-        "impl provide_sealed::Offer for ::std::backtrace::Backtrace {}
-        impl OfferBacktrace for ::std::backtrace::Backtrace {
+        "impl<'a> Offer<'a, ::std::backtrace::Backtrace> {
             #[inline]
-            fn faultmark_offer<'a>(&'a self, request: &mut ::std::error::Request<'a>) {
-                request.provide_ref::<::std::backtrace::Backtrace>(self);
+            pub fn faultmark_offer(self, request: &mut ::std::error::Request<'a>) {
+                request.provide_ref::<::std::backtrace::Backtrace>((self.0).0);
             }
         }"
     } else {
@@ -112,32 +111,23 @@ pub fn __provide_support(input: TokenStream) -> TokenStream {
     };
     format!(
         "pub use ::{library}::error::Request;
-        mod provide_sealed {{
-            pub trait Provide {{}}
-            pub trait Offer {{}}
-            pub trait OfferNo {{}}
+        #[inline]
+        pub fn offer<T: ?Sized>(field: &T) -> Offer<'_, T> {{
+            Offer(Ignore(field))
         }}
-        pub trait FaultmarkProvide: provide_sealed::Provide {{
-            fn faultmark_provide<'a>(&'a self, request: &mut ::{library}::error::Request<'a>);
-        }}
-        impl<E: Error + ?Sized> provide_sealed::Provide for E {{}}
-        impl<E: Error + ?Sized> FaultmarkProvide for E {{
+        pub struct Offer<'a, T: ?Sized>(Ignore<'a, T>);
+        {std_backtrace}
+        impl<'a, T: ?Sized> ::core::ops::Deref for Offer<'a, T> {{
+            type Target = Ignore<'a, T>;
             #[inline]
-            fn faultmark_provide<'a>(&'a self, request: &mut ::{library}::error::Request<'a>) {{
-                Error::provide(self, request);
+            fn deref(&self) -> &Ignore<'a, T> {{
+                &self.0
             }}
         }}
-        pub trait OfferBacktrace: provide_sealed::Offer {{
-            fn faultmark_offer<'a>(&'a self, request: &mut ::{library}::error::Request<'a>);
-        }}
-        {std_backtrace}
-        pub trait OfferNoBacktrace: provide_sealed::OfferNo {{
-            fn faultmark_offer<'a>(&self, request: &mut ::{library}::error::Request<'a>);
-        }}
-        impl<T: ?Sized> provide_sealed::OfferNo for &T {{}}
-        impl<T: ?Sized> OfferNoBacktrace for &T {{
+        pub struct Ignore<'a, T: ?Sized>(&'a T);
+        impl<'a, T: ?Sized> Ignore<'a, T> {{
             #[inline]
-            fn faultmark_offer<'a>(&self, _request: &mut ::{library}::error::Request<'a>) {{}}
+            pub fn faultmark_offer(&self, _request: &mut ::{library}::error::Request<'a>) {{}}
         }}"
     )
     .parse()

@@ -205,12 +205,12 @@ pub mod __private {
         fn backtrace_check(&self);
     }
 
-    // `source.faultmark_provide(request)` forwards a `provide` request to a source field, and
-    // `(&field).faultmark_offer(request)` offers a field of a type named `Backtrace` when it is
-    // the standard one: `FaultmarkProvide`, `OfferBacktrace` and `OfferNoBacktrace`, made by the
+    // `Request`, which generated `provide` methods name, and `offer(&field).faultmark_offer(request)`,
+    // which offers a field of a type named `Backtrace` when it is the standard one: made by the
     // derive crate where it generates `provide` (only where the compiler allows
-    // `error_generic_member_access`), so that the two always agree. They name the request type
-    // of the library the crate is built with.
+    // `error_generic_member_access`), so that the two always agree, for the library the crate is
+    // built with. Forwarding to a source goes through `source` above and the error trait's own
+    // `provide`, by path.
     #[cfg(feature = "std")]
     faultmark_derive::__provide_support!(std);
     #[cfg(not(feature = "std"))]

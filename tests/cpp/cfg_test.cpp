@@ -44,15 +44,12 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
             match self {
                 #[cfg(unix)]
                 E::Io {1: backtrace, 0: source, ..} => {
-                    use faultmark::__private::FaultmarkProvide as _;
-                    source.faultmark_provide(request);
-                    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
-                    (backtrace).faultmark_offer(request);
+                    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);
+                    faultmark::__private::offer(backtrace).faultmark_offer(request);
                 }
                 #[cfg(feature = "a")] #[cfg(not(test))]
                 E::Other {0: transparent} => {
-                    use faultmark::__private::FaultmarkProvide as _;
-                    transparent.faultmark_provide(request);
+                    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), request);
                 }
                 E::Plain {..} => {}
             }

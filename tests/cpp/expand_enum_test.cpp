@@ -49,16 +49,13 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
             match self {
                 E::A {..} => {}
                 E::B {0: transparent} => {
-                    use faultmark::__private::FaultmarkProvide as _;
-                    transparent.faultmark_provide(request);
+                    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), request);
                 }
                 E::C {backtrace: backtrace, src: source, ..} => {
-                    use faultmark::__private::FaultmarkProvide as _;
                     if let ::core::option::Option::Some(source) = source {
-                        source.faultmark_provide(request);
+                        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);
                     }
-                    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
-                    (backtrace).faultmark_offer(request);
+                    faultmark::__private::offer(backtrace).faultmark_offer(request);
                 }
             }
         }
@@ -100,18 +97,21 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   // Provide arm 2: the source form at the source member, but for the matched `source` and
   // `request`, its path and its own binding resolving at the call site; the offer of the field
   // taken for its type at the call site.
-  EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = source { source . "
-                    "faultmark_provide ( request ) ; }"),
-            "[if let :: core :: option :: Option :: Some]@7:19-7:22/call_site [(]@7:19-7:22 "
-            "[source]@7:19-7:22/call_site [) =]@7:19-7:22 [source]@call_site [{]@7:19-7:22 "
-            "[source]@7:19-7:22/call_site [. faultmark_provide (]@7:19-7:22 [request]@call_site "
-            "[) ; }]@7:19-7:22");
+  EXPECT_EQ(
+      e.spans("if let :: core :: option :: Option :: Some ( source ) = source { faultmark :: __private :: Error :: "
+              "provide ( faultmark :: __private :: source ( source ) . faultmark_source ( ) , request ) ; }"),
+      "[if let :: core :: option :: Option :: Some]@7:19-7:22/call_site [(]@7:19-7:22 [source]@7:19-7:22/call_site [) "
+      "=]@7:19-7:22 [source]@call_site [{]@7:19-7:22 [faultmark :: __private :: Error :: provide]@7:19-7:22/call_site "
+      "[(]@7:19-7:22 [faultmark :: __private :: source]@7:19-7:22/call_site [(]@7:19-7:22 [source]@7:19-7:22/call_site "
+      "[) . faultmark_source ( ) ,]@7:19-7:22 [request]@call_site [) ; }]@7:19-7:22");
   EXPECT_EQ(e.spans("( backtrace ) . faultmark_offer ( request ) ;"),
             "[( backtrace ) . faultmark_offer ( request ) ;]@call_site");
   // The transparent arm forwards at `transparent`, its binding resolving where the pattern binds.
-  EXPECT_EQ(e.spans("transparent . faultmark_provide ( request ) ;"),
-            "[transparent]@4:13-4:24/call_site [. faultmark_provide (]@4:13-4:24 [request]@call_site "
-            "[) ;]@4:13-4:24");
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: provide ( faultmark :: __private :: source ( transparent ) . "
+                    "faultmark_source ( ) , request ) ;"),
+            "[faultmark :: __private :: Error :: provide]@4:13-4:24/call_site [(]@4:13-4:24 [faultmark :: __private :: "
+            "source]@4:13-4:24/call_site [(]@4:13-4:24 [transparent]@4:13-4:24/call_site [) . faultmark_source ( ) "
+            ",]@4:13-4:24 [request]@call_site [) ;]@4:13-4:24");
   EXPECT_EQ(e.spans("{ backtrace : backtrace , src : source , .. }"),
             "[{]@call_site [backtrace]@7:35-7:44 [: backtrace ,]@call_site [src]@7:19-7:22 "
             "[: source , .. }]@call_site");
@@ -280,16 +280,13 @@ TEST(ExpandEnum, ProvideArms) {
       // is offered if its type is the standard `Backtrace`.
       {"V { #[source] inner: Inner, trace: Backtrace }",
        "E::V { trace: backtrace, inner: source, .. } => {"
-       "    use faultmark::__private::FaultmarkProvide as _;"
-       "    source.faultmark_provide(request);"
-       "    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
-       "    (backtrace).faultmark_offer(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);"
+       "    faultmark::__private::offer(backtrace).faultmark_offer(request);"
        "}"},
       // Arm 4 with a field chosen by its type and no source.
       {"V(u8, other::Backtrace)",
        "E::V {1: backtrace, ..} => {"
-       "    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
-       "    (backtrace).faultmark_offer(request);"
+       "    faultmark::__private::offer(backtrace).faultmark_offer(request);"
        "}"},
       // Arm 4: a marked backtrace field other than the source; the source is not asked.
       {"V { #[source] inner: Inner, #[backtrace] trace: Backtrace }",
@@ -306,34 +303,31 @@ TEST(ExpandEnum, ProvideArms) {
       // Arm 3: the source is itself the backtrace provider.
       {"V(#[from] #[backtrace] Inner)",
        "E::V {0: source, ..} => {"
-       "    use faultmark::__private::FaultmarkProvide as _;"
-       "    source.faultmark_provide(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);"
        "}"},
       // Arm 3 with an optional source.
       {"V { #[source] #[backtrace] inner: Option<Inner> }",
        "E::V {inner: source, ..} => {"
-       "    use faultmark::__private::FaultmarkProvide as _;"
        "    if let ::core::option::Option::Some(source) = source {"
-       "        source.faultmark_provide(request);"
+       "        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);"
        "    }"
        "}"},
       // A source whose type is named `Backtrace` is also the backtrace field by its type; it is
       // bound once and asked once, as a marked one would be (binding it twice cannot compile).
       {"V(#[from] my::Backtrace)",
        "E::V {0: source, ..} => {"
-       "    use faultmark::__private::FaultmarkProvide as _;"
-       "    source.faultmark_provide(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);"
        "}"},
       // A transparent variant forwards to its field, marked or not, whatever the field's roles.
       {"#[error(transparent)] V(#[backtrace] Inner)",
        "E::V {0: transparent} => {"
-       "    use faultmark::__private::FaultmarkProvide as _;"
-       "    transparent.faultmark_provide(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), "
+       "request);"
        "}"},
       {"#[error(transparent)] V { source: Backtrace }",
        "E::V {source: transparent} => {"
-       "    use faultmark::__private::FaultmarkProvide as _;"
-       "    transparent.faultmark_provide(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), "
+       "request);"
        "}"},
   };
   for (const Case& c : cases) {
@@ -406,8 +400,11 @@ TEST(ExpandEnum, ProvideArm3PointsAtTheBacktraceMember) {
       "    #[error(\"w\")]\n"
       "    W { #[backtrace] #[source] inner: Inner },\n"
       "}\n");
-  EXPECT_EQ(e.spans("source . faultmark_provide ( request ) ;"),
-            "[source]@call_site [. faultmark_provide (]@3:32-3:37 [request]@call_site [) ;]@3:32-3:37");
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: provide ( faultmark :: __private :: source ( source ) . "
+                    "faultmark_source ( ) , request ) ;"),
+            "[faultmark :: __private :: Error :: provide]@3:32-3:37/call_site [(]@3:32-3:37 [faultmark :: __private :: "
+            "source]@3:32-3:37/call_site [(]@3:32-3:37 [source]@call_site [) . faultmark_source ( ) ,]@3:32-3:37 "
+            "[request]@call_site [) ;]@3:32-3:37");
 }
 
 TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {

@@ -26,8 +26,7 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
             faultmark::__private::Error::source(faultmark::__private::source(&self.0).faultmark_source())
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
-            use faultmark::__private::FaultmarkProvide as _;
-            self.0.faultmark_provide(request);
+            faultmark::__private::Error::provide(faultmark::__private::source(&self.0).faultmark_source(), request);
         }
     }
     #[automatically_derived]
@@ -262,9 +261,7 @@ TEST(ExpandStruct, ProvideBodies) {
       // P4 alone, no import: a marked backtrace field and no source.
       {"#[backtrace] bt: Backtrace", "request.provide_ref::<faultmark::__private::Backtrace>(&self.bt);"},
       // A field taken for its type: offered if that type is the standard `Backtrace`.
-      {"backtrace: Backtrace",
-       "use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
-       "(&self.backtrace).faultmark_offer(request);"},
+      {"backtrace: Backtrace", "faultmark::__private::offer(&self.backtrace).faultmark_offer(request);"},
       // P3 alone.
       {"#[backtrace] bt: Option<Backtrace>",
        "if let ::core::option::Option::Some(backtrace) = &self.bt {"
@@ -272,36 +269,29 @@ TEST(ExpandStruct, ProvideBodies) {
        "}"},
       // P5 with P2 and no P3/P4: the source is also the backtrace field.
       {"#[source] #[backtrace] inner: Inner",
-       "use faultmark::__private::FaultmarkProvide as _;"
-       "self.inner.faultmark_provide(request);"},
+       "faultmark::__private::Error::provide(faultmark::__private::source(&self.inner).faultmark_source(), request);"},
       // P5 with P1 and no P3/P4.
       {"#[source] #[backtrace] inner: Option<Inner>",
-       "use faultmark::__private::FaultmarkProvide as _;"
        "if let ::core::option::Option::Some(source) = &self.inner {"
-       "    source.faultmark_provide(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);"
        "}"},
       // P5 with P2 then P3.
       {"#[source] inner: Inner, #[backtrace] backtrace: Option<Backtrace>",
-       "use faultmark::__private::FaultmarkProvide as _;"
-       "self.inner.faultmark_provide(request);"
+       "faultmark::__private::Error::provide(faultmark::__private::source(&self.inner).faultmark_source(), request);"
        "if let ::core::option::Option::Some(backtrace) = &self.backtrace {"
        "    request.provide_ref::<faultmark::__private::Backtrace>(backtrace);"
        "}"},
       // P5 with P1 then the offer of a field taken for its type.
       {"source: Option<Inner>, trace: std::backtrace::Backtrace",
-       "use faultmark::__private::FaultmarkProvide as _;"
        "if let ::core::option::Option::Some(source) = &self.source {"
-       "    source.faultmark_provide(request);"
+       "    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);"
        "}"
-       "use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};"
-       "(&self.trace).faultmark_offer(request);"},
+       "faultmark::__private::offer(&self.trace).faultmark_offer(request);"},
       // A transparent struct forwards to its field, marked or not, whatever the field's roles.
       {"#[error(transparent)] struct E { #[backtrace] inner: Inner }",
-       "use faultmark::__private::FaultmarkProvide as _;"
-       "self.inner.faultmark_provide(request);"},
+       "faultmark::__private::Error::provide(faultmark::__private::source(&self.inner).faultmark_source(), request);"},
       {"#[error(transparent)] struct E { source: Backtrace }",
-       "use faultmark::__private::FaultmarkProvide as _;"
-       "self.source.faultmark_provide(request);"},
+       "faultmark::__private::Error::provide(faultmark::__private::source(&self.source).faultmark_source(), request);"},
       // A packed struct's marked field is offered (its type check then fails as a hand-written
       // borrow would).
       {"#[repr(packed)] #[error(\"x\")] struct E { #[backtrace] bt: Backtrace }",
@@ -332,15 +322,17 @@ TEST(ExpandStruct, ProvideSourceFormsPointAtTheSourceMember) {
       "}\n");
   // P1: every literal token at the member `inner`, except `request` (call site) and the member;
   // the names among them (the path, `source`, `self`) resolve at the call site.
-  EXPECT_EQ(e.spans("if let :: core :: option :: Option :: Some ( source ) = & self . inner { "
-                    "source . faultmark_provide ( request ) ; }"),
-            "[if let :: core :: option :: Option :: Some]@3:15-3:20/call_site [(]@3:15-3:20 "
-            "[source]@3:15-3:20/call_site [) = &]@3:15-3:20 [self]@3:15-3:20/call_site "
-            "[. inner {]@3:15-3:20 [source]@3:15-3:20/call_site [. faultmark_provide (]@3:15-3:20 "
-            "[request]@call_site [) ; }]@3:15-3:20");
+  EXPECT_EQ(
+      e.spans("if let :: core :: option :: Option :: Some ( source ) = & self . inner { faultmark :: __private :: "
+              "Error :: provide ( faultmark :: __private :: source ( source ) . faultmark_source ( ) , request ) ; }"),
+      "[if let :: core :: option :: Option :: Some]@3:15-3:20/call_site [(]@3:15-3:20 [source]@3:15-3:20/call_site [) "
+      "= &]@3:15-3:20 [self]@3:15-3:20/call_site [. inner {]@3:15-3:20 [faultmark :: __private :: Error :: "
+      "provide]@3:15-3:20/call_site [(]@3:15-3:20 [faultmark :: __private :: source]@3:15-3:20/call_site [(]@3:15-3:20 "
+      "[source]@3:15-3:20/call_site [) . faultmark_source ( ) ,]@3:15-3:20 [request]@call_site [) ; }]@3:15-3:20");
   // The offer of a field taken for its type is all call site but the member.
-  EXPECT_EQ(e.spans("( & self . backtrace ) . faultmark_offer ( request ) ;"),
-            "[( & self .]@call_site [backtrace]@4:5-4:14 [) . faultmark_offer ( request ) ;]@call_site");
+  EXPECT_EQ(e.spans("faultmark :: __private :: offer ( & self . backtrace ) . faultmark_offer ( request ) ;"),
+            "[faultmark :: __private :: offer ( & self .]@call_site [backtrace]@4:5-4:14 [) . faultmark_offer ( "
+            "request ) ;]@call_site");
 }
 
 TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
@@ -350,15 +342,15 @@ TEST(ExpandStruct, PlainProvideSourcePointsAtTheMember) {
   // Tuple members print as indices and carry the message's span.
   EXPECT_TRUE(contains(e.text(), canon_rust(R"(
     fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
-        use faultmark::__private::FaultmarkProvide as _;
-        self.0.faultmark_provide(request);
-        use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
-        (&self.1).faultmark_offer(request);
+        faultmark::__private::Error::provide(faultmark::__private::source(&self.0).faultmark_source(), request);
+        faultmark::__private::offer(&self.1).faultmark_offer(request);
     }
   )")));
-  EXPECT_EQ(e.spans("self . 0 . faultmark_provide ( request ) ;"),
-            "[self]@1:9-1:12/call_site [. 0 . faultmark_provide (]@1:9-1:12 [request]@call_site "
-            "[) ;]@1:9-1:12");
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: provide ( faultmark :: __private :: source ( & self . 0 ) . "
+                    "faultmark_source ( ) , request ) ;"),
+            "[faultmark :: __private :: Error :: provide]@1:9-1:12/call_site [(]@1:9-1:12 [faultmark :: __private :: "
+            "source]@1:9-1:12/call_site [( &]@1:9-1:12 [self]@1:9-1:12/call_site [. 0 ) . faultmark_source ( ) "
+            ",]@1:9-1:12 [request]@call_site [) ;]@1:9-1:12");
   EXPECT_TRUE(contains(e.text(), canon_rust("let Self (_0, _1) = self;")));
   EXPECT_EQ(e.spans("( _0 , _1 )"),
             "[(]@call_site [_0]@1:9-1:12/call_site [,]@call_site [_1]@1:9-1:12/call_site "

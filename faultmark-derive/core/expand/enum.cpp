@@ -87,11 +87,11 @@ tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const 
 void source_provide(const Field& field, tok::Span span, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(source) = $source {
-        source.faultmark_provide($request);
+        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), $request);
     }
   )");
   static const quote::Template plain(R"(
-    $source.faultmark_provide($request);
+    faultmark::__private::Error::provide(faultmark::__private::source($source).faultmark_source(), $request);
   )");
   tok::TokenStream source;
   source.push_ident("source", tok::call_site);
@@ -116,14 +116,12 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
         $source: source,
         ..
     } => {
-        use faultmark::__private::FaultmarkProvide as _;
         $source_provide
         $self_provide
     }
   )");
   static const quote::Template source_is_backtrace(R"(
     $cfg $ty::$variant {$backtrace: source, ..} => {
-        use faultmark::__private::FaultmarkProvide as _;
         $source_provide
     }
   )");
@@ -135,14 +133,13 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
 
   static const quote::Template transparent_arm(R"(
     $cfg $ty::$variant {$member: transparent} => {
-        use faultmark::__private::FaultmarkProvide as _;
         $forward
     }
   )");
   // As for a transparent struct: what the single field provides is the variant's, shown at
   // `transparent` as the source's forwarding is.
   static const quote::Template forward(R"(
-    transparent.faultmark_provide($request);
+    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), $request);
   )");
 
   if (variant.attrs.transparent) {

@@ -57,11 +57,9 @@ void provide_backtrace(const Field& field, const tok::TokenStream& backtrace, co
   static const quote::Template plain(R"(
     $request.provide_ref::<faultmark::__private::Backtrace>($backtrace);
   )");
-  // Method lookup tries the reference itself before a reference to it: the standard `Backtrace`
-  // finds the impl that offers it, any other type the no-op for references.
+  // The runtime's wrapper offers the standard `Backtrace` and ignores any other type.
   static const quote::Template by_type(R"(
-    use faultmark::__private::{OfferBacktrace as _, OfferNoBacktrace as _};
-    ($backtrace).faultmark_offer($request);
+    faultmark::__private::offer($backtrace).faultmark_offer($request);
   )");
   const quote::Template& form = field.attrs.backtrace == nullptr ? by_type
                                 : type_is_option(*field.ty)      ? optional

@@ -29,11 +29,11 @@ namespace {
 void source_provide(const Field& source, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(source) = &self.$source {
-        source.faultmark_provide($request);
+        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), $request);
     }
   )");
   static const quote::Template plain(R"(
-    self.$source.faultmark_provide($request);
+    faultmark::__private::Error::provide(faultmark::__private::source(&self.$source).faultmark_source(), $request);
   )");
   const tok::TokenStream member = member_tokens(source.member);
   (type_is_option(*source.ty) ? optional : plain)
@@ -54,7 +54,7 @@ void struct_self_provide(const Field& backtrace, const tok::TokenStream& request
 // `transparent`, as the source's forwarding is.
 void transparent_provide(const Struct& input, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template forward(R"(
-    self.$member.faultmark_provide($request);
+    faultmark::__private::Error::provide(faultmark::__private::source(&self.$member).faultmark_source(), $request);
   )");
   const tok::TokenStream member = member_tokens(only_field(input.fields).member);
   forward.place(out, input.attrs.transparent->span, {{"member", member}, {"request", request}});
@@ -68,7 +68,6 @@ tok::TokenStream provide_method(const Struct& input) {
     }
   )");
   static const quote::Template with_source(R"(
-    use faultmark::__private::FaultmarkProvide as _;
     $source_provide
     $self_provide
   )");

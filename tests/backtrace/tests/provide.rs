@@ -601,3 +601,71 @@ fn a_marked_field_that_derefs_to_a_backtrace_is_offered() {
     };
     assert!(provides(&shared, inner));
 }
+
+/// No method of the user's changes where a request goes: a source whose type has its own
+/// `faultmark_provide`, and a field of a type named `Backtrace` with its own `faultmark_offer`,
+/// are still asked and offered as the derive means.
+mod user_methods {
+    use std::backtrace::Backtrace as StdBacktrace;
+    use std::error::{request_ref, Request};
+
+    #[derive(faultmark::Error, Debug)]
+    #[error("inner")]
+    pub struct Inner {
+        #[backtrace]
+        trace: StdBacktrace,
+    }
+
+    // Never called: generated code reaches the source through the error trait.
+    #[allow(dead_code)]
+    impl Inner {
+        pub fn faultmark_provide(&self, _request: &mut Request<'_>) {
+            panic!("the user's method was called");
+        }
+    }
+
+    mod other {
+        #[derive(Debug)]
+        pub struct Backtrace;
+
+        // Never called: the runtime's wrapper has a method of its own.
+        #[allow(dead_code)]
+        impl Backtrace {
+            pub fn faultmark_offer(&self, _request: &mut std::error::Request<'_>) {
+                panic!("the user's method was called");
+            }
+        }
+    }
+
+    #[derive(faultmark::Error, Debug)]
+    pub enum Outer {
+        #[error("wrapped")]
+        Wrapped {
+            #[source]
+            #[backtrace]
+            inner: Inner,
+        },
+        #[error("other")]
+        Other { backtrace: other::Backtrace },
+    }
+
+    #[test]
+    fn the_source_is_asked_and_another_backtrace_type_ignored() {
+        let outer = Outer::Wrapped {
+            inner: Inner {
+                trace: StdBacktrace::disabled(),
+            },
+        };
+        let Outer::Wrapped { inner } = &outer else {
+            unreachable!()
+        };
+        assert!(std::ptr::eq(
+            request_ref::<StdBacktrace>(&outer).unwrap(),
+            &inner.trace
+        ));
+        assert!(request_ref::<StdBacktrace>(&Outer::Other {
+            backtrace: other::Backtrace
+        })
+        .is_none());
+    }
+}
