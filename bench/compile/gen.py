@@ -499,6 +499,7 @@ def expand_enum(item):
     method = ""
     if has_source:
         arms = []
+        others = False
         for v in item.variants:
             src = source_field(v.fields)
             if v.transparent:
@@ -513,7 +514,11 @@ def expand_enum(item):
                 arms.append(f"{ty}::{v.ident} {{{src.member}: source, ..}} => "
                             f"::core::option::Option::Some({source_object('source')}),")
             else:
-                arms.append(f"{ty}::{v.ident} {{..}} => ::core::option::Option::None,")
+                # The variants without a source share the last arm (no variant of the workload
+                # is under a cfg, which would keep its own).
+                others = True
+        if others:
+            arms.append("_ => ::core::option::Option::None,")
         method = (f"    {SOURCE_SIG} {{\n        match self {{\n"
                   + "".join(f"            {a}\n" for a in arms) + "        }\n    }\n")
     has_display = (any(v.display is not None for v in item.variants)

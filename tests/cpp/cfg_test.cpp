@@ -37,7 +37,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
                 E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
                 #[cfg(feature = "a")] #[cfg(not(test))]
                 E::Other {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),
-                E::Plain {..} => ::core::option::Option::None,
+                _ => ::core::option::Option::None,
             }
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
@@ -51,7 +51,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
                 E::Other {0: transparent} => {
                     faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), request);
                 }
-                E::Plain {..} => {}
+                _ => {}
             }
         }
     }
@@ -83,6 +83,38 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
     EXPECT_EQ(e.spans("cfg ( unix )", occurrence), "[cfg]@3:11-3:14 [(]@3:14-3:20 [unix]@3:15-3:19 [)]@3:19-3:20");
   }
   EXPECT_EQ(e.spans("cfg ( unix )", 4), "not found");
+}
+
+// The variants without a source share one last arm, but a variant under a `#[cfg]` keeps an arm
+// of its own: configured away, it could leave the shared arm matching nothing, which the compiler
+// warns of; where every other variant has a source, there is no shared arm at all.
+TEST(Cfg, AConfiguredVariantWithoutASourceKeepsItsArm) {
+  const std::string text = expand(R"(
+    enum E {
+        #[cfg(feature = "x")] #[error("gone")] Gone,
+        #[error("s")] S(#[source] io::Error),
+        #[cfg(unix)] #[error("t")] T { trace: Backtrace },
+    }
+  )")
+                               .text();
+  EXPECT_TRUE(contains(text, canon_rust(R"(
+    match self {
+        #[cfg(feature = "x")] E::Gone {..} => ::core::option::Option::None,
+        E::S {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
+        #[cfg(unix)] E::T {..} => ::core::option::Option::None,
+    }
+  )")))
+      << text;
+  // In `provide` the unconfigured `S` has nothing to give: the shared arm answers for it.
+  EXPECT_TRUE(contains(text, canon_rust(R"(
+        #[cfg(feature = "x")] E::Gone {..} => {}
+        #[cfg(unix)] E::T {trace: backtrace, ..} => {
+            faultmark::__private::offer(backtrace).faultmark_offer(request);
+        }
+        _ => {}
+    }
+  )")))
+      << text;
 }
 
 TEST(Cfg, StructAttributesAreNotCopied) {

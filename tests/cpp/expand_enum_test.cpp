@@ -40,14 +40,13 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
     {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             match self {
-                E::A {..} => ::core::option::Option::None,
                 E::B {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),
                 E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),
+                _ => ::core::option::Option::None,
             }
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             match self {
-                E::A {..} => {}
                 E::B {0: transparent} => {
                     faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), request);
                 }
@@ -57,6 +56,7 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
                     }
                     faultmark::__private::offer(backtrace).faultmark_offer(request);
                 }
+                _ => {}
             }
         }
     }
@@ -264,7 +264,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
         E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
-        E::Other {..} => ::core::option::Option::None,
+        _ => ::core::option::Option::None,
     }
   )")));
 }
@@ -340,9 +340,8 @@ TEST(ExpandEnum, ProvideArms) {
         canon_rust(
             std::string(
                 "fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {"
-                "    match self {"
-                "        E::U {..} => {}") +
-            c.arm + "} }")))
+                "    match self {") +
+            c.arm + "_ => {} } }")))
         << e.text();
   }
 }
@@ -414,9 +413,9 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
   EXPECT_FALSE(contains(e.text(), "provide"));
   EXPECT_TRUE(contains(
       e.text(),
-      canon_rust(
-          "E::C {src: source, ..} => "
-          "::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), } } }")));
+      canon_rust("E::C {src: source, ..} => "
+                 "::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), "
+                 "_ => ::core::option::Option::None, } } }")));
 }
 
 TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {

@@ -360,7 +360,9 @@ TEST(DeepInput, InvisibleGroupsInAFieldTypeAreLookedThroughAtAnyDepth) {
 TEST(HugeInput, EnumOf100000VariantsExpands) {
   const Derived d = derive_source(huge::enum_variants(100000));
   ASSERT_TRUE(d.expanded()) << d.error();
-  EXPECT_EQ(count(d.text, "=>"), 2u * 100000);  // one arm per variant in `source` and in `fmt`
+  // One arm per variant in `fmt`; in `source`, one per variant with a source (a third of them)
+  // and one for all the others.
+  EXPECT_EQ(count(d.text, "=>"), 100000u + 33333u + 1u);
   EXPECT_NE(d.text.find("E :: C99998 { code } => :: core :: write !"), std::string::npos);
 }
 

@@ -23,7 +23,10 @@ namespace faultmark {
 
 namespace {
 
-void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds, const BoundTokens& bt,
+// The arm of a variant with a source; false, and no arm, for one without (the match's last arm
+// answers for all of those at once), unless the variant is under a `#[cfg]`: configured away it
+// could leave that last arm matching nothing, which the compiler warns of, so it keeps its own.
+bool source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds, const BoundTokens& bt,
                 tok::TokenStream& arms) {
   static const quote::Template transparent_arm(R"(
     $cfg $ty::$variant {$member: transparent} => $transparent_source,
@@ -51,7 +54,9 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
                           {"variant", variant.ident},
                           {"member", member},
                           {"transparent_source", call}});
-  } else if (const Field* source = source_field(variant)) {
+    return true;
+  }
+  if (const Field* source = source_field(variant)) {
     if (source->contains_generic) {
       bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
     }
@@ -64,9 +69,11 @@ void source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
                      {"variant", variant.ident},
                      {"source", member},
                      {"object", source_object(binding, source_type_span(*source))}});
-  } else {
-    no_source_arm.emit(arms, tok::call_site, {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
+    return true;
   }
+  if (variant.cfgs.empty()) return false;
+  no_source_arm.emit(arms, tok::call_site, {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
+  return true;
 }
 
 tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt) {
@@ -77,8 +84,15 @@ tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const 
         }
     }
   )");
+  // One arm for every variant without a source, and only where there is one: an arm that could
+  // never match would draw the lint of an unreachable pattern.
+  static const quote::Template no_source(R"( _ => ::core::option::Option::None, )");
   tok::TokenStream arms;
-  for (const Variant& variant : input.variants) source_arm(variant, input.ident, bounds, bt, arms);
+  bool others = false;
+  for (const Variant& variant : input.variants) {
+    if (!source_arm(variant, input.ident, bounds, bt, arms)) others = true;
+  }
+  if (others) no_source.emit(arms, tok::call_site);
   return method.make(tok::call_site, {{"arms", arms}});
 }
 
@@ -105,7 +119,9 @@ void self_provide(const Field& field, const tok::TokenStream& request, tok::Toke
   provide_backtrace(field, binding, request, out);
 }
 
-void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenStream& request,
+// The arm of a variant with something to provide; false, and no arm, for one without (but for
+// one under a `#[cfg]`, as for `source`).
+bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenStream& request,
                  tok::TokenStream& arms) {
   static const quote::Template no_backtrace(R"(
     $cfg $ty::$variant {..} => {}
@@ -149,12 +165,13 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     transparent_arm.emit(
         arms, tok::call_site,
         {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}, {"member", member}, {"forward", call}});
-    return;
+    return true;
   }
   const Field* backtrace = backtrace_field(variant);
   if (backtrace == nullptr) {
+    if (variant.cfgs.empty()) return false;
     no_backtrace.emit(arms, tok::call_site, {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}});
-    return;
+    return true;
   }
   const Field* source = source_field(variant);
   const tok::TokenStream backtrace_member = member_tokens(backtrace->member);
@@ -195,6 +212,7 @@ void provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
                    {"backtrace", backtrace_member},
                    {"self_provide", self_part}});
   }
+  return true;
 }
 
 tok::TokenStream provide_method(const Enum& input) {
@@ -207,8 +225,13 @@ tok::TokenStream provide_method(const Enum& input) {
   )");
   tok::TokenStream request;
   request.push_ident("request", tok::call_site);
+  static const quote::Template nothing(R"( _ => {} )");
   tok::TokenStream arms;
-  for (const Variant& variant : input.variants) provide_arm(variant, input.ident, request, arms);
+  bool others = false;
+  for (const Variant& variant : input.variants) {
+    if (!provide_arm(variant, input.ident, request, arms)) others = true;
+  }
+  if (others) nothing.emit(arms, tok::call_site);
   return method.make(tok::call_site, {{"request", request}, {"arms", arms}});
 }
 
