@@ -37,8 +37,8 @@ class [[nodiscard]] Result {
   Result(T value) : value_(move(value)), ok_(true) {}       // NOLINT: implicit by design
   Result(Error error) : error_(move(error)), ok_(false) {}  // NOLINT: implicit by design
 
-  bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
+  FAULTMARK_INLINE bool ok() const { return ok_; }
+  FAULTMARK_INLINE explicit operator bool() const { return ok_; }
 
   // The value; asking an error for one is a bug of ours (an InternalError), not a default.
   T& value() {
@@ -49,13 +49,13 @@ class [[nodiscard]] Result {
     if (!ok_) value_of_error();
     return value_;
   }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
+  FAULTMARK_INLINE T& operator*() { return value(); }
+  FAULTMARK_INLINE const T& operator*() const { return value(); }
+  FAULTMARK_INLINE T* operator->() { return &value(); }
+  FAULTMARK_INLINE const T* operator->() const { return &value(); }
 
-  Error& error() { return error_; }
-  const Error& error() const { return error_; }
+  FAULTMARK_INLINE Error& error() { return error_; }
+  FAULTMARK_INLINE const Error& error() const { return error_; }
 
  private:
   T value_{};

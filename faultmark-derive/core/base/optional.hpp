@@ -8,6 +8,7 @@
 // one is a fault of the caller, as with a null pointer.
 #pragma once
 
+#include "inline.hpp"
 #include "move.hpp"
 
 namespace faultmark {
@@ -15,7 +16,7 @@ namespace faultmark {
 template <class T>
 class Optional {
  public:
-  Optional() = default;
+  FAULTMARK_INLINE Optional() = default;
   Optional(const T& value) : value_(value), has_(true) {}   // NOLINT: implicit by design
   Optional(T&& value) : value_(move(value)), has_(true) {}  // NOLINT: implicit by design
 
@@ -30,12 +31,12 @@ class Optional {
     has_ = false;
   }
 
-  bool has_value() const { return has_; }
-  explicit operator bool() const { return has_; }
-  T& operator*() { return value_; }
-  const T& operator*() const { return value_; }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
+  FAULTMARK_INLINE bool has_value() const { return has_; }
+  FAULTMARK_INLINE explicit operator bool() const { return has_; }
+  FAULTMARK_INLINE T& operator*() { return value_; }
+  FAULTMARK_INLINE const T& operator*() const { return value_; }
+  FAULTMARK_INLINE T* operator->() { return &value_; }
+  FAULTMARK_INLINE const T* operator->() const { return &value_; }
   T value_or(T fallback) const { return has_ ? value_ : fallback; }
 
  private:

@@ -23,7 +23,7 @@ class Str {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  Str() = default;
+  FAULTMARK_INLINE Str() = default;
   Str(const char* text) { append(text, std::strlen(text)); }
   Str(const char* text, std::size_t size) { append(text, size); }
   explicit Str(StrView text) { append(text.data(), text.size()); }
@@ -57,17 +57,17 @@ class Str {
     other.cap_ = n;
   }
 
-  StrView view() const { return StrView(data(), size_); }
+  FAULTMARK_INLINE StrView view() const { return StrView(data(), size_); }
   // To a standard string or view, for tests and tools (see StrView).
   template <class S, class = typename S::traits_type>
   operator S() const {  // NOLINT: implicit
     return S(data(), size_);
   }
 
-  std::size_t size() const { return size_; }
-  std::size_t length() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const char* data() const { return data_ != nullptr ? data_ : ""; }
+  FAULTMARK_INLINE std::size_t size() const { return size_; }
+  FAULTMARK_INLINE std::size_t length() const { return size_; }
+  FAULTMARK_INLINE bool empty() const { return size_ == 0; }
+  FAULTMARK_INLINE const char* data() const { return data_ != nullptr ? data_ : ""; }
   const char* c_str() const { return data(); }
   char* begin() { return data_; }
   char* end() { return data_ + size_; }
@@ -121,17 +121,17 @@ class Str {
 
   Str& append(const char* text, std::size_t count);
   Str& append(std::size_t count, char c);
-  Str& append(StrView text) { return append(text.data(), text.size()); }
-  Str& append(const char* text) { return append(text, std::strlen(text)); }
-  Str& append(const Str& text) { return append(text.data_, text.size_); }
+  FAULTMARK_INLINE Str& append(StrView text) { return append(text.data(), text.size()); }
+  FAULTMARK_INLINE Str& append(const char* text) { return append(text, std::strlen(text)); }
+  FAULTMARK_INLINE Str& append(const Str& text) { return append(text.data_, text.size_); }
   Str& assign(const char* text, std::size_t count);
-  Str& operator+=(char c) {
+  FAULTMARK_INLINE Str& operator+=(char c) {
     push_back(c);
     return *this;
   }
-  Str& operator+=(StrView text) { return append(text.data(), text.size()); }
-  Str& operator+=(const char* text) { return append(text, std::strlen(text)); }
-  Str& operator+=(const Str& text) { return append(text.data_, text.size_); }
+  FAULTMARK_INLINE Str& operator+=(StrView text) { return append(text.data(), text.size()); }
+  FAULTMARK_INLINE Str& operator+=(const char* text) { return append(text, std::strlen(text)); }
+  FAULTMARK_INLINE Str& operator+=(const Str& text) { return append(text.data_, text.size_); }
 
   std::size_t find(char c, std::size_t from = 0) const { return view().find(c, from); }
   std::size_t find(StrView text, std::size_t from = 0) const { return view().find(text, from); }

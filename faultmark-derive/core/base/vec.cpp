@@ -1,10 +1,8 @@
 #include "base/vec.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
-#ifdef FAULTMARK_CHECKED
-#include <cstdint>
-#endif
 
 #include "base/arena.hpp"
 
@@ -53,6 +51,57 @@ void* vec_copy(const void* data, std::size_t count, std::size_t size) {
 
 void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size) {
   if (count > 0) std::memcpy(to, data, count * size);
+}
+
+VecRoom::VecRoom(VecRoom&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
+  other.data_ = nullptr;
+  other.size_ = other.cap_ = 0;
+}
+
+VecRoom::VecRoom(const VecRoom& other, std::size_t size) {
+  if (size == 0 || other.size_ == 0) return;
+  data_ = vec_copy(other.data_, other.size_, size);
+  size_ = cap_ = other.size_;
+}
+
+void VecRoom::swap(VecRoom& other) noexcept {
+  void* data = data_;
+  const std::size_t count = size_;
+  const std::size_t cap = cap_;
+  data_ = other.data_;
+  size_ = other.size_;
+  cap_ = other.cap_;
+  other.data_ = data;
+  other.size_ = count;
+  other.cap_ = cap;
+}
+
+void VecRoom::take(VecRoom& other) noexcept {
+  VecRoom taken(static_cast<VecRoom&&>(other));
+  swap(taken);
+}
+
+void VecRoom::grow_to(std::size_t capacity, std::size_t size) {
+  data_ = vec_reallocate(data_, size_, capacity, size);
+  cap_ = capacity;
+}
+
+void* VecRoom::add_slot(std::size_t size) {
+  if (size_ == cap_) grow_to(vec_next_capacity(cap_, size_ + 1), size);
+  return static_cast<char*>(data_) + size * size_++;
+}
+
+void VecRoom::add_bytes(const void* value, std::size_t size) {
+  if (size_ == cap_) {
+    // `value` may be an element: read it where the growth moves it. The old room stays readable
+    // in the arena, but not to the address sanitizer, which marks it left behind.
+    const auto base = reinterpret_cast<std::uintptr_t>(data_);
+    const auto at = reinterpret_cast<std::uintptr_t>(value);
+    const bool inside = data_ != nullptr && at >= base && at - base < size_ * size;
+    grow_to(vec_next_capacity(cap_, size_ + 1), size);
+    if (inside) value = static_cast<const char*>(data_) + (at - base);
+  }
+  std::memcpy(static_cast<char*>(data_) + size * size_++, value, size);
 }
 
 }  // namespace faultmark::detail

@@ -55,10 +55,35 @@ void* vec_copy(const void* data, std::size_t count, std::size_t size);
 // Copies `count` elements bytewise to `to`, uninitialised room that does not overlap `data`.
 void vec_copy_to(void* to, const void* data, std::size_t count, std::size_t size);
 
+// The part of an array that does not depend on its element type: the room and what is done to
+// it bytewise. Each array type's own members call these, compiled once in vec.cpp, and are
+// otherwise inlined: without an optimiser every member of a template is compiled again for every
+// element type, and in both units of the build script.
+class VecRoom {
+ protected:
+  FAULTMARK_INLINE VecRoom() = default;
+  VecRoom(VecRoom&& other) noexcept;
+  // A bytewise copy of `other`'s elements, of `size` bytes each; empty for a `size` of 0 (the
+  // elements are then copied one by one).
+  VecRoom(const VecRoom& other, std::size_t size);
+  void swap(VecRoom& other) noexcept;
+  // Takes `other`'s room, and leaves it empty.
+  void take(VecRoom& other) noexcept;
+  void grow_to(std::size_t capacity, std::size_t size);
+  // Room for one more element at the end, counted in the size; grows the room when it is full.
+  void* add_slot(std::size_t size);
+  // Appends a bytewise copy of the `size` bytes at `value`, which may be an element.
+  void add_bytes(const void* value, std::size_t size);
+
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+};
+
 }  // namespace detail
 
 template <class T>
-class Vec {
+class Vec : private detail::VecRoom {
   static constexpr bool trivial = __is_trivially_copyable(T);
 
  public:
@@ -69,30 +94,23 @@ class Vec {
   using iterator = T*;
   using const_iterator = const T*;
 
-  Vec() = default;
+  FAULTMARK_INLINE Vec() = default;
   explicit Vec(std::size_t count) {
     reserve(count);
-    while (size_ < count) new (data_ + size_++) T();
+    while (size_ < count) new (items() + size_++) T();
   }
   Vec(std::size_t count, const T& value) { resize(count, value); }
   Vec(std::initializer_list<T> init) {
     reserve(init.size());
-    for (const T& v : init) new (data_ + size_++) T(v);
+    for (const T& v : init) new (items() + size_++) T(v);
   }
-  Vec(const Vec& other) {
-    if (other.size_ == 0) return;
-    if constexpr (trivial) {
-      data_ = static_cast<T*>(detail::vec_copy(other.data_, other.size_, sizeof(T)));
-      size_ = cap_ = other.size_;
-    } else {
+  Vec(const Vec& other) : VecRoom(other, trivial ? sizeof(T) : 0) {
+    if constexpr (!trivial) {
       reserve(other.size_);
-      for (const T& v : other) new (data_ + size_++) T(v);
+      for (const T& v : other) new (items() + size_++) T(v);
     }
   }
-  Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
-    other.data_ = nullptr;
-    other.size_ = other.cap_ = 0;
-  }
+  FAULTMARK_INLINE Vec(Vec&& other) noexcept : VecRoom(static_cast<VecRoom&&>(other)) {}
   Vec& operator=(const Vec& other) {
     if (this != &other) {
       // The room is replaced, as if it grew.
@@ -103,107 +121,89 @@ class Vec {
     }
     return *this;
   }
-  Vec& operator=(Vec&& other) noexcept {
-    Vec taken(move(other));
-    swap(taken);
+  FAULTMARK_INLINE Vec& operator=(Vec&& other) noexcept {
+    take(other);
     return *this;
   }
 
-  void swap(Vec& other) noexcept {
-    T* data = data_;
-    const std::size_t size = size_;
-    const std::size_t cap = cap_;
-    data_ = other.data_;
-    size_ = other.size_;
-    cap_ = other.cap_;
-    other.data_ = data;
-    other.size_ = size;
-    other.cap_ = cap;
-  }
+  FAULTMARK_INLINE void swap(Vec& other) noexcept { VecRoom::swap(other); }
 
   FAULTMARK_INLINE std::size_t size() const { return size_; }
   FAULTMARK_INLINE bool empty() const { return size_ == 0; }
   FAULTMARK_INLINE std::size_t capacity() const { return cap_; }
-  FAULTMARK_INLINE T* data() { return data_; }
-  FAULTMARK_INLINE const T* data() const { return data_; }
-  FAULTMARK_INLINE T* begin() { return data_; }
-  FAULTMARK_INLINE T* end() { return data_ + size_; }
-  FAULTMARK_INLINE const T* begin() const { return data_; }
-  FAULTMARK_INLINE const T* end() const { return data_ + size_; }
+  FAULTMARK_INLINE T* data() { return items(); }
+  FAULTMARK_INLINE const T* data() const { return items(); }
+  FAULTMARK_INLINE T* begin() { return items(); }
+  FAULTMARK_INLINE T* end() { return items() + size_; }
+  FAULTMARK_INLINE const T* begin() const { return items(); }
+  FAULTMARK_INLINE const T* end() const { return items() + size_; }
   FAULTMARK_INLINE T& operator[](std::size_t i) {
     FAULTMARK_ASSERT(i < size_, "Vec: position past the end");
-    return data_[i];
+    return items()[i];
   }
   FAULTMARK_INLINE const T& operator[](std::size_t i) const {
     FAULTMARK_ASSERT(i < size_, "Vec: position past the end");
-    return data_[i];
+    return items()[i];
   }
   FAULTMARK_INLINE T& front() {
     FAULTMARK_ASSERT(size_ > 0, "Vec: front of an empty array");
-    return data_[0];
+    return items()[0];
   }
   FAULTMARK_INLINE const T& front() const {
     FAULTMARK_ASSERT(size_ > 0, "Vec: front of an empty array");
-    return data_[0];
+    return items()[0];
   }
   FAULTMARK_INLINE T& back() {
     FAULTMARK_ASSERT(size_ > 0, "Vec: back of an empty array");
-    return data_[size_ - 1];
+    return items()[size_ - 1];
   }
   FAULTMARK_INLINE const T& back() const {
     FAULTMARK_ASSERT(size_ > 0, "Vec: back of an empty array");
-    return data_[size_ - 1];
+    return items()[size_ - 1];
   }
 
-  void reserve(std::size_t capacity) {
+  FAULTMARK_INLINE void reserve(std::size_t capacity) {
     if (capacity > cap_) grow_to(capacity);
   }
 
-  void push_back(const T& value) {
+  FAULTMARK_INLINE void push_back(const T& value) {
     if constexpr (trivial) {
-      // A plain copy: without an optimiser, constructing in place costs two calls.
-      const T copy = value;  // `value` may be an element
-      if (size_ == cap_) grow_to(detail::vec_next_capacity(cap_, size_ + 1));
-      data_[size_++] = copy;
+      add_bytes(&value, sizeof(T));
     } else {
       emplace_back(value);
     }
   }
-  void push_back(T&& value) {
+  FAULTMARK_INLINE void push_back(T&& value) {
     if constexpr (trivial) {
-      push_back(static_cast<const T&>(value));
+      add_bytes(&value, sizeof(T));
     } else {
       emplace_back(move(value));
     }
   }
-  T& emplace_back() {
-    if (size_ == cap_) grow_to(detail::vec_next_capacity(cap_, size_ + 1));
-    return *new (data_ + size_++) T();
-  }
+  FAULTMARK_INLINE T& emplace_back() { return *new (slot()) T(); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == cap_) {
       // The arguments may refer into the array: build the element before it moves.
       T made(forward<Args>(args)...);
-      grow_to(detail::vec_next_capacity(cap_, size_ + 1));
-      return *new (data_ + size_++) T(move(made));
+      return *new (slot()) T(move(made));
     }
-    return *new (data_ + size_++) T(forward<Args>(args)...);
+    return *new (items() + size_++) T(forward<Args>(args)...);
   }
-  void pop_back() {
+  FAULTMARK_INLINE void pop_back() {
     FAULTMARK_ASSERT(size_ > 0, "Vec: pop_back of an empty array");
     --size_;
   }
-  void clear() { size_ = 0; }
+  FAULTMARK_INLINE void clear() { size_ = 0; }
   // `value` is a copy: it may be an element.
   void resize(std::size_t count, T value) {
-    while (size_ > count) pop_back();
+    if (size_ > count) size_ = count;
     // Geometric, so that growing one element at a time stays linear.
     if (count > cap_) grow_to(detail::vec_next_capacity(cap_, count));
     if constexpr (trivial) {
-      while (size_ < count) data_[size_++] = value;
+      while (size_ < count) items()[size_++] = value;
     } else {
-      while (size_ < count) new (data_ + size_++) T(value);
+      while (size_ < count) new (items() + size_++) T(value);
     }
   }
   void assign(std::size_t count, T value) {
@@ -214,44 +214,48 @@ class Vec {
   // Copies [first, last) in before `pos`; returns the position of the first copy.
   T* insert(const T* pos, const T* first, const T* last) {
     FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos), "Vec: position outside the array");
-    const std::size_t at = static_cast<std::size_t>(pos - data_);
+    const std::size_t at = static_cast<std::size_t>(pos - items());
     const std::size_t old_size = size_;
     const std::size_t count = static_cast<std::size_t>(last - first);
     FAULTMARK_ASSERT(count == 0 || !detail::vec_holds(data_, cap_, sizeof(T), first),
                      "Vec: insert of a range of the array itself");
     if (size_ + count > cap_) grow_to(detail::vec_next_capacity(cap_, size_ + count));
     if constexpr (trivial) {
-      detail::vec_copy_to(data_ + size_, first, count, sizeof(T));
+      detail::vec_copy_to(items() + size_, first, count, sizeof(T));
       size_ += count;
     } else {
-      for (; first != last; ++first) new (data_ + size_++) T(*first);
+      for (; first != last; ++first) new (items() + size_++) T(*first);
     }
     rotate_back(at, old_size);
-    return data_ + at;
+    return items() + at;
   }
   T* insert(const T* pos, T value) {
     FAULTMARK_ASSERT(detail::vec_holds(data_, size_ + 1, sizeof(T), pos), "Vec: position outside the array");
-    const std::size_t at = static_cast<std::size_t>(pos - data_);
+    const std::size_t at = static_cast<std::size_t>(pos - items());
     emplace_back(move(value));
     rotate_back(at, size_ - 1);
-    return data_ + at;
+    return items() + at;
   }
 
   bool operator==(const Vec& other) const {
     if (size_ != other.size_) return false;
     for (std::size_t i = 0; i < size_; ++i) {
-      if (!(data_[i] == other.data_[i])) return false;
+      if (!(items()[i] == other.items()[i])) return false;
     }
     return true;
   }
   bool operator!=(const Vec& other) const { return !(*this == other); }
 
  private:
+  FAULTMARK_INLINE T* items() const { return static_cast<T*>(data_); }
   // Bytewise, whatever the element type: see the note atop this file.
-  void grow_to(std::size_t capacity) {
+  FAULTMARK_INLINE void grow_to(std::size_t capacity) {
     static_assert(FAULTMARK_TRIVIALLY_DESTRUCTIBLE(T), "elements are never destroyed");
-    data_ = static_cast<T*>(detail::vec_reallocate(data_, size_, capacity, sizeof(T)));
-    cap_ = capacity;
+    VecRoom::grow_to(capacity, sizeof(T));
+  }
+  FAULTMARK_INLINE void* slot() {
+    static_assert(FAULTMARK_TRIVIALLY_DESTRUCTIBLE(T), "elements are never destroyed");
+    return add_slot(sizeof(T));
   }
   // Moves the elements from `from` to the end in front of those from `at`, keeping each run's
   // order: three reversals, linear.
@@ -262,18 +266,15 @@ class Vec {
     reverse(at, size_);
   }
   void reverse(std::size_t lo, std::size_t hi) {
+    T* data = items();
     while (lo + 1 < hi) {
       --hi;
-      T kept(move(data_[lo]));
-      data_[lo] = move(data_[hi]);
-      data_[hi] = move(kept);
+      T kept(move(data[lo]));
+      data[lo] = move(data[hi]);
+      data[hi] = move(kept);
       ++lo;
     }
   }
-
-  T* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t cap_ = 0;
 };
 
 }  // namespace faultmark
