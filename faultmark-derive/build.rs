@@ -508,11 +508,14 @@ fn compile_all(
     flags.push(include);
     flags.push(OsString::from(compile_only));
 
-    let extension = if host.msvc { ".obj" } else { ".o" };
+    let names = if host.msvc {
+        ["part-0.obj", "part-1.obj"]
+    } else {
+        ["part-0.o", "part-1.o"]
+    };
     let mut objects = Vec::new();
-    for i in 0..units.len() {
-        let name = concat(&["part-", &i.to_string(), extension]);
-        objects.push(file_in(out_dir, &name));
+    for name in &names[..units.len()] {
+        objects.push(file_in(out_dir, name));
     }
 
     // Every unit at once: the first under the token this script holds, the second under the
@@ -534,7 +537,7 @@ fn compile_all(
             }
         }
     }
-    let mut ended = vec![false; children.len()];
+    let mut ended = [false; 2];
     let mut failures = String::new();
     loop {
         let mut running = false;
@@ -639,14 +642,10 @@ impl Jobserver {
         let (read, write) = match after(value, "fifo:") {
             Some(path) => (path.to_owned(), path.to_owned()),
             None => match value.split_once(',') {
-                Some((read, write))
-                    if read.parse::<usize>().is_ok() && write.parse::<usize>().is_ok() =>
-                {
-                    (
-                        concat(&["/proc/self/fd/", read]),
-                        concat(&["/proc/self/fd/", write]),
-                    )
-                }
+                Some((read, write)) if number(read).is_some() && number(write).is_some() => (
+                    concat(&["/proc/self/fd/", read]),
+                    concat(&["/proc/self/fd/", write]),
+                ),
                 _ => return None,
             },
         };
@@ -666,7 +665,8 @@ impl Jobserver {
     /// Gives a token back. Only a pipe full of tokens could refuse it, and that one lacks none.
     fn release(&mut self, byte: u8) {
         use std::io::Write;
-        let _ = self.write.write_all(&[byte]);
+        // One byte into a pipe goes in whole or not at all.
+        let _ = self.write.write(&[byte]);
     }
 }
 
@@ -767,12 +767,27 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
     } else {
         "binutils, which provides `ar`"
     };
-    fail(&format!(
-        "no {what} found: {named} is not installed or not on PATH\n\
+    fail(&concat(&[
+        "no ",
+        what,
+        " found: ",
+        &named,
+        " is not installed or not on PATH\n\
          faultmark-derive compiles its C++ core (C++17) when it is built.\n\
-         help: install {install}, or set {var} (or HOST_{var}, or {var}_{}) to the {what} to use",
-        host.triple
-    ));
+         help: install ",
+        install,
+        ", or set ",
+        var,
+        " (or HOST_",
+        var,
+        ", or ",
+        var,
+        "_",
+        &host.triple,
+        ") to the ",
+        what,
+        " to use",
+    ]));
 }
 
 /// Joins the sources into translation units: two when `two` (a second job may run beside the
@@ -794,22 +809,24 @@ fn unity_units(out_dir: &Path, sources: &[Source], two: bool, jobs: &mut Jobs) -
         bytes[unit] += source.size;
         insert_in_order(&mut dealt[unit], source.path.clone());
     }
-    let mut texts = Vec::new();
+    let mut units = Vec::new();
     for unit in &dealt {
+        if unit.is_empty() {
+            continue;
+        }
         let mut text = String::new();
         for path in unit {
             text.push_str(&concat(&["#include \"", &path.to_string_lossy(), "\"\n"]));
         }
-        if !text.is_empty() {
-            texts.push(text);
-        }
-    }
-    let mut units = Vec::new();
-    for (i, text) in texts.iter().enumerate() {
-        let path = file_in(out_dir, &concat(&["unity-", &i.to_string(), ".cpp"]));
+        let name = if units.is_empty() {
+            "unity-0.cpp"
+        } else {
+            "unity-1.cpp"
+        };
+        let path = file_in(out_dir, name);
         // Rewrite only on change, so that an unchanged unit keeps its timestamp.
         let same = match fs::read_to_string(&path) {
-            Ok(old) => old == *text,
+            Ok(old) => old == text,
             Err(_) => false,
         };
         if !same {
@@ -830,7 +847,7 @@ fn worker_count() -> usize {
         Err(_) => 1,
     };
     let jobs = match env::var("NUM_JOBS") {
-        Ok(jobs) => jobs.parse::<usize>().unwrap_or(0),
+        Ok(jobs) => number(&jobs).unwrap_or(0),
         Err(_) => 0,
     };
     if jobs > 0 && jobs < cores {
@@ -1050,6 +1067,21 @@ fn non_empty_var(var: &str) -> Option<OsString> {
         Some(v) if !v.is_empty() => Some(v),
         _ => None,
     }
+}
+
+/// The number that `text` writes in decimal digits, if it is one that fits.
+fn number(text: &str) -> Option<usize> {
+    if text.is_empty() {
+        return None;
+    }
+    let mut n: usize = 0;
+    for &digit in text.as_bytes() {
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        n = n.checked_mul(10)?.checked_add(usize::from(digit - b'0'))?;
+    }
+    Some(n)
 }
 
 /// A variable cargo sets, or empty.
