@@ -1,8 +1,8 @@
 //! Compiles the C++ core into a static archive and links it, with nothing but the platform's C++
 //! compiler and archiver: a build-dependency would cost every user more than these few lines.
 //!
-//! The sources are joined into at most two translation units, one per layer of the core, then
-//! archived in one step. The script runs under the one job token cargo took for it: it makes
+//! The sources are joined into at most two translation units, balanced by size, then archived
+//! in one step. The script runs under the one job token cargo took for it: it makes
 //! two units, compiled side by side, only when cargo's jobserver gives it a second token (or
 //! there is no jobserver to ask), and one unit otherwise. Two families of tools: GCC-style
 //! drivers (g++, clang++, MinGW-w64) with `ar`, and on windows-msvc `cl.exe` with `lib.exe`.
@@ -27,9 +27,11 @@
 use std::env;
 use std::ffi::{OsStr, OsString};
 use std::fs;
-use std::io::{ErrorKind, Read, Write};
+use std::io::ErrorKind;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Stdio};
+#[cfg(any(target_env = "msvc", feature = "unstable-provide"))]
+use std::process::Stdio;
+use std::process::{Child, Command};
 use std::thread;
 use std::time::Duration;
 
@@ -45,13 +47,6 @@ const MSVC_OPT_LEVEL: &str = "/Od";
 /// `-std=` of theirs cannot take it away.
 const STD: &str = "-std=c++17";
 const MSVC_STD: &str = "/std:c++17";
-
-/// The folders of the first unit; every other source of the core goes to the second. The split
-/// follows the layers: these two parse the input and build its model, the rest (base and tokens
-/// beneath them; fmt, valid, expand, quote and lib.cpp above) check the model and write the
-/// output. Each unit then instantiates fewer of the templates and inline functions that the
-/// layers share than a split by size, where each half holds a bit of everything.
-const FIRST_UNIT_DIRS: [&str; 2] = ["syntax", "model"];
 
 /// The lexer feeds tests and tools only; the compiler does the lexing for a derive.
 const SKIPPED_DIR: &str = "lexer";
@@ -72,6 +67,7 @@ struct Host {
 struct Tool {
     program: OsString,
     leading: Vec<OsString>,
+    #[cfg(target_env = "msvc")]
     env: Vec<(OsString, OsString)>,
     /// The variable that named it, as `NAME="value"`, or None for the default.
     from_var: Option<String>,
@@ -82,6 +78,7 @@ impl Tool {
         Tool {
             program,
             leading: Vec::new(),
+            #[cfg(target_env = "msvc")]
             env: Vec::new(),
             from_var: None,
         }
@@ -89,7 +86,10 @@ impl Tool {
 
     fn command(&self) -> Command {
         let mut cmd = Command::new(&self.program);
-        cmd.args(&self.leading);
+        for word in &self.leading {
+            cmd.arg(word);
+        }
+        #[cfg(target_env = "msvc")]
         for (key, value) in &self.env {
             cmd.env(key, value);
         }
@@ -121,17 +121,19 @@ fn main() {
         msvc: string_var("CARGO_CFG_TARGET_ENV") == "msvc",
     };
 
-    let mut layers = [Vec::new(), Vec::new()];
-    collect_sources(&core, None, &mut layers);
-    if layers[0].is_empty() && layers[1].is_empty() {
+    let mut sources = Vec::new();
+    collect_sources(&core, true, &mut sources);
+    if sources.is_empty() {
         fail(&concat(&[
             "no C++ sources found under ",
             &core.to_string_lossy(),
         ]));
     }
 
-    // The probe runs while the core compiles, and only when asked for.
-    let probe = if env::var_os("CARGO_FEATURE_UNSTABLE_PROVIDE").is_some() {
+    // The probe runs while the core compiles, and only when asked for: cargo compiles this
+    // script with the package's features, so without the feature none of it is compiled.
+    #[cfg(feature = "unstable-provide")]
+    let probe = {
         for var in &[
             "RUSTC_BOOTSTRAP",
             "RUSTC_WRAPPER",
@@ -139,9 +141,7 @@ fn main() {
         ] {
             cargo("rerun-if-env-changed", var);
         }
-        Some(start_provide_probe(&out_dir))
-    } else {
-        None
+        start_provide_probe(&out_dir)
     };
 
     let (cxx, ar) = find_tools(&host, &out_dir);
@@ -160,7 +160,7 @@ fn main() {
         }
     }
     let two = workers > 1 && (jobs.server.is_none() || jobs.token.is_some());
-    let units = unity_units(&out_dir, &layers, two, &mut jobs);
+    let units = unity_units(&out_dir, &sources, two, &mut jobs);
     let objects = compile_all(&host, &cxx, &core, &out_dir, &units, &mut jobs);
     let archive = if host.msvc {
         file_in(&out_dir, "faultmark_core.lib")
@@ -185,11 +185,8 @@ fn main() {
     if test_hooks() {
         cargo("rustc-cfg", "faultmark_test_hooks");
     }
-    let provide = match probe {
-        Some(probe) => provide_answer(probe),
-        None => false,
-    };
-    if provide {
+    #[cfg(feature = "unstable-provide")]
+    if provide_answer(probe) {
         cargo("rustc-cfg", "faultmark_provide");
     }
 }
@@ -199,10 +196,16 @@ fn cargo(key: &str, value: &str) {
     println!("cargo:{key}={value}");
 }
 
-/// The C++ sources under `dir`, but the lexer's, each in order of path in the list of its layer:
-/// the first for `FIRST_UNIT_DIRS`, the second for the rest. `layer` is that of `dir`, None for
-/// the core's own folder.
-fn collect_sources(dir: &Path, layer: Option<usize>, layers: &mut [Vec<PathBuf>; 2]) {
+/// A C++ source of the core, with its size in bytes.
+struct Source {
+    path: PathBuf,
+    size: u64,
+}
+
+/// The C++ sources under `dir`, but the lexer's (`top`: `dir` is the core's own folder), in the
+/// order the units are dealt: largest first, equal sizes in order of path, so that every build
+/// makes the same units whatever order the directories list their files in.
+fn collect_sources(dir: &Path, top: bool, sources: &mut Vec<Source>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
         Err(e) => cannot(&concat(&["read ", &dir.to_string_lossy()]), &e),
@@ -212,36 +215,33 @@ fn collect_sources(dir: &Path, layer: Option<usize>, layers: &mut [Vec<PathBuf>;
             Ok(entry) => entry.path(),
             Err(e) => cannot(&concat(&["read ", &dir.to_string_lossy()]), &e),
         };
-        if path.is_dir() {
-            let sub = match layer {
-                Some(layer) => layer,
-                None => {
-                    let name = path.file_name();
-                    if name == Some(OsStr::new(SKIPPED_DIR)) {
-                        continue;
-                    }
-                    let mut first = false;
-                    for dir in &FIRST_UNIT_DIRS {
-                        first |= name == Some(OsStr::new(dir));
-                    }
-                    if first {
-                        0
-                    } else {
-                        1
-                    }
+        let size = match fs::metadata(&path) {
+            Ok(meta) if meta.is_dir() => {
+                if !top || path.file_name() != Some(OsStr::new(SKIPPED_DIR)) {
+                    collect_sources(&path, false, sources);
                 }
-            };
-            collect_sources(&path, Some(sub), layers);
-        } else if path.extension() == Some(OsStr::new("cpp")) {
-            // The core's own sources (lib.cpp) go with the layers that write the output.
-            insert_in_order(&mut layers[layer.unwrap_or(1)], path);
+                continue;
+            }
+            Ok(meta) => meta.len(),
+            Err(e) => cannot(&concat(&["read ", &path.to_string_lossy()]), &e),
+        };
+        if path.extension() != Some(OsStr::new("cpp")) {
+            continue;
         }
+        // An insertion: a core of a few dozen files costs the library's sort more to compile
+        // than this to run.
+        let mut at = sources.len();
+        while at > 0 && {
+            let before = &sources[at - 1];
+            before.size < size || (before.size == size && before.path > path)
+        } {
+            at -= 1;
+        }
+        sources.insert(at, Source { path, size });
     }
 }
 
-/// Inserts `path` into a list kept in order: the same units in every build, whatever order the
-/// directories list their files in. A layer has a few dozen files, for which the library's sort
-/// would cost more to compile than to run.
+/// Inserts `path` into a list kept in order of path.
 fn insert_in_order(paths: &mut Vec<PathBuf>, path: PathBuf) {
     let mut at = paths.len();
     while at > 0 && paths[at - 1] > path {
@@ -312,33 +312,41 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
     if !host.msvc {
         return (tool("CXX", host, "c++"), tool("AR", host, "ar"));
     }
-    let mut cxx = tool("CXX", host, "cl.exe");
-    let mut ar = tool("AR", host, "lib.exe");
-    // Outside a developer prompt cl.exe is not on PATH: take the environment that the Visual
-    // Studio installation sets up for the host's architecture. This script runs on the host, so
-    // the installation can only be there when the script itself is built for windows-msvc; in
-    // any other build of it (a Linux machine that plays an MSVC host in a check) the lookup
-    // never runs. Untested: no machine of this project runs Windows with MSVC, so this lookup has
-    // never run anywhere; scripts/check-windows checks only the command lines given to the tools.
+    let cxx = tool("CXX", host, "cl.exe");
+    let ar = tool("AR", host, "lib.exe");
     cargo("rerun-if-env-changed", "VCINSTALLDIR");
-    if cfg!(target_env = "msvc")
-        && (cxx.from_var.is_none() || ar.from_var.is_none())
-        && env::var_os("VCINSTALLDIR").is_none()
-    {
-        if let Some(vars) = msvc_environment(out_dir) {
-            let path = lookup(&vars, "PATH");
-            if cxx.from_var.is_none() {
-                if let Some(found) = find_in_path(path, "cl.exe") {
-                    cxx.program = found.into_os_string();
-                }
-                cxx.env = vars.clone();
+    // This script runs on the host, so a Visual Studio installation can only be there when the
+    // script itself is built for windows-msvc; in any other build of it (a Linux machine that
+    // plays an MSVC host in a check) the lookup is not even compiled.
+    #[cfg(target_env = "msvc")]
+    let (cxx, ar) = with_msvc_environment(cxx, ar, out_dir);
+    #[cfg(not(target_env = "msvc"))]
+    let _ = out_dir;
+    (cxx, ar)
+}
+
+/// Outside a developer prompt cl.exe is not on PATH: the tools that no variable named get the
+/// environment that the Visual Studio installation sets up for the host's architecture.
+/// Untested: no machine of this project runs Windows with MSVC, so this lookup has never run
+/// anywhere; scripts/check-windows checks only the command lines given to the tools.
+#[cfg(target_env = "msvc")]
+fn with_msvc_environment(mut cxx: Tool, mut ar: Tool, out_dir: &Path) -> (Tool, Tool) {
+    if (cxx.from_var.is_some() && ar.from_var.is_some()) || env::var_os("VCINSTALLDIR").is_some() {
+        return (cxx, ar);
+    }
+    if let Some(vars) = msvc_environment(out_dir) {
+        let path = lookup(&vars, "PATH");
+        if cxx.from_var.is_none() {
+            if let Some(found) = find_in_path(path, "cl.exe") {
+                cxx.program = found.into_os_string();
             }
-            if ar.from_var.is_none() {
-                if let Some(found) = find_in_path(path, "lib.exe") {
-                    ar.program = found.into_os_string();
-                }
-                ar.env = vars;
+            cxx.env = vars.clone();
+        }
+        if ar.from_var.is_none() {
+            if let Some(found) = find_in_path(path, "lib.exe") {
+                ar.program = found.into_os_string();
             }
+            ar.env = vars;
         }
     }
     (cxx, ar)
@@ -347,6 +355,7 @@ fn find_tools(host: &Host, out_dir: &Path) -> (Tool, Tool) {
 /// PATH, INCLUDE, LIB and LIBPATH as `vcvarsall.bat` sets them for the newest Visual Studio
 /// with the C++ tools, found by the installer's `vswhere.exe`; None when any step fails (the
 /// compile then tries cl.exe from PATH and reports what is missing).
+#[cfg(target_env = "msvc")]
 fn msvc_environment(out_dir: &Path) -> Option<Vec<(OsString, OsString)>> {
     let (vcvars_arch, tools_arch) = match string_var("CARGO_CFG_TARGET_ARCH").as_str() {
         "x86_64" => ("x64", "x86.x64"),
@@ -406,6 +415,7 @@ fn msvc_environment(out_dir: &Path) -> Option<Vec<(OsString, OsString)>> {
 
 /// What a command prints on stdout, with no input and its stderr dropped; None when it cannot
 /// be run, or when it fails and `must_succeed`.
+#[cfg(target_env = "msvc")]
 fn output(mut cmd: Command, must_succeed: bool) -> Option<String> {
     let out = cmd
         .stdin(Stdio::null())
@@ -418,6 +428,7 @@ fn output(mut cmd: Command, must_succeed: bool) -> Option<String> {
     Some(String::from_utf8_lossy(&out.stdout).into_owned())
 }
 
+#[cfg(target_env = "msvc")]
 fn lookup<'a>(vars: &'a [(OsString, OsString)], key: &str) -> Option<&'a OsStr> {
     for (k, v) in vars {
         if k == key {
@@ -427,6 +438,7 @@ fn lookup<'a>(vars: &'a [(OsString, OsString)], key: &str) -> Option<&'a OsStr> 
     None
 }
 
+#[cfg(target_env = "msvc")]
 fn find_in_path(path: Option<&OsStr>, program: &str) -> Option<PathBuf> {
     for dir in env::split_paths(path?) {
         let candidate = file_in(&dir, program);
@@ -496,11 +508,14 @@ fn compile_all(
     flags.push(include);
     flags.push(OsString::from(compile_only));
 
-    let extension = if host.msvc { ".obj" } else { ".o" };
+    let names = if host.msvc {
+        ["part-0.obj", "part-1.obj"]
+    } else {
+        ["part-0.o", "part-1.o"]
+    };
     let mut objects = Vec::new();
-    for i in 0..units.len() {
-        let name = concat(&["part-", &i.to_string(), extension]);
-        objects.push(file_in(out_dir, &name));
+    for name in &names[..units.len()] {
+        objects.push(file_in(out_dir, name));
     }
 
     // Every unit at once: the first under the token this script holds, the second under the
@@ -522,7 +537,7 @@ fn compile_all(
             }
         }
     }
-    let mut ended = vec![false; children.len()];
+    let mut ended = [false; 2];
     let mut failures = String::new();
     loop {
         let mut running = false;
@@ -595,6 +610,7 @@ impl Jobs {
 /// each job that may start beside those running. Every process cargo starts runs under one
 /// token that cargo took for it; it reads a byte for each further job, and writes that byte
 /// back when the job ends. Reached on Linux only, through the pipe's entries in /proc.
+#[cfg(target_os = "linux")]
 struct Jobserver {
     /// The pipe's read end opened afresh, non-blocking: its own open file, so the flag leaves
     /// cargo's (blocking) one alone.
@@ -602,11 +618,12 @@ struct Jobserver {
     write: fs::File,
 }
 
+#[cfg(target_os = "linux")]
 impl Jobserver {
     /// The jobserver of `CARGO_MAKEFLAGS`: `--jobserver-auth=R,W` (or the older
     /// `--jobserver-fds=R,W`) with the pipe's inherited descriptors, or
-    /// `--jobserver-auth=fifo:PATH`. None where it names none, where the descriptors are not
-    /// open pipes, and on every host but Linux.
+    /// `--jobserver-auth=fifo:PATH`. None where it names none, or where the descriptors are not
+    /// open pipes.
     fn from_env() -> Option<Jobserver> {
         let Ok(makeflags) = env::var("CARGO_MAKEFLAGS") else {
             return None;
@@ -625,14 +642,10 @@ impl Jobserver {
         let (read, write) = match after(value, "fifo:") {
             Some(path) => (path.to_owned(), path.to_owned()),
             None => match value.split_once(',') {
-                Some((read, write))
-                    if read.parse::<usize>().is_ok() && write.parse::<usize>().is_ok() =>
-                {
-                    (
-                        concat(&["/proc/self/fd/", read]),
-                        concat(&["/proc/self/fd/", write]),
-                    )
-                }
+                Some((read, write)) if number(read).is_some() && number(write).is_some() => (
+                    concat(&["/proc/self/fd/", read]),
+                    concat(&["/proc/self/fd/", write]),
+                ),
                 _ => return None,
             },
         };
@@ -641,6 +654,7 @@ impl Jobserver {
 
     /// A token if the jobserver has one to spare now.
     fn try_acquire(&mut self) -> Option<u8> {
+        use std::io::Read;
         let mut byte = [0u8];
         match self.read.read(&mut byte) {
             Ok(1) => Some(byte[0]),
@@ -650,11 +664,14 @@ impl Jobserver {
 
     /// Gives a token back. Only a pipe full of tokens could refuse it, and that one lacks none.
     fn release(&mut self, byte: u8) {
-        let _ = self.write.write_all(&[byte]);
+        use std::io::Write;
+        // One byte into a pipe goes in whole or not at all.
+        let _ = self.write.write(&[byte]);
     }
 }
 
 /// `text` without `prefix`, if it starts so.
+#[cfg(any(target_os = "linux", feature = "unstable-provide"))]
 fn after<'a>(text: &'a str, prefix: &str) -> Option<&'a str> {
     if text.len() >= prefix.len() && text.as_bytes()[..prefix.len()] == *prefix.as_bytes() {
         Some(&text[prefix.len()..])
@@ -705,9 +722,21 @@ fn is_fifo(file: &fs::File) -> bool {
     }
 }
 
+/// Elsewhere no jobserver is reached: two units whenever there are two workers.
 #[cfg(not(target_os = "linux"))]
-fn open_pipe(_read: &Path, _write: &Path) -> Option<Jobserver> {
-    None
+struct Jobserver;
+
+#[cfg(not(target_os = "linux"))]
+impl Jobserver {
+    fn from_env() -> Option<Jobserver> {
+        None
+    }
+
+    fn try_acquire(&mut self) -> Option<u8> {
+        None
+    }
+
+    fn release(&mut self, _byte: u8) {}
 }
 
 /// The one message for a tool that cannot be started: what is missing, what to install, and
@@ -738,47 +767,66 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
     } else {
         "binutils, which provides `ar`"
     };
-    fail(&format!(
-        "no {what} found: {named} is not installed or not on PATH\n\
+    fail(&concat(&[
+        "no ",
+        what,
+        " found: ",
+        &named,
+        " is not installed or not on PATH\n\
          faultmark-derive compiles its C++ core (C++17) when it is built.\n\
-         help: install {install}, or set {var} (or HOST_{var}, or {var}_{}) to the {what} to use",
-        host.triple
-    ));
+         help: install ",
+        install,
+        ", or set ",
+        var,
+        " (or HOST_",
+        var,
+        ", or ",
+        var,
+        "_",
+        &host.triple,
+        ") to the ",
+        what,
+        " to use",
+    ]));
 }
 
-/// Joins the sources into translation units: one per layer when `two` (a second job may run
-/// beside the first), else one in all. Every unit of the core includes the same headers, and
-/// parsing those and compiling their inline code is a large part of a unit's compile time, so a
-/// few large units build several times faster than one per source file. One unit costs the
-/// least CPU, but two finish in little more than half the wall time where a second core is
-/// free, and this compile is on the critical path of a cold build. `jobs` is there to give its token back should a unit
-/// not be written.
-fn unity_units(
-    out_dir: &Path,
-    layers: &[Vec<PathBuf>; 2],
-    two: bool,
-    jobs: &mut Jobs,
-) -> Vec<PathBuf> {
-    let mut texts = Vec::new();
-    let mut text = String::new();
-    for layer in layers {
-        for source in layer {
-            text.push_str(&concat(&["#include \"", &source.to_string_lossy(), "\"\n"]));
-        }
-        if two && !text.is_empty() {
-            texts.push(text);
-            text = String::new();
-        }
-    }
-    if !text.is_empty() {
-        texts.push(text);
+/// Joins the sources into translation units: two when `two` (a second job may run beside the
+/// first), else one. Every unit of the core includes the same headers, and parsing those and
+/// compiling their inline code is a large part of a unit's compile time, so a few large units
+/// build several times faster than one per source file. One unit costs the least CPU, but two
+/// finish in little more than half the wall time where a second core is free, and this compile
+/// is on the critical path of a cold build: so the two are made as equal as the sources allow,
+/// each source (largest first) going to the unit with fewer bytes so far, and the build waits
+/// for neither much longer than for the other whichever files grow or shrink. A split along the
+/// layers would instantiate a little less of what the layers share, but no boundary between
+/// layers halves the core. Within a unit the sources come in order of path. `jobs` is there to
+/// give its token back should a unit not be written.
+fn unity_units(out_dir: &Path, sources: &[Source], two: bool, jobs: &mut Jobs) -> Vec<PathBuf> {
+    let mut dealt = [Vec::new(), Vec::new()];
+    let mut bytes = [0u64; 2];
+    for source in sources {
+        let unit = if two && bytes[1] < bytes[0] { 1 } else { 0 };
+        bytes[unit] += source.size;
+        insert_in_order(&mut dealt[unit], source.path.clone());
     }
     let mut units = Vec::new();
-    for (i, text) in texts.iter().enumerate() {
-        let path = file_in(out_dir, &concat(&["unity-", &i.to_string(), ".cpp"]));
+    for unit in &dealt {
+        if unit.is_empty() {
+            continue;
+        }
+        let mut text = String::new();
+        for path in unit {
+            text.push_str(&concat(&["#include \"", &path.to_string_lossy(), "\"\n"]));
+        }
+        let name = if units.is_empty() {
+            "unity-0.cpp"
+        } else {
+            "unity-1.cpp"
+        };
+        let path = file_in(out_dir, name);
         // Rewrite only on change, so that an unchanged unit keeps its timestamp.
         let same = match fs::read_to_string(&path) {
-            Ok(old) => old == *text,
+            Ok(old) => old == text,
             Err(_) => false,
         };
         if !same {
@@ -799,7 +847,7 @@ fn worker_count() -> usize {
         Err(_) => 1,
     };
     let jobs = match env::var("NUM_JOBS") {
-        Ok(jobs) => jobs.parse::<usize>().unwrap_or(0),
+        Ok(jobs) => number(&jobs).unwrap_or(0),
         Err(_) => 0,
     };
     if jobs > 0 && jobs < cores {
@@ -860,6 +908,7 @@ fn cxx_runtime(host: &Host) -> Option<String> {
 /// `$RUSTC`, followed by the flags cargo passes, since flags such as `-Zallow-features` change
 /// the answer. The probe caps lints: a lint the user denies (`-Dmissing-docs`, `-Dwarnings`)
 /// says nothing about the feature, and would otherwise turn `provide` off without a word.
+#[cfg(feature = "unstable-provide")]
 fn start_provide_probe(out_dir: &Path) -> Result<Child, String> {
     const PROBE: &str = "#![feature(error_generic_member_access, allow_internal_unstable)]\n\
         #![allow(internal_features)]\n\
@@ -934,6 +983,7 @@ fn start_provide_probe(out_dir: &Path) -> Result<Child, String> {
 /// reason, and the build goes on without `provide`: the feature may be turned on by any crate of
 /// the graph, and must not break the build of the others, but the one who asked must hear why
 /// it does nothing.
+#[cfg(feature = "unstable-provide")]
 fn provide_answer(probe: Result<Child, String>) -> bool {
     let (what, reason) = match probe {
         Err(reason) => ("could not ask the compiler whether it allows", reason),
@@ -972,6 +1022,7 @@ fn provide_answer(probe: Result<Child, String>) -> bool {
 
 /// Why the probe's compiler refused it, from its messages: their headlines, at most a few; empty
 /// when it gave none. None when it refuses `#![feature]` on its release channel.
+#[cfg(feature = "unstable-provide")]
 fn refusal(stderr: &str) -> Option<String> {
     const MAX_LINES: usize = 4;
     let mut reason = String::new();
@@ -1010,11 +1061,27 @@ fn refusal(stderr: &str) -> Option<String> {
 }
 
 /// A variable that is set and not empty.
+#[cfg(feature = "unstable-provide")]
 fn non_empty_var(var: &str) -> Option<OsString> {
     match env::var_os(var) {
         Some(v) if !v.is_empty() => Some(v),
         _ => None,
     }
+}
+
+/// The number that `text` writes in decimal digits, if it is one that fits.
+fn number(text: &str) -> Option<usize> {
+    if text.is_empty() {
+        return None;
+    }
+    let mut n: usize = 0;
+    for &digit in text.as_bytes() {
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        n = n.checked_mul(10)?.checked_add(usize::from(digit - b'0'))?;
+    }
+    Some(n)
 }
 
 /// A variable cargo sets, or empty.
