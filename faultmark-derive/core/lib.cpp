@@ -14,12 +14,12 @@
 #include "lib.hpp"
 
 #include <cstddef>
+#include <cstring>
 // <new> defines std::bad_alloc and so its base, std::exception, which is all this file needs of
 // <exception>: that header costs this unit more than the rest of its standard headers.
 #include <new>
 #ifdef FAULTMARK_TEST_HOOKS
 #include <cstdlib>
-#include <cstring>
 #endif
 
 #include "abi.h"
@@ -41,15 +41,29 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
 }
 
 Vec<fm_token> to_records(const tok::TokenStream& stream) {
-  // Sized first and then filled through a pointer: this runs once per output token, without an
-  // optimiser, where an append per record costs two calls.
+  // A token and its record have one layout (the static asserts below), so the records are the
+  // tokens copied in one block: this runs over every output token, without an optimiser, where a
+  // copy field by field costs several times the block copy.
   Vec<fm_token> records;
-  records.resize(stream.tokens.size(), fm_token{});
-  fm_token* record = records.data();
-  for (const tok::Token& t : stream.tokens) {
-    // The bridge makes Rust strings of these texts without looking again.
-    if (!valid_utf8(t.text)) throw InternalError{"output text is not UTF-8"};
-    *record++ = to_record(t);
+  const std::size_t n = stream.tokens.size();
+  if (n == 0) return records;
+  records.resize(n, fm_token{});
+  std::memcpy(static_cast<void*>(records.data()), static_cast<const void*>(stream.tokens.data()),
+              n * sizeof(fm_token));
+  // The one part of the layout no static assert can see: the order of a view's two fields.
+  const tok::Token& first = stream.tokens[0];
+  if (records[0].text != first.text.data() || records[0].len != first.text.size()) {
+    throw InternalError{"records do not mirror tokens"};
+  }
+  // The bridge makes Rust strings of the texts of identifiers and literals without looking
+  // again; a punctuation record's one byte it checks itself, and a group's text it never reads.
+  // Nearly every text is ASCII, skipped over here without a call.
+  for (const fm_token *r = records.data(), *end = r + n; r != end; ++r) {
+    if (r->kind != FM_KIND_IDENT && r->kind != FM_KIND_LITERAL) continue;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(r->text);
+    const unsigned char* const text_end = c + r->len;
+    while (c != text_end && *c < 0x80) ++c;
+    if (c != text_end && !valid_utf8(StrView(r->text, r->len))) throw InternalError{"output text is not UTF-8"};
   }
   return records;
 }
@@ -96,6 +110,15 @@ static_assert(FM_SPAN_CALL_SITE == tok::call_site && FM_SPAN_RESOLVE_AT_CALL_SIT
                   FM_SPAN_RESOLVE_AT_MIXED_SITE == tok::resolve_at_mixed_site &&
                   FM_SPAN_LOCATION_MASK == tok::location_mask,
               "span bits");
+// A token is its record, field for field (`to_records` copies them as one block).
+static_assert(__is_trivially_copyable(tok::Token) && sizeof(tok::Token) == sizeof(fm_token) &&
+                  offsetof(tok::Token, kind) == offsetof(fm_token, kind) &&
+                  offsetof(tok::Token, flag) == offsetof(fm_token, flag) &&
+                  offsetof(tok::Token, span) == offsetof(fm_token, span) &&
+                  offsetof(tok::Token, span_open) == offsetof(fm_token, span_open) &&
+                  offsetof(tok::Token, link) == offsetof(fm_token, link) &&
+                  offsetof(tok::Token, text) == offsetof(fm_token, text) && sizeof(StrView) == 2 * sizeof(void*),
+              "tokens have the layout of records");
 constexpr std::size_t pointer = sizeof(void*);
 static_assert(sizeof(std::size_t) == pointer && alignof(const char*) == pointer && alignof(std::size_t) == pointer,
               "a pointer and a size_t share their size and alignment");
