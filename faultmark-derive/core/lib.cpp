@@ -177,14 +177,13 @@ const char* field_fault(const fm_token& r, std::size_t left) {
   return r.link == 0 ? nullptr : "link on a token that is no group or literal in the input";
 }
 
-// Copies the records into `stream`, each checked in every field before it is copied, since the
+// Copies the records into `stream`, each checked in every field before any is copied, since the
 // rest of the core takes the token layer's invariants for granted (known kinds and delimiters,
 // one punctuation character, every Open linked to its own Close and back). Answers the first
 // fault found, or nullptr.
 const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream& stream) {
   if (len > 0 && input == nullptr) return "null input records";
   if (len > UINT32_MAX) return "input too large";
-  stream.tokens.reserve(len);
   Vec<std::size_t> open;
   std::size_t literals = 0;
   std::uint64_t handles = 0;  // one past the highest literal handle
@@ -205,11 +204,26 @@ const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream&
       ++literals;
       if (r.link >= handles) handles = std::uint64_t{r.link} + 1;
     }
-    stream.tokens.push_back(from_record(r));
   }
   if (!open.empty()) return "unclosed group in the input";
   // The bridge keeps one literal per literal record; a handle past them names none.
-  return handles <= literals ? nullptr : "literal handle out of range in the input";
+  if (handles > literals) return "literal handle out of range in the input";
+  // All sound: the records are tokens (`to_records`), copied as one block, and then the texts,
+  // which belong to the caller: a name or a literal to the arena, a punctuation character to
+  // the token layer's own. Without an optimiser, this costs a fraction of a copy field by field.
+  if (len == 0) return nullptr;
+  stream.tokens.resize(len, tok::Token{});
+  std::memcpy(static_cast<void*>(stream.tokens.data()), static_cast<const void*>(input), len * sizeof(fm_token));
+  for (tok::Token *t = stream.tokens.data(), *end = t + len; t != end; ++t) {
+    if (t->kind == tok::Kind::Punct) {
+      t->text = tok::char_text(t->text[0]);
+    } else if (t->kind == tok::Kind::Ident || t->kind == tok::Kind::Literal) {
+      t->text = tok::keep(t->text);
+    } else {
+      t->text = StrView();
+    }
+  }
+  return nullptr;
 }
 
 // The answer handed to the bridge: the call's arena, which holds the stream, its records and
