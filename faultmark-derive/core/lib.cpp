@@ -48,8 +48,7 @@ Vec<fm_token> to_records(const tok::TokenStream& stream) {
   const std::size_t n = stream.tokens.size();
   if (n == 0) return records;
   records.resize(n, fm_token{});
-  std::memcpy(static_cast<void*>(records.data()), static_cast<const void*>(stream.tokens.data()),
-              n * sizeof(fm_token));
+  std::memcpy(static_cast<void*>(records.data()), static_cast<const void*>(stream.tokens.data()), n * sizeof(fm_token));
   // The one part of the layout no static assert can see: the order of a view's two fields.
   const tok::Token& first = stream.tokens[0];
   if (records[0].text != first.text.data() || records[0].len != first.text.size()) {
