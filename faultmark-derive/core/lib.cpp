@@ -40,30 +40,41 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
   return derive(*parsed, options);
 }
 
+namespace {
+
+// Checks what the bridge takes on trust in the records of `stream`, which are its tokens (the
+// static asserts below): that a view's two fields, which no static assert can see, are in the
+// record's order, and that every text of an identifier or a literal is UTF-8, since the bridge
+// makes Rust strings of them without looking again (a punctuation record's one byte it checks
+// itself, and a group's text it never reads). This runs over every output token, without an
+// optimiser: nearly every text is ASCII, skipped over here without a call.
+void check_records(const tok::TokenStream& stream) {
+  const std::size_t n = stream.tokens.size();
+  if (n == 0) return;
+  fm_token first;
+  std::memcpy(static_cast<void*>(&first), static_cast<const void*>(stream.tokens.data()), sizeof first);
+  if (first.text != stream.tokens[0].text.data() || first.len != stream.tokens[0].text.size()) {
+    throw InternalError{"records do not mirror tokens"};
+  }
+  for (const tok::Token *t = stream.tokens.data(), *end = t + n; t != end; ++t) {
+    if (t->kind != tok::Kind::Ident && t->kind != tok::Kind::Literal) continue;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(t->text.data());
+    const unsigned char* const text_end = c + t->text.size();
+    while (c != text_end && *c < 0x80) ++c;
+    if (c != text_end && !valid_utf8(t->text)) throw InternalError{"output text is not UTF-8"};
+  }
+}
+
+}  // namespace
+
 Vec<fm_token> to_records(const tok::TokenStream& stream) {
-  // A token and its record have one layout (the static asserts below), so the records are the
-  // tokens copied in one block: this runs over every output token, without an optimiser, where a
-  // copy field by field costs several times the block copy.
+  check_records(stream);
+  // A token and its record have one layout, so the records are the tokens copied in one block.
   Vec<fm_token> records;
   const std::size_t n = stream.tokens.size();
   if (n == 0) return records;
   records.resize(n, fm_token{});
   std::memcpy(static_cast<void*>(records.data()), static_cast<const void*>(stream.tokens.data()), n * sizeof(fm_token));
-  // The one part of the layout no static assert can see: the order of a view's two fields.
-  const tok::Token& first = stream.tokens[0];
-  if (records[0].text != first.text.data() || records[0].len != first.text.size()) {
-    throw InternalError{"records do not mirror tokens"};
-  }
-  // The bridge makes Rust strings of the texts of identifiers and literals without looking
-  // again; a punctuation record's one byte it checks itself, and a group's text it never reads.
-  // Nearly every text is ASCII, skipped over here without a call.
-  for (const fm_token *r = records.data(), *end = r + n; r != end; ++r) {
-    if (r->kind != FM_KIND_IDENT && r->kind != FM_KIND_LITERAL) continue;
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(r->text);
-    const unsigned char* const text_end = c + r->len;
-    while (c != text_end && *c < 0x80) ++c;
-    if (c != text_end && !valid_utf8(StrView(r->text, r->len))) throw InternalError{"output text is not UTF-8"};
-  }
   return records;
 }
 
@@ -85,9 +96,8 @@ tok::Token from_record(const fm_token& record) {
 namespace {
 
 struct Owner {
-  tok::TokenStream stream;
-  Vec<fm_token> records;
-  Arena arena;  // where the two above live
+  tok::TokenStream stream;  // its tokens are the records handed out
+  Arena arena;              // where the stream lives
 };
 
 // The header's values are the token layer's, so that a record and a token convert by copying
@@ -225,14 +235,16 @@ const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream&
   return nullptr;
 }
 
-// The answer handed to the bridge: the call's arena, which holds the stream, its records and
-// their texts, moves into the owner, so all of them live exactly as long as the owner. The
-// records are made first: after the move nothing may be allocated for the answer.
+// The answer handed to the bridge: the call's arena, which holds the stream and its texts,
+// moves into the owner, so both live exactly as long as the owner. The stream's tokens are
+// handed out as the records themselves, which have their layout (the static asserts above): a
+// copy would cost a pass over every output token, without an optimiser. They are checked
+// first: after the move nothing may be allocated for the answer.
 void publish(tok::TokenStream stream, Arena& arena, fm_output* out) {
-  Vec<fm_token> records = to_records(stream);
-  Owner* owner = new Owner{move(stream), move(records), move(arena)};
-  out->tokens = owner->records.data();
-  out->len = owner->records.size();
+  check_records(stream);
+  Owner* owner = new Owner{move(stream), move(arena)};
+  out->tokens = reinterpret_cast<const fm_token*>(owner->stream.tokens.data());
+  out->len = owner->stream.tokens.size();
   out->owner = owner;
 }
 
@@ -252,29 +264,29 @@ bool injected(const char* kind) {
 }
 
 // `record` made a literal of this origin and handle.
-fm_token literal(fm_token record, std::uint8_t origin, std::uint32_t handle = 0) {
-  record.kind = FM_KIND_LITERAL;
+void literal(tok::Token& record, std::uint8_t origin, std::uint32_t handle = 0) {
+  record.kind = tok::Kind::Literal;
   record.flag = origin;
   record.link = handle;
-  return record;
 }
 
 // The answers that the bridge must refuse, each broken in one record. An expansion starts with
 // an attribute: `#` (record 0), then the Open of its brackets (record 1).
+// The records are the answer's tokens (see `publish`), broken through the fields they mirror.
 struct BrokenAnswer {
   const char* kind;
-  void (*breaks)(Vec<fm_token>& records);
+  void (*breaks)(Vec<tok::Token>& records);
 };
 const BrokenAnswer broken_answers[] = {
-    {"answer_kind", [](Vec<fm_token>& r) { r[0].kind = 9; }},
-    {"answer_punct", [](Vec<fm_token>& r) { r[0].len = 2; }},
-    {"answer_close", [](Vec<fm_token>& r) { r[1].kind = FM_KIND_CLOSE; }},
-    {"answer_link", [](Vec<fm_token>& r) { r[1].link += 1; }},
-    {"answer_delimiter", [](Vec<fm_token>& r) { r[1].flag = 7; }},
-    {"answer_unclosed", [](Vec<fm_token>& r) { r.pop_back(); }},
-    {"answer_origin", [](Vec<fm_token>& r) { r[0] = literal(r[0], 9); }},
-    {"answer_literal", [](Vec<fm_token>& r) { r[0] = literal(r[0], FM_ORIGIN_INPUT, UINT32_MAX); }},
-    {"answer_integer", [](Vec<fm_token>& r) { r[0] = literal(r[0], FM_ORIGIN_INTEGER); }},  // its text is `#`
+    {"answer_kind", [](Vec<tok::Token>& r) { r[0].kind = static_cast<tok::Kind>(9); }},
+    {"answer_punct", [](Vec<tok::Token>& r) { r[0].text = StrView(r[0].text.data(), 2); }},
+    {"answer_close", [](Vec<tok::Token>& r) { r[1].kind = tok::Kind::Close; }},
+    {"answer_link", [](Vec<tok::Token>& r) { r[1].link += 1; }},
+    {"answer_delimiter", [](Vec<tok::Token>& r) { r[1].flag = 7; }},
+    {"answer_unclosed", [](Vec<tok::Token>& r) { r.pop_back(); }},
+    {"answer_origin", [](Vec<tok::Token>& r) { literal(r[0], 9); }},
+    {"answer_literal", [](Vec<tok::Token>& r) { literal(r[0], FM_ORIGIN_INPUT, UINT32_MAX); }},
+    {"answer_integer", [](Vec<tok::Token>& r) { literal(r[0], FM_ORIGIN_INTEGER); }},  // its text is `#`
 };
 #endif
 
@@ -293,7 +305,7 @@ void inject_failure() {
 void break_answer(fm_output* out) {
 #ifdef FAULTMARK_TEST_HOOKS
   if (out->owner == nullptr) return;
-  Vec<fm_token>& records = static_cast<Owner*>(out->owner)->records;
+  Vec<tok::Token>& records = static_cast<Owner*>(out->owner)->stream.tokens;
   for (const BrokenAnswer& b : broken_answers) {
     if (!injected(b.kind) || records.size() < 2) continue;
     b.breaks(records);
