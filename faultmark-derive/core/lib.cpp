@@ -14,12 +14,12 @@
 #include "lib.hpp"
 
 #include <cstddef>
+#include <cstring>
 // <new> defines std::bad_alloc and so its base, std::exception, which is all this file needs of
 // <exception>: that header costs this unit more than the rest of its standard headers.
 #include <new>
 #ifdef FAULTMARK_TEST_HOOKS
 #include <cstdlib>
-#include <cstring>
 #endif
 
 #include "abi.h"
@@ -40,17 +40,41 @@ tok::TokenStream derive_error(const tok::TokenStream& input, const Options& opti
   return derive(*parsed, options);
 }
 
-Vec<fm_token> to_records(const tok::TokenStream& stream) {
-  // Sized first and then filled through a pointer: this runs once per output token, without an
-  // optimiser, where an append per record costs two calls.
-  Vec<fm_token> records;
-  records.resize(stream.tokens.size(), fm_token{});
-  fm_token* record = records.data();
-  for (const tok::Token& t : stream.tokens) {
-    // The bridge makes Rust strings of these texts without looking again.
-    if (!valid_utf8(t.text)) throw InternalError{"output text is not UTF-8"};
-    *record++ = to_record(t);
+namespace {
+
+// Checks what the bridge takes on trust in the records of `stream`, which are its tokens (the
+// static asserts below): that a view's two fields, which no static assert can see, are in the
+// record's order, and that every text of an identifier or a literal is UTF-8, since the bridge
+// makes Rust strings of them without looking again (a punctuation record's one byte it checks
+// itself, and a group's text it never reads). This runs over every output token, without an
+// optimiser: nearly every text is ASCII, skipped over here without a call.
+void check_records(const tok::TokenStream& stream) {
+  const std::size_t n = stream.tokens.size();
+  if (n == 0) return;
+  fm_token first;
+  std::memcpy(static_cast<void*>(&first), static_cast<const void*>(stream.tokens.data()), sizeof first);
+  if (first.text != stream.tokens[0].text.data() || first.len != stream.tokens[0].text.size()) {
+    throw InternalError{"records do not mirror tokens"};
   }
+  for (const tok::Token *t = stream.tokens.data(), *end = t + n; t != end; ++t) {
+    if (t->kind != tok::Kind::Ident && t->kind != tok::Kind::Literal) continue;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(t->text.data());
+    const unsigned char* const text_end = c + t->text.size();
+    while (c != text_end && *c < 0x80) ++c;
+    if (c != text_end && !valid_utf8(t->text)) throw InternalError{"output text is not UTF-8"};
+  }
+}
+
+}  // namespace
+
+Vec<fm_token> to_records(const tok::TokenStream& stream) {
+  check_records(stream);
+  // A token and its record have one layout, so the records are the tokens copied in one block.
+  Vec<fm_token> records;
+  const std::size_t n = stream.tokens.size();
+  if (n == 0) return records;
+  records.resize(n, fm_token{});
+  std::memcpy(static_cast<void*>(records.data()), static_cast<const void*>(stream.tokens.data()), n * sizeof(fm_token));
   return records;
 }
 
@@ -72,9 +96,8 @@ tok::Token from_record(const fm_token& record) {
 namespace {
 
 struct Owner {
-  tok::TokenStream stream;
-  Vec<fm_token> records;
-  Arena arena;  // where the two above live
+  tok::TokenStream stream;  // its tokens are the records handed out
+  Arena arena;              // where the stream lives
 };
 
 // The header's values are the token layer's, so that a record and a token convert by copying
@@ -96,6 +119,15 @@ static_assert(FM_SPAN_CALL_SITE == tok::call_site && FM_SPAN_RESOLVE_AT_CALL_SIT
                   FM_SPAN_RESOLVE_AT_MIXED_SITE == tok::resolve_at_mixed_site &&
                   FM_SPAN_LOCATION_MASK == tok::location_mask,
               "span bits");
+// A token is its record, field for field (`to_records` copies them as one block).
+static_assert(__is_trivially_copyable(tok::Token) && sizeof(tok::Token) == sizeof(fm_token) &&
+                  offsetof(tok::Token, kind) == offsetof(fm_token, kind) &&
+                  offsetof(tok::Token, flag) == offsetof(fm_token, flag) &&
+                  offsetof(tok::Token, span) == offsetof(fm_token, span) &&
+                  offsetof(tok::Token, span_open) == offsetof(fm_token, span_open) &&
+                  offsetof(tok::Token, link) == offsetof(fm_token, link) &&
+                  offsetof(tok::Token, text) == offsetof(fm_token, text) && sizeof(StrView) == 2 * sizeof(void*),
+              "tokens have the layout of records");
 constexpr std::size_t pointer = sizeof(void*);
 static_assert(sizeof(std::size_t) == pointer && alignof(const char*) == pointer && alignof(std::size_t) == pointer,
               "a pointer and a size_t share their size and alignment");
@@ -154,14 +186,13 @@ const char* field_fault(const fm_token& r, std::size_t left) {
   return r.link == 0 ? nullptr : "link on a token that is no group or literal in the input";
 }
 
-// Copies the records into `stream`, each checked in every field before it is copied, since the
+// Copies the records into `stream`, each checked in every field before any is copied, since the
 // rest of the core takes the token layer's invariants for granted (known kinds and delimiters,
 // one punctuation character, every Open linked to its own Close and back). Answers the first
 // fault found, or nullptr.
 const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream& stream) {
   if (len > 0 && input == nullptr) return "null input records";
   if (len > UINT32_MAX) return "input too large";
-  stream.tokens.reserve(len);
   Vec<std::size_t> open;
   std::size_t literals = 0;
   std::uint64_t handles = 0;  // one past the highest literal handle
@@ -182,21 +213,38 @@ const char* read_input(const fm_token* input, std::size_t len, tok::TokenStream&
       ++literals;
       if (r.link >= handles) handles = std::uint64_t{r.link} + 1;
     }
-    stream.tokens.push_back(from_record(r));
   }
   if (!open.empty()) return "unclosed group in the input";
   // The bridge keeps one literal per literal record; a handle past them names none.
-  return handles <= literals ? nullptr : "literal handle out of range in the input";
+  if (handles > literals) return "literal handle out of range in the input";
+  // All sound: the records are tokens (`to_records`), copied as one block, and then the texts,
+  // which belong to the caller: a name or a literal to the arena, a punctuation character to
+  // the token layer's own. Without an optimiser, this costs a fraction of a copy field by field.
+  if (len == 0) return nullptr;
+  stream.tokens.resize(len, tok::Token{});
+  std::memcpy(static_cast<void*>(stream.tokens.data()), static_cast<const void*>(input), len * sizeof(fm_token));
+  for (tok::Token *t = stream.tokens.data(), *end = t + len; t != end; ++t) {
+    if (t->kind == tok::Kind::Punct) {
+      t->text = tok::char_text(t->text[0]);
+    } else if (t->kind == tok::Kind::Ident || t->kind == tok::Kind::Literal) {
+      t->text = tok::keep(t->text);
+    } else {
+      t->text = StrView();
+    }
+  }
+  return nullptr;
 }
 
-// The answer handed to the bridge: the call's arena, which holds the stream, its records and
-// their texts, moves into the owner, so all of them live exactly as long as the owner. The
-// records are made first: after the move nothing may be allocated for the answer.
+// The answer handed to the bridge: the call's arena, which holds the stream and its texts,
+// moves into the owner, so both live exactly as long as the owner. The stream's tokens are
+// handed out as the records themselves, which have their layout (the static asserts above): a
+// copy would cost a pass over every output token, without an optimiser. They are checked
+// first: after the move nothing may be allocated for the answer.
 void publish(tok::TokenStream stream, Arena& arena, fm_output* out) {
-  Vec<fm_token> records = to_records(stream);
-  Owner* owner = new Owner{move(stream), move(records), move(arena)};
-  out->tokens = owner->records.data();
-  out->len = owner->records.size();
+  check_records(stream);
+  Owner* owner = new Owner{move(stream), move(arena)};
+  out->tokens = reinterpret_cast<const fm_token*>(owner->stream.tokens.data());
+  out->len = owner->stream.tokens.size();
   out->owner = owner;
 }
 
@@ -216,29 +264,29 @@ bool injected(const char* kind) {
 }
 
 // `record` made a literal of this origin and handle.
-fm_token literal(fm_token record, std::uint8_t origin, std::uint32_t handle = 0) {
-  record.kind = FM_KIND_LITERAL;
+void literal(tok::Token& record, std::uint8_t origin, std::uint32_t handle = 0) {
+  record.kind = tok::Kind::Literal;
   record.flag = origin;
   record.link = handle;
-  return record;
 }
 
 // The answers that the bridge must refuse, each broken in one record. An expansion starts with
 // an attribute: `#` (record 0), then the Open of its brackets (record 1).
+// The records are the answer's tokens (see `publish`), broken through the fields they mirror.
 struct BrokenAnswer {
   const char* kind;
-  void (*breaks)(Vec<fm_token>& records);
+  void (*breaks)(Vec<tok::Token>& records);
 };
 const BrokenAnswer broken_answers[] = {
-    {"answer_kind", [](Vec<fm_token>& r) { r[0].kind = 9; }},
-    {"answer_punct", [](Vec<fm_token>& r) { r[0].len = 2; }},
-    {"answer_close", [](Vec<fm_token>& r) { r[1].kind = FM_KIND_CLOSE; }},
-    {"answer_link", [](Vec<fm_token>& r) { r[1].link += 1; }},
-    {"answer_delimiter", [](Vec<fm_token>& r) { r[1].flag = 7; }},
-    {"answer_unclosed", [](Vec<fm_token>& r) { r.pop_back(); }},
-    {"answer_origin", [](Vec<fm_token>& r) { r[0] = literal(r[0], 9); }},
-    {"answer_literal", [](Vec<fm_token>& r) { r[0] = literal(r[0], FM_ORIGIN_INPUT, UINT32_MAX); }},
-    {"answer_integer", [](Vec<fm_token>& r) { r[0] = literal(r[0], FM_ORIGIN_INTEGER); }},  // its text is `#`
+    {"answer_kind", [](Vec<tok::Token>& r) { r[0].kind = static_cast<tok::Kind>(9); }},
+    {"answer_punct", [](Vec<tok::Token>& r) { r[0].text = StrView(r[0].text.data(), 2); }},
+    {"answer_close", [](Vec<tok::Token>& r) { r[1].kind = tok::Kind::Close; }},
+    {"answer_link", [](Vec<tok::Token>& r) { r[1].link += 1; }},
+    {"answer_delimiter", [](Vec<tok::Token>& r) { r[1].flag = 7; }},
+    {"answer_unclosed", [](Vec<tok::Token>& r) { r.pop_back(); }},
+    {"answer_origin", [](Vec<tok::Token>& r) { literal(r[0], 9); }},
+    {"answer_literal", [](Vec<tok::Token>& r) { literal(r[0], FM_ORIGIN_INPUT, UINT32_MAX); }},
+    {"answer_integer", [](Vec<tok::Token>& r) { literal(r[0], FM_ORIGIN_INTEGER); }},  // its text is `#`
 };
 #endif
 
@@ -257,7 +305,7 @@ void inject_failure() {
 void break_answer(fm_output* out) {
 #ifdef FAULTMARK_TEST_HOOKS
   if (out->owner == nullptr) return;
-  Vec<fm_token>& records = static_cast<Owner*>(out->owner)->records;
+  Vec<tok::Token>& records = static_cast<Owner*>(out->owner)->stream.tokens;
   for (const BrokenAnswer& b : broken_answers) {
     if (!injected(b.kind) || records.size() < 2) continue;
     b.breaks(records);
