@@ -379,15 +379,19 @@ def expand_shorthand(display, fields):
     else:
         expr = f"__formatter.write_str({rust_str(fmt)})"
     # Each argument shorthand's local, the user's token, is bound to the field's binding first;
-    # `unused_variables` is allowed only where a macro among the arguments could drop it.
+    # `unused_variables` is allowed only where a macro among the arguments could drop it, the
+    # shadowing lints only on a second binding of a name.
     shorthands = [s for arg in display.args
                   for s in re.findall(r"(?<![\w.])\.(?:[0-9]+|[A-Za-z_][A-Za-z0-9_]*)", arg)]
     locals_ = [binding(int(s[1:]) if s[1:].isdigit() else s[1:]) for s in shorthands]
     if locals_:
-        lints = "clippy::shadow_same, clippy::shadow_unrelated"
-        if any(re.search(r"[A-Za-z_][A-Za-z0-9_]*\s*!\s*[(\[{]", a) for a in display.args):
-            lints = "unused_variables, " + lints
-        lets = "".join(f"#[allow({lints})] let {l} = {l}; " for l in locals_)
+        droppable = any(re.search(r"[A-Za-z_][A-Za-z0-9_]*\s*!\s*[(\[{]", a) for a in display.args)
+        lets, seen = "", set()
+        for l in locals_:
+            lints = (["unused_variables"] if droppable else []) + (
+                ["clippy::shadow_same, clippy::shadow_unrelated"] if l in seen else [])
+            seen.add(l)
+            lets += (f"#[allow({', '.join(lints)})] " if lints else "") + f"let {l} = {l}; "
         expr = f"{{ {lets}{expr} }}"
     ordered = sorted(bounds, key=lambda b: (b[0], TRAITS.index(b[1])))
     return expr, ordered

@@ -86,7 +86,6 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             let _1 = &{ self.1 };
             {
-                #[allow(clippy::shadow_same, clippy::shadow_unrelated)]
                 let _1 = _1;
                 ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
             }
