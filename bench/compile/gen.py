@@ -379,15 +379,19 @@ def expand_shorthand(display, fields):
     else:
         expr = f"__formatter.write_str({rust_str(fmt)})"
     # Each argument shorthand's local, the user's token, is bound to the field's binding first;
-    # `unused_variables` is allowed only where a macro among the arguments could drop it.
+    # `unused_variables` is allowed only where a macro among the arguments could drop it, the
+    # shadowing lints only on a second binding of a name.
     shorthands = [s for arg in display.args
                   for s in re.findall(r"(?<![\w.])\.(?:[0-9]+|[A-Za-z_][A-Za-z0-9_]*)", arg)]
     locals_ = [binding(int(s[1:]) if s[1:].isdigit() else s[1:]) for s in shorthands]
     if locals_:
-        lints = "clippy::shadow_same, clippy::shadow_unrelated"
-        if any(re.search(r"[A-Za-z_][A-Za-z0-9_]*\s*!\s*[(\[{]", a) for a in display.args):
-            lints = "unused_variables, " + lints
-        lets = "".join(f"#[allow({lints})] let {l} = {l}; " for l in locals_)
+        droppable = any(re.search(r"[A-Za-z_][A-Za-z0-9_]*\s*!\s*[(\[{]", a) for a in display.args)
+        lets, seen = "", set()
+        for l in locals_:
+            lints = (["unused_variables"] if droppable else []) + (
+                ["clippy::shadow_same, clippy::shadow_unrelated"] if l in seen else [])
+            seen.add(l)
+            lets += (f"#[allow({', '.join(lints)})] " if lints else "") + f"let {l} = {l}; "
         expr = f"{{ {lets}{expr} }}"
     ordered = sorted(bounds, key=lambda b: (b[0], TRAITS.index(b[1])))
     return expr, ordered
@@ -433,7 +437,13 @@ SOURCE_SIG = "fn source(&self) -> ::core::option::Option<&(dyn faultmark::__priv
 FMT_SIG = "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
 
 
-def source_object(reference):
+def source_object(reference, item, fl):
+    """The source field as the generated code hands it on: as it is when its type is one of the
+    item's type parameters or a path into the standard library without generic arguments (no
+    type of the workload is an `Option` or in a packed struct), else through the runtime's
+    wrapper."""
+    if fl.ty in item.params or re.fullmatch(r"(::)?(std|core|alloc)(::[A-Za-z_][A-Za-z0-9_]*)+", fl.ty):
+        return reference
     return f"faultmark::__private::source({reference}).faultmark_source()"
 
 
@@ -454,11 +464,11 @@ def expand_struct(item):
         only = item.fields[0]
         if only.generic:
             error_bounds.insert(only.ty, "faultmark::__private::Error")
-        body = f"faultmark::__private::Error::source({source_object('&self.' + str(only.member))})"
+        body = f"faultmark::__private::Error::source({source_object('&self.' + str(only.member), item, only)})"
     elif src is not None:
         if src.generic:
             error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
-        body = f"::core::option::Option::Some({source_object('&self.' + str(src.member))})"
+        body = f"::core::option::Option::Some({source_object('&self.' + str(src.member), item, src)})"
     out = []
     display_impl = ""
     if item.transparent or item.display is not None:
@@ -507,12 +517,12 @@ def expand_enum(item):
                 if only.generic:
                     error_bounds.insert(only.ty, "faultmark::__private::Error")
                 arms.append(f"{ty}::{v.ident} {{{only.member}: transparent}} => "
-                            f"faultmark::__private::Error::source({source_object('transparent')}),")
+                            f"faultmark::__private::Error::source({source_object('transparent', item, only)}),")
             elif src is not None:
                 if src.generic:
                     error_bounds.insert(src.ty, "faultmark::__private::Error + 'static")
                 arms.append(f"{ty}::{v.ident} {{{src.member}: source, ..}} => "
-                            f"::core::option::Option::Some({source_object('source')}),")
+                            f"::core::option::Option::Some({source_object('source', item, src)}),")
             else:
                 # The variants without a source share the last arm (no variant of the workload
                 # is under a cfg, which would keep its own).

@@ -290,19 +290,18 @@ TEST(DisplayTokens, TemplateTokensCarryTheCallSiteAndPiecesKeepTheirs) {
   const fm::Display& d = *attrs->display;
   tok::TokenStream out;
   d.to_tokens(out);
-  ASSERT_EQ(text(out), rust_text("{ #[allow(clippy::shadow_same, clippy::shadow_unrelated)]"
-                                 " let x = x; ::core::write!(__formatter, \"m {}\", x) }"));
-  // `{`, the attribute's 15 tokens, `let x = x;`, then the call: `::core::write!(__formatter,`
-  // is 10 tokens, then the literal, then `, x`, then `)`; then `}`.
-  ASSERT_EQ(out.size(), 36u);
-  constexpr std::size_t call = 21;
+  ASSERT_EQ(text(out), rust_text("{ let x = x; ::core::write!(__formatter, \"m {}\", x) }"));
+  // `{`, `let x = x;`, then the call: `::core::write!(__formatter,` is 10 tokens, then the
+  // literal, then `, x`, then `)`; then `}`.
+  ASSERT_EQ(out.size(), 21u);
+  constexpr std::size_t call = 6;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const tok::Token& t = out.tokens[i];
     std::string where = p.range(t.kind == tok::Kind::Open ? t.span_open : t.span);
-    if (i == 17 || i == call + 12) {
+    if (i == 2 || i == call + 12) {
       // `x` is the user's token, shown and resolved where written; the block binds it.
       EXPECT_EQ(where, "1:18-1:19") << i;
-    } else if (i == 19) {
+    } else if (i == 4) {
       // The field's binding: shown where written, resolved at the call site.
       EXPECT_EQ(where, "1:18-1:19/call_site");
     } else if (i == call + 10) {
@@ -505,7 +504,8 @@ TEST(ShorthandTokens, EachRewriteIsRecorded) {
 }
 
 // The block binds every shorthand's local, the user's token, to the field's binding at the call
-// site; a later edition's keyword on both sides raw, as the binding of a 2015 field is.
+// site; a later edition's keyword on both sides raw, as the binding of a 2015 field is. Only a
+// second binding of a name (which shadows the first, a user's token) allows the shadowing lints.
 TEST(DisplayTokens, ShorthandsAreBoundInTheUsersContext) {
   ParsedFixture p = parse_fixture("#[error(\"{} {}\", .0, .try + .0)] struct S;");
   auto attrs = read_struct_attrs(p);
@@ -513,7 +513,7 @@ TEST(DisplayTokens, ShorthandsAreBoundInTheUsersContext) {
   tok::TokenStream out;
   attrs->display->to_tokens(out);
   const char* const allow = "#[allow(clippy::shadow_same, clippy::shadow_unrelated)]";
-  EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let _0 = _0; " + allow + " let r#try = r#try; " + allow +
+  EXPECT_EQ(text(out), rust_text(std::string("{ let _0 = _0; let r#try = r#try; ") + allow +
                                  " let _0 = _0; ::core::write!(__formatter, \"{} {}\", _0, r#try + _0) }"));
   std::vector<std::string> lets;
   for (std::size_t i = 0; i + 3 < out.size(); ++i) {
@@ -534,8 +534,9 @@ TEST(DisplayTokens, OnlyAMacroAmongTheArgumentsAllowsAnUnusedLocal) {
   ASSERT_TRUE(attrs.ok()) << p.error(attrs.error());
   tok::TokenStream out;
   attrs->display->to_tokens(out);
+  const char* const first = "#[allow(unused_variables)]";
   const char* const allow = "#[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]";
-  EXPECT_EQ(text(out), rust_text(std::string("{ ") + allow + " let x = x; " + allow +
+  EXPECT_EQ(text(out), rust_text(std::string("{ ") + first + " let x = x; " + allow +
                                  " let x = x; ::core::write!(__formatter, \"{} {}\", x, stringify!(x)) }"));
 }
 

@@ -29,6 +29,18 @@ const char* const worked_example =
     "    C { #[source] src: Option<T>, backtrace: Backtrace },\n"
     "}\n";
 
+// The same layout with the sources of a type that is no parameter (`W`, which may name a pointer
+// to an error object), which go through the runtime's `source`.
+const char* const wrapped_example =
+    "enum E<T> {\n"
+    "    #[error(\"a\")]\n"
+    "    A,\n"
+    "    #[error(transparent)]\n"
+    "    B(W),\n"
+    "    #[error(\"c\")]\n"
+    "    C { #[source] src: Option<W>, backtrace: Backtrace },\n"
+    "}\n";
+
 TEST(ExpandEnum, ErrorImplWorkedExample) {
   const Expanded e = expand(worked_example);
   EXPECT_EQ(e.text(), canon_rust(R"(
@@ -40,19 +52,19 @@ TEST(ExpandEnum, ErrorImplWorkedExample) {
     {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             match self {
-                E::B {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),
-                E::C {src: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),
+                E::B {0: transparent} => faultmark::__private::Error::source(transparent),
+                E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?),
                 _ => ::core::option::Option::None,
             }
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
             match self {
                 E::B {0: transparent} => {
-                    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), request);
+                    faultmark::__private::Error::provide(transparent, request);
                 }
                 E::C {backtrace: backtrace, src: source, ..} => {
                     if let ::core::option::Option::Some(source) = source {
-                        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);
+                        faultmark::__private::Error::provide(source, request);
                     }
                     faultmark::__private::offer(backtrace).faultmark_offer(request);
                 }
@@ -77,10 +89,31 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   const Expanded e = expand(worked_example);
   // The predicate's type is the one recorded first: B's field.
   EXPECT_EQ(e.spans("where T :"), "[where]@call_site [T]@5:7-5:8 [:]@call_site");
+  // The type parameters are taken as they are: the binding the return type coerces (with its
+  // unwrapping, for the optional source) points at the field's type, where a type that is no
+  // error is reported, resolved at the call site, where the pattern binds it; the forwarding
+  // call at `transparent`.
+  EXPECT_EQ(e.spans("=> faultmark :: __private :: Error :: source ( transparent ) ,"),
+            "[=>]@call_site [faultmark :: __private :: Error :: source]@4:13-4:24/call_site [(]@4:13-4:24 "
+            "[transparent]@5:7-5:8/call_site [)]@4:13-4:24 [,]@call_site");
+  EXPECT_EQ(e.spans("Some ( source . as_ref ( ) ? ) ,"),
+            "[Some (]@call_site [source . as_ref ( ) ?]@7:31-7:32/call_site [) ,]@call_site");
+  // Provide hands them on at the source member and at `transparent`, as it hands on the wrapper.
+  EXPECT_EQ(
+      e.spans("if let :: core :: option :: Option :: Some ( source ) = source { faultmark :: __private :: Error :: "
+              "provide ( source , request ) ; }"),
+      "[if let :: core :: option :: Option :: Some]@7:19-7:22/call_site [(]@7:19-7:22 [source]@7:19-7:22/call_site [) "
+      "=]@7:19-7:22 [source]@call_site [{]@7:19-7:22 [faultmark :: __private :: Error :: provide]@7:19-7:22/call_site "
+      "[(]@7:19-7:22 [source]@7:19-7:22/call_site [,]@7:19-7:22 [request]@call_site [) ; }]@7:19-7:22");
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: provide ( transparent , request ) ;"),
+            "[faultmark :: __private :: Error :: provide]@4:13-4:24/call_site [(]@4:13-4:24 "
+            "[transparent]@4:13-4:24/call_site [,]@4:13-4:24 [request]@call_site [) ;]@4:13-4:24");
+
+  const Expanded w = expand(wrapped_example);
   // Source arm 1: the forwarding call points at `transparent`; the pattern's index takes the same
   // span. The runtime's `source` points at the field's type, where a type that is no error is
   // reported. Paths resolve at the call site, and so does the binding, where the pattern binds it.
-  EXPECT_EQ(e.spans("E :: B { 0 : transparent } => faultmark :: __private :: Error :: source ( faultmark :: "
+  EXPECT_EQ(w.spans("E :: B { 0 : transparent } => faultmark :: __private :: Error :: source ( faultmark :: "
                     "__private :: source ( transparent ) . faultmark_source ( ) ) ,"),
             "[E]@1:6-1:7 [::]@call_site [B]@5:5-5:6 [{]@call_site [0]@4:13-4:24 "
             "[: transparent } =>]@call_site [faultmark :: __private :: Error :: source]@4:13-4:24/call_site "
@@ -88,9 +121,9 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
             "[transparent]@call_site [) . faultmark_source ( )]@5:7-5:8 [)]@4:13-4:24 [,]@call_site");
   // Source arm 2: `.as_ref()?` at the member, the runtime's `source` at the type inside the
   // `Option`.
-  EXPECT_EQ(e.spans("{ src : source , .. } => :: core"),
+  EXPECT_EQ(w.spans("{ src : source , .. } => :: core"),
             "[{]@call_site [src]@7:19-7:22 [: source , .. } => :: core]@call_site");
-  EXPECT_EQ(e.spans("( faultmark :: __private :: source ( source . as_ref ( ) ? ) . faultmark_source ( ) )"),
+  EXPECT_EQ(w.spans("( faultmark :: __private :: source ( source . as_ref ( ) ? ) . faultmark_source ( ) )"),
             "[(]@call_site [faultmark :: __private :: source]@7:31-7:32/call_site [(]@7:31-7:32 "
             "[source]@call_site [. as_ref ( ) ?]@7:19-7:22 [) . faultmark_source ( )]@7:31-7:32 "
             "[)]@call_site");
@@ -98,16 +131,16 @@ TEST(ExpandEnum, ErrorImplWorkedExampleSpans) {
   // `request`, its path and its own binding resolving at the call site; the offer of the field
   // taken for its type at the call site.
   EXPECT_EQ(
-      e.spans("if let :: core :: option :: Option :: Some ( source ) = source { faultmark :: __private :: Error :: "
+      w.spans("if let :: core :: option :: Option :: Some ( source ) = source { faultmark :: __private :: Error :: "
               "provide ( faultmark :: __private :: source ( source ) . faultmark_source ( ) , request ) ; }"),
       "[if let :: core :: option :: Option :: Some]@7:19-7:22/call_site [(]@7:19-7:22 [source]@7:19-7:22/call_site [) "
       "=]@7:19-7:22 [source]@call_site [{]@7:19-7:22 [faultmark :: __private :: Error :: provide]@7:19-7:22/call_site "
       "[(]@7:19-7:22 [faultmark :: __private :: source]@7:19-7:22/call_site [(]@7:19-7:22 [source]@7:19-7:22/call_site "
       "[) . faultmark_source ( ) ,]@7:19-7:22 [request]@call_site [) ; }]@7:19-7:22");
-  EXPECT_EQ(e.spans("( backtrace ) . faultmark_offer ( request ) ;"),
+  EXPECT_EQ(w.spans("( backtrace ) . faultmark_offer ( request ) ;"),
             "[( backtrace ) . faultmark_offer ( request ) ;]@call_site");
   // The transparent arm forwards at `transparent`, its binding resolving where the pattern binds.
-  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: provide ( faultmark :: __private :: source ( transparent ) . "
+  EXPECT_EQ(w.spans("faultmark :: __private :: Error :: provide ( faultmark :: __private :: source ( transparent ) . "
                     "faultmark_source ( ) , request ) ;"),
             "[faultmark :: __private :: Error :: provide]@4:13-4:24/call_site [(]@4:13-4:24 [faultmark :: __private :: "
             "source]@4:13-4:24/call_site [(]@4:13-4:24 [transparent]@4:13-4:24/call_site [) . faultmark_source ( ) "
@@ -215,9 +248,7 @@ TEST(ExpandEnum, GenericSourceVariant) {
   EXPECT_TRUE(contains(
       text, canon_rust("impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
                        "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(
-      text, canon_rust("E::Io {0: source, ..} => "
-                       "::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),")));
+  EXPECT_TRUE(contains(text, canon_rust("E::Io {0: source, ..} => ::core::option::Option::Some(source),")));
 }
 
 TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
@@ -230,10 +261,8 @@ TEST(ExpandEnum, OptionalSourceBoundsTheInnerType) {
                                .text();
   EXPECT_TRUE(contains(text, canon_rust("where T: faultmark::__private::Error + 'static, Self:")));
   EXPECT_FALSE(contains(text, canon_rust("Option<T>: std")));
-  EXPECT_TRUE(contains(
-      text,
-      canon_rust("E::X {cause: source, ..} => "
-                 "::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()),")));
+  EXPECT_TRUE(
+      contains(text, canon_rust("E::X {cause: source, ..} => ::core::option::Option::Some(source.as_ref()?),")));
 }
 
 TEST(ExpandEnum, TransparentAndSourceBoundsMergeInVariantOrder) {
@@ -263,7 +292,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
           "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
-        E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
+        E::Io {0: source, ..} => ::core::option::Option::Some(source),
         _ => ::core::option::Option::None,
     }
   )")));
@@ -411,11 +440,8 @@ TEST(ExpandEnum, NoProvideOptionDropsTheProvideMethod) {
   options.provide = false;
   const Expanded e = expand(worked_example, options);
   EXPECT_FALSE(contains(e.text(), "provide"));
-  EXPECT_TRUE(contains(
-      e.text(),
-      canon_rust("E::C {src: source, ..} => "
-                 "::core::option::Option::Some(faultmark::__private::source(source.as_ref()?).faultmark_source()), "
-                 "_ => ::core::option::Option::None, } } }")));
+  EXPECT_TRUE(contains(e.text(), canon_rust("E::C {src: source, ..} => ::core::option::Option::Some(source.as_ref()?), "
+                                            "_ => ::core::option::Option::None, } } }")));
 }
 
 TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
@@ -435,10 +461,7 @@ TEST(ExpandEnum, EnumMessageIsTheDefaultBesideTransparentVariants) {
       << text;
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {")))
       << text;
-  EXPECT_TRUE(contains(
-      text,
-      canon_rust("E::Io {0: transparent} => "
-                 "faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),")))
+  EXPECT_TRUE(contains(text, canon_rust("E::Io {0: transparent} => faultmark::__private::Error::source(transparent),")))
       << text;
 }
 

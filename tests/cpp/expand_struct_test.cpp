@@ -23,10 +23,10 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
     #[automatically_derived]
     impl<T> faultmark::__private::Error for Opaque<T> where T: faultmark::__private::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            faultmark::__private::Error::source(faultmark::__private::source(&self.0).faultmark_source())
+            faultmark::__private::Error::source(&self.0)
         }
         fn provide<'_request>(&'_request self, request: &mut faultmark::__private::Request<'_request>) {
-            faultmark::__private::Error::provide(faultmark::__private::source(&self.0).faultmark_source(), request);
+            faultmark::__private::Error::provide(&self.0, request);
         }
     }
     #[automatically_derived]
@@ -42,14 +42,16 @@ TEST(ExpandStruct, TransparentGenericWorkedExample) {
         }
     }
   )"));
-  // The forwarding call and the borrow of the field point at `transparent`, and so does the tuple
-  // index, which takes its span from that attribute; the runtime's `source` points at the field's
-  // type, where an error that is no error is reported. Paths and `self` resolve at the call site.
-  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: source ( faultmark :: __private :: source ( & self . 0 ) "
-                    ". faultmark_source ( ) )"),
+  // The forwarding call points at `transparent`; the field, a type parameter taken as it is,
+  // points at its type, where an error that is no error is reported, every token resolved at the
+  // call site. Paths and `self` resolve at the call site.
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: source ( & self . 0 )"),
             "[faultmark :: __private :: Error :: source]@1:9-1:20/call_site [(]@1:9-1:20 "
-            "[faultmark :: __private :: source]@2:30-2:31/call_site [(]@2:30-2:31 [&]@1:9-1:20 "
-            "[self]@1:9-1:20/call_site [. 0]@1:9-1:20 [) . faultmark_source ( )]@2:30-2:31 [)]@1:9-1:20");
+            "[& self . 0]@2:30-2:31/call_site [)]@1:9-1:20");
+  // Forwarding `provide` is at `transparent`, the borrow of the field too.
+  EXPECT_EQ(e.spans("faultmark :: __private :: Error :: provide ( & self . 0 , request ) ;"),
+            "[faultmark :: __private :: Error :: provide]@1:9-1:20/call_site [( &]@1:9-1:20 "
+            "[self]@1:9-1:20/call_site [. 0 ,]@1:9-1:20 [request]@call_site [) ;]@1:9-1:20");
   EXPECT_EQ(e.spans("for Opaque"), "[for]@call_site [Opaque]@2:12-2:18");
   EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@2:30-2:31 [: faultmark]@call_site");
   // The Display call at `transparent` too, and the borrow at the field's type, where a type
@@ -84,7 +86,6 @@ TEST(ExpandStruct, PackedStructCopiesOnlyTheFieldsItsMessageNames) {
         fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             let _1 = &{ self.1 };
             {
-                #[allow(clippy::shadow_same, clippy::shadow_unrelated)]
                 let _1 = _1;
                 ::core::write!(__formatter, "code {code:#x} ({:?})", _1, code = code)
             }
@@ -183,7 +184,7 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            ::core::option::Option::Some(faultmark::__private::source(&self.src).faultmark_source())
+            ::core::option::Option::Some(&self.src)
         }
     }
   )")));
@@ -223,19 +224,34 @@ TEST(ExpandStruct, OptionalSourceBoundsTheInnerTypeAndUnwrapsAtTheMember) {
   EXPECT_TRUE(contains(
       text, canon_rust("impl<T> faultmark::__private::Error for E<T> where T: faultmark::__private::Error + 'static, "
                        "Self: ::core::fmt::Debug + ::core::fmt::Display {")));
-  EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(faultmark::__private::source("
-                                        "::core::option::Option::as_ref(&self.src)?).faultmark_source())")));
-  // `Option::as_ref` (by its path, which no method of the user's can displace) points at the
-  // member, the borrow at `source` in `#[source]`, the runtime's `source` at the type in the
-  // `Option`.
-  EXPECT_EQ(e.spans("Some ( faultmark :: __private :: source ( :: core :: option :: Option :: as_ref ( "
-                    "& self . src ) ? ) . faultmark_source ( ) )"),
-            "[Some (]@call_site [faultmark :: __private :: source]@5:21-5:22/call_site [(]@5:21-5:22 "
-            "[:: core :: option :: Option :: as_ref]@5:9-5:12/call_site [(]@5:9-5:12 [&]@4:11-4:17 "
-            "[self]@4:11-4:17/call_site [.]@4:11-4:17 [src ) ?]@5:9-5:12 "
-            "[) . faultmark_source ( )]@5:21-5:22 [)]@call_site");
+  // `Option::as_ref` is called by its path, which no method of the user's can displace. The
+  // type parameter inside the `Option` is taken as it is: the whole unwrapping points at that
+  // type, resolved at the call site.
+  EXPECT_TRUE(contains(text, canon_rust("::core::option::Option::Some(::core::option::Option::as_ref(&self.src)?)")));
+  EXPECT_EQ(e.spans("Some ( :: core :: option :: Option :: as_ref ( & self . src ) ? )"),
+            "[Some (]@call_site [:: core :: option :: Option :: as_ref ( & self . src ) ?]@5:21-5:22/call_site "
+            "[)]@call_site");
   // The bound is on the type inside the `Option`, with its input span.
   EXPECT_EQ(e.spans("where T : faultmark"), "[where]@call_site [T]@5:21-5:22 [: faultmark]@call_site");
+
+  // A type inside the `Option` that may point to an error object goes through the runtime's
+  // `source`, at that type; `Option::as_ref` points at the member, the borrow at `source` in
+  // `#[source]`.
+  const Expanded wrapped = expand(R"(
+    #[error("x")]
+    struct E {
+        #[source]
+        src: Option<io::Error>,
+    }
+  )");
+  EXPECT_TRUE(contains(wrapped.text(), canon_rust("::core::option::Option::Some(faultmark::__private::source("
+                                                  "::core::option::Option::as_ref(&self.src)?).faultmark_source())")));
+  EXPECT_EQ(wrapped.spans("Some ( faultmark :: __private :: source ( :: core :: option :: Option :: as_ref ( "
+                          "& self . src ) ? ) . faultmark_source ( ) )"),
+            "[Some (]@call_site [faultmark :: __private :: source]@5:25-5:30/call_site [(]@5:25-5:30 "
+            "[:: core :: option :: Option :: as_ref]@5:9-5:12/call_site [(]@5:9-5:12 [&]@4:11-4:17 "
+            "[self]@4:11-4:17/call_site [.]@4:11-4:17 [src ) ?]@5:9-5:12 "
+            "[) . faultmark_source ( )]@5:25-5:30 [)]@call_site");
 }
 
 TEST(ExpandStruct, UserWhereClauseWithTrailingCommaGetsNoSecondComma) {

@@ -27,7 +27,7 @@ namespace {
 // answers for all of those at once), unless the variant is under a `#[cfg]`: configured away it
 // could leave that last arm matching nothing, which the compiler warns of, so it keeps its own.
 bool source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bounds, const BoundTokens& bt,
-                tok::TokenStream& arms) {
+                const ParamsInScope& params, tok::TokenStream& arms) {
   static const quote::Template transparent_arm(R"(
     $cfg $ty::$variant {$member: transparent} => $transparent_source,
   )");
@@ -44,10 +44,18 @@ bool source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
     const Field& field = only_field(variant.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::TokenStream member = member_tokens(field.member);
-    binding.push_ident("transparent", tok::call_site);
+    const tok::Span object_span = type_span(field);
+    tok::TokenStream object;
+    if (source_taken_as_is(field, true, params)) {
+      // The binding alone is the expression the return type coerces: shown at the type, as the
+      // wrapper's call was.
+      object.push_ident("transparent", tok::resolved_at_call_site(object_span));
+    } else {
+      binding.push_ident("transparent", tok::call_site);
+      object = source_object(binding, object_span);
+    }
     tok::TokenStream call;
-    transparent_source.place(call, variant.attrs.transparent->span,
-                             {{"object", source_object(binding, type_span(field))}});
+    transparent_source.place(call, variant.attrs.transparent->span, {{"object", object}});
     transparent_arm.emit(arms, tok::call_site,
                          {{"cfg", variant.cfgs},
                           {"ty", ty},
@@ -61,14 +69,21 @@ bool source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
       bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
     }
     const tok::TokenStream member = member_tokens(source->member);
-    binding.push_ident("source", tok::call_site);
-    binding.append(source_as_ref(*source));
-    source_arm.emit(arms, tok::call_site,
-                    {{"cfg", variant.cfgs},
-                     {"ty", ty},
-                     {"variant", variant.ident},
-                     {"source", member},
-                     {"object", source_object(binding, source_type_span(*source))}});
+    const tok::Span object_span = source_type_span(*source);
+    tok::TokenStream object;
+    if (source_taken_as_is(*source, false, params)) {
+      // As for a transparent variant, every token at the type.
+      const tok::Span at = tok::resolved_at_call_site(object_span);
+      object.push_ident("source", at);
+      object.append(source_as_ref(*source, at));
+    } else {
+      binding.push_ident("source", tok::call_site);
+      binding.append(source_as_ref(*source, member_span(source->member)));
+      object = source_object(binding, object_span);
+    }
+    source_arm.emit(
+        arms, tok::call_site,
+        {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}, {"source", member}, {"object", object}});
     return true;
   }
   if (variant.cfgs.empty()) return false;
@@ -76,7 +91,8 @@ bool source_arm(const Variant& variant, const tok::Token& ty, InferredBounds& bo
   return true;
 }
 
-tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt) {
+tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const BoundTokens& bt,
+                               const ParamsInScope& params) {
   static const quote::Template method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
         match self {
@@ -90,26 +106,38 @@ tok::TokenStream source_method(const Enum& input, InferredBounds& bounds, const 
   tok::TokenStream arms;
   bool others = false;
   for (const Variant& variant : input.variants) {
-    if (!source_arm(variant, input.ident, bounds, bt, arms)) others = true;
+    if (!source_arm(variant, input.ident, bounds, bt, params, arms)) others = true;
   }
   if (others) no_source.emit(arms, tok::call_site);
   return method.make(tok::call_site, {{"arms", arms}});
 }
 
-// The bound `source` (call-site span) asks the source to provide; the other tokens point at
+// The bound `source` (call-site span) asks the source to provide, as it is where
+// source_taken_as_is says so, else through the runtime's wrapper; the other tokens point at
 // `span`, the member the source was chosen by.
-void source_provide(const Field& field, tok::Span span, const tok::TokenStream& request, tok::TokenStream& out) {
+void source_provide(const Field& field, tok::Span span, const tok::TokenStream& request, const ParamsInScope& params,
+                    tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(source) = $source {
-        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), $request);
+        faultmark::__private::Error::provide($object, $request);
     }
   )");
   static const quote::Template plain(R"(
-    faultmark::__private::Error::provide(faultmark::__private::source($source).faultmark_source(), $request);
+    faultmark::__private::Error::provide($object, $request);
   )");
   tok::TokenStream source;
   source.push_ident("source", tok::call_site);
-  (type_is_option(*field.ty) ? optional : plain).place(out, span, {{"source", source}, {"request", request}});
+  const bool as_is = source_taken_as_is(field, false, params);
+  if (type_is_option(*field.ty)) {
+    // The `Some` binding, as the template would show it.
+    tok::TokenStream unwrapped;
+    unwrapped.push_ident("source", tok::resolved_at_call_site(span));
+    const tok::TokenStream object = as_is ? unwrapped : source_object(unwrapped, span);
+    optional.place(out, span, {{"source", source}, {"object", object}, {"request", request}});
+  } else {
+    const tok::TokenStream object = as_is ? source : source_object(source, span);
+    plain.place(out, span, {{"object", object}, {"request", request}});
+  }
 }
 
 // Offers the backtrace the arm binds as `backtrace`.
@@ -122,7 +150,7 @@ void self_provide(const Field& field, const tok::TokenStream& request, tok::Toke
 // The arm of a variant with something to provide; false, and no arm, for one without (but for
 // one under a `#[cfg]`, as for `source`).
 bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenStream& request,
-                 tok::TokenStream& arms) {
+                 const ParamsInScope& params, tok::TokenStream& arms) {
   static const quote::Template no_backtrace(R"(
     $cfg $ty::$variant {..} => {}
   )");
@@ -155,13 +183,18 @@ bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
   // As for a transparent struct: what the single field provides is the variant's, shown at
   // `transparent` as the source's forwarding is.
   static const quote::Template forward(R"(
-    faultmark::__private::Error::provide(faultmark::__private::source(transparent).faultmark_source(), $request);
+    faultmark::__private::Error::provide($object, $request);
   )");
 
   if (variant.attrs.transparent) {
-    const tok::TokenStream member = member_tokens(only_field(variant.fields).member);
+    const Field& field = only_field(variant.fields);
+    const tok::TokenStream member = member_tokens(field.member);
+    const tok::Span at = variant.attrs.transparent->span;
+    tok::TokenStream binding;
+    binding.push_ident("transparent", tok::resolved_at_call_site(at));
+    const tok::TokenStream object = source_taken_as_is(field, true, params) ? binding : source_object(binding, at);
     tok::TokenStream call;
-    forward.place(call, variant.attrs.transparent->span, {{"request", request}});
+    forward.place(call, at, {{"object", object}, {"request", request}});
     transparent_arm.emit(
         arms, tok::call_site,
         {{"cfg", variant.cfgs}, {"ty", ty}, {"variant", variant.ident}, {"member", member}, {"forward", call}});
@@ -182,7 +215,7 @@ bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
   if (source != nullptr && !same_field && backtrace->attrs.backtrace == nullptr) {
     const tok::TokenStream source_member = member_tokens(source->member);
     tok::TokenStream source_part;
-    source_provide(*source, member_span(source->member), request, source_part);
+    source_provide(*source, member_span(source->member), request, params, source_part);
     tok::TokenStream self_part;
     self_provide(*backtrace, request, self_part);
     source_and_own.emit(arms, tok::call_site,
@@ -195,7 +228,7 @@ bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
                          {"self_provide", self_part}});
   } else if (same_field) {
     tok::TokenStream source_part;
-    source_provide(*backtrace, member_span(backtrace->member), request, source_part);
+    source_provide(*backtrace, member_span(backtrace->member), request, params, source_part);
     source_is_backtrace.emit(arms, tok::call_site,
                              {{"cfg", variant.cfgs},
                               {"ty", ty},
@@ -215,7 +248,7 @@ bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
   return true;
 }
 
-tok::TokenStream provide_method(const Enum& input) {
+tok::TokenStream provide_method(const Enum& input, const ParamsInScope& params) {
   static const quote::Template method(R"(
     fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
         match self {
@@ -229,7 +262,7 @@ tok::TokenStream provide_method(const Enum& input) {
   tok::TokenStream arms;
   bool others = false;
   for (const Variant& variant : input.variants) {
-    if (!provide_arm(variant, input.ident, request, arms)) others = true;
+    if (!provide_arm(variant, input.ident, request, params, arms)) others = true;
   }
   if (others) nothing.emit(arms, tok::call_site);
   return method.make(tok::call_site, {{"request", request}, {"arms", arms}});
@@ -294,8 +327,8 @@ tok::TokenStream impl_enum(const Enum& input, const Options& options) {
   InferredBounds error_bounds;
 
   ErrorImplParts parts;
-  if (has_source(input)) parts.source_method = source_method(input, error_bounds, bt);
-  if (options.provide && has_provide(input)) parts.provide_method = provide_method(input);
+  if (has_source(input)) parts.source_method = source_method(input, error_bounds, bt, impls.params);
+  if (options.provide && has_provide(input)) parts.provide_method = provide_method(input, impls.params);
   if (has_display(input)) enum_display_impl(input, header, bt, parts.display_impl);
   for (const Variant& variant : input.variants) variant_from_impl(variant, header, parts.from_impls);
   tok::TokenStream out = error_impl(header, error_bounds, bt, parts);

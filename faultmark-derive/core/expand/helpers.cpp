@@ -20,16 +20,51 @@ void push_field_binding(const Member& member, tok::TokenStream& out) {
   }
 }
 
-tok::TokenStream source_as_ref(const Field& source) {
+tok::TokenStream source_as_ref(const Field& source, tok::Span span) {
   static const quote::Template as_ref(R"( .as_ref()? )");
   if (!type_is_option(*source.ty)) return {};
-  return as_ref.make(member_span(source.member));
+  return as_ref.make(span);
 }
 
 tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span) {
   static const quote::Template object(R"( faultmark::__private::source($reference).faultmark_source() )");
   tok::TokenStream out;
   object.place(out, span, {{"reference", reference}});
+  return out;
+}
+
+namespace {
+
+// A path into the standard library without generic arguments: `std::…`, `core::…`, `alloc::…`,
+// with or without the leading `::`.
+bool is_plain_std_path(const syn::Type& ty) {
+  if (ty.kind != syn::TypeKind::Path || ty.has_qself) return false;
+  const Vec<syn::PathSegment>& segments = ty.path.segments;
+  if (segments.size() < 2) return false;
+  const tok::Token* root = segments.front().ident;
+  if (root == nullptr || !(root->is_ident("std") || root->is_ident("core") || root->is_ident("alloc"))) return false;
+  for (const syn::PathSegment& segment : segments) {
+    if (segment.ident == nullptr || segment.arguments.kind != syn::ArgsKind::None) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool source_taken_as_is(const Field& field, bool transparent, const ParamsInScope& params) {
+  const syn::Type* inner = transparent ? nullptr : type_parameter_of_option(*field.ty);
+  const syn::Type& ty = inner != nullptr ? *inner : *field.ty;
+  return params.is_param(ty) || is_plain_std_path(ty);
+}
+
+tok::TokenStream member_at(const Member& member, tok::Span span) {
+  tok::TokenStream out;
+  if (member.named) {
+    // Raw where the call site's edition makes the name a keyword, as for a binding of it.
+    out.push_binding(member.ident.text, span, member.ident.is_raw());
+  } else {
+    out.push_integer(member.index, tok::resolved_at_call_site(span));
+  }
   return out;
 }
 
@@ -240,7 +275,8 @@ TypeImpls::TypeImpls(const tok::Token& ident, const syn::Generics& generics, boo
     : split(syn::split_for_impl(generics)),
       allow(lint_allows(deprecated)),
       header{ident, split, generics, allow},
-      bt(generics) {}
+      bt(generics),
+      params(generics) {}
 
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
   static const quote::Template initializer(R"(

@@ -9,6 +9,7 @@
 
 #include "../base/vec.hpp"
 #include "../model/ast.hpp"
+#include "../model/type_params.hpp"
 #include "../quote/quote.hpp"
 #include "../syntax/generics.hpp"
 #include "../tokens/token.hpp"
@@ -43,16 +44,34 @@ tok::TokenStream packed_bindings(const Vec<Field>& fields, const Display& displa
 // field from `source`, and a distinct backtrace field (when given) from a captured backtrace.
 tok::TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
 
-// `.as_ref()?` at the source's member when its type is an `Option`, else nothing: what makes a
+// `.as_ref()?` at `span` when the source's type is an `Option`, else nothing: what makes a
 // binding to an optional source (`&Option<E>`, whose inherent `as_ref` no trait method can
 // displace) a reference to the error, returning early on `None`.
-tok::TokenStream source_as_ref(const Field& source);
+tok::TokenStream source_as_ref(const Field& source, tok::Span span);
 
 // `faultmark::__private::source($reference).faultmark_source()`: the field that `reference`
 // borrows as something that coerces to `&(dyn std::error::Error + 'static)` (its object, for a
 // pointer such as `Box<dyn Error>`), or the field itself, for the compiler to reject in the
 // coercion that follows with its own message. Shown at `span`, resolved at the call site.
 tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span);
+
+// Whether a source field, or the field a transparent type forwards to, is taken as it is rather
+// than through `source_object`: when its type as the generated code takes it (the `E` of an
+// optional source's `Option<E>`; a transparent field's whole type) can be no pointer to an error
+// object. That is one of the type's parameters, which the impl bounds by the error trait, or a
+// path into the standard library written from `std`, `core` or `alloc` (`std::io::Error`,
+// `::core::fmt::Error`) with no generic argument anywhere, since no such type derefs to a
+// `dyn Error`. A name written otherwise (`io::Error`, `Error`) may be a user's alias of a
+// `Box<dyn Error>`, and so is wrapped. Either kind that is no error meets the same coercion, with
+// the compiler's own message at the field's type. The wrapper's three levels of method lookup
+// are the largest cost of the output to the compiler that this saves.
+bool source_taken_as_is(const Field& field, bool transparent, const ParamsInScope& params);
+
+// The member of a field taken as it is, shown at `span` and resolved at the call site, as every
+// token of the expression that takes it is: that expression is what the return type coerces,
+// and so is shown where the wrapper's call was, at the field's type, where a type that is no
+// error is reported.
+tok::TokenStream member_at(const Member& member, tok::Span span);
 
 // Where an error about the type of a field points: the identifier of its type's last path
 // segment (`PathBuf` in `std::path::PathBuf`, the `E` of `Option<E>` since the option is looked
@@ -141,6 +160,7 @@ struct TypeImpls {
   tok::TokenStream allow;
   ImplHeader header;
   BoundTokens bt;
+  ParamsInScope params;  // for source_taken_as_is
 };
 
 // What the `Error` impl holds, and the impls that follow it.

@@ -24,20 +24,49 @@ namespace faultmark {
 
 namespace {
 
+// Whether the struct's source (or its transparent field) is taken as it is (source_taken_as_is).
+// Not in a packed struct, where the borrow of the field is an error of its own, shown at the
+// attribute that made the field the source, apart from the type.
+bool taken_as_is(const Struct& input, const Field& field, const ParamsInScope& params) {
+  return !input.packed && source_taken_as_is(field, static_cast<bool>(input.attrs.transparent), params);
+}
+
+// `&self.member` placed at `span`, the member keeping its own span.
+tok::TokenStream self_field_ref(const Member& member, tok::Span span) {
+  static const quote::Template field_ref(R"( &self.$member )");
+  tok::TokenStream out;
+  field_ref.place(out, span, {{"member", member_tokens(member)}});
+  return out;
+}
+
+// The field that `reference` borrows as the error trait takes it: as it is, or through the
+// runtime's wrapper shown at `span`.
+tok::TokenStream object_of(tok::TokenStream reference, bool as_is, tok::Span span) {
+  return as_is ? reference : source_object(reference, span);
+}
+
 // Asks the source field to provide (through the `Option` for an optional source), with the
 // tokens pointing at the source field's member.
-void source_provide(const Field& source, const tok::TokenStream& request, tok::TokenStream& out) {
+void source_provide(const Field& source, bool as_is, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template optional(R"(
     if let ::core::option::Option::Some(source) = &self.$source {
-        faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), $request);
+        faultmark::__private::Error::provide($object, $request);
     }
   )");
   static const quote::Template plain(R"(
-    faultmark::__private::Error::provide(faultmark::__private::source(&self.$source).faultmark_source(), $request);
+    faultmark::__private::Error::provide($object, $request);
   )");
-  const tok::TokenStream member = member_tokens(source.member);
-  (type_is_option(*source.ty) ? optional : plain)
-      .place(out, member_span(source.member), {{"source", member}, {"request", request}});
+  const tok::Span at = member_span(source.member);
+  if (type_is_option(*source.ty)) {
+    tok::TokenStream binding;
+    binding.push_ident("source", tok::resolved_at_call_site(at));
+    optional.place(out, at,
+                   {{"source", member_tokens(source.member)},
+                    {"object", object_of(move(binding), as_is, at)},
+                    {"request", request}});
+  } else {
+    plain.place(out, at, {{"object", object_of(self_field_ref(source.member, at), as_is, at)}, {"request", request}});
+  }
 }
 
 // Offers the struct's own backtrace, `&self.field`.
@@ -52,16 +81,17 @@ void struct_self_provide(const Field& backtrace, const tok::TokenStream& request
 // to that field's source: what the field provides (its own backtrace, or its source's) is the
 // struct's, since walking the chain of sources never reaches the field itself. Shown at
 // `transparent`, as the source's forwarding is.
-void transparent_provide(const Struct& input, const tok::TokenStream& request, tok::TokenStream& out) {
+void transparent_provide(const Struct& input, bool as_is, const tok::TokenStream& request, tok::TokenStream& out) {
   static const quote::Template forward(R"(
-    faultmark::__private::Error::provide(faultmark::__private::source(&self.$member).faultmark_source(), $request);
+    faultmark::__private::Error::provide($object, $request);
   )");
-  const tok::TokenStream member = member_tokens(only_field(input.fields).member);
-  forward.place(out, input.attrs.transparent->span, {{"member", member}, {"request", request}});
+  const tok::Span at = input.attrs.transparent->span;
+  const tok::TokenStream reference = self_field_ref(only_field(input.fields).member, at);
+  forward.place(out, at, {{"object", object_of(reference, as_is, at)}, {"request", request}});
 }
 
 // Nothing when the struct has nothing to provide.
-tok::TokenStream provide_method(const Struct& input) {
+tok::TokenStream provide_method(const Struct& input, const ParamsInScope& params) {
   static const quote::Template method(R"(
     fn provide<'_request>(&'_request self, $request: &mut faultmark::__private::Request<'_request>) {
         $provide_body
@@ -82,11 +112,11 @@ tok::TokenStream provide_method(const Struct& input) {
   tok::TokenStream body;
   if (input.attrs.transparent) {
     tok::TokenStream forward;
-    transparent_provide(input, request, forward);
+    transparent_provide(input, taken_as_is(input, only_field(input.fields), params), request, forward);
     with_source.emit(body, tok::call_site, {{"source_provide", forward}, {"self_provide", {}}});
   } else if (const Field* source = source_field(input)) {
     tok::TokenStream source_part;
-    source_provide(*source, request, source_part);
+    source_provide(*source, taken_as_is(input, *source, params), request, source_part);
     tok::TokenStream self_part;
     if (source->member != backtrace->member) struct_self_provide(*backtrace, request, self_part);
     with_source.emit(body, tok::call_site, {{"source_provide", source_part}, {"self_provide", self_part}});
@@ -121,7 +151,8 @@ tok::TokenStream backtrace_check(const Struct& input, const ImplHeader& header) 
 // has no source. The field goes through the runtime's `source`, and the error for a type that is
 // no error points at the field; the borrow of the field points where it did before, at the
 // attribute (or the `transparent` keyword) that made it the source.
-tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const BoundTokens& bt) {
+tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const BoundTokens& bt,
+                             const ParamsInScope& params) {
   static const quote::Template transparent_source(R"( faultmark::__private::Error::source($object) )");
   static const quote::Template field_ref(R"( &self.$member )");
   // An optional source by the path of `Option::as_ref`: a trait method of the user's named
@@ -133,15 +164,36 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
     const Field& field = only_field(input.fields);
     if (field.contains_generic) bounds.insert(field.ty->tokens, bt.error.range());
     const tok::Span span = input.attrs.transparent->span;
-    tok::TokenStream reference;
-    field_ref.place(reference, span, {{"member", member_tokens(field.member)}});
+    const tok::Span object_span = type_span(field);
+    tok::TokenStream object;
+    if (taken_as_is(input, field, params)) {
+      const tok::Span at = tok::resolved_at_call_site(object_span);
+      field_ref.emit(object, at, {{"member", member_at(field.member, object_span)}});
+    } else {
+      tok::TokenStream reference;
+      field_ref.place(reference, span, {{"member", member_tokens(field.member)}});
+      object = source_object(reference, object_span);
+    }
     tok::TokenStream body;
-    transparent_source.place(body, span, {{"object", source_object(reference, type_span(field))}});
+    transparent_source.place(body, span, {{"object", object}});
     return body;
   }
   const Field* source = source_field(input);
   if (source == nullptr) return {};
   if (source->contains_generic) bounds.insert(unoptional_type(*source->ty), bt.error_static.range());
+  const tok::Span object_span = source_type_span(*source);
+  if (taken_as_is(input, *source, params)) {
+    // The whole expression at the type, as the wrapper's call was.
+    const tok::Span at = tok::resolved_at_call_site(object_span);
+    tok::TokenStream reference;
+    field_ref.emit(reference, at, {{"member", member_at(source->member, object_span)}});
+    if (type_is_option(*source->ty)) {
+      tok::TokenStream optional;
+      optional_ref.emit(optional, at, {{"field_ref", reference}});
+      reference = move(optional);
+    }
+    return some.make(tok::call_site, {{"object", reference}});
+  }
   tok::TokenStream reference;
   field_ref.place(reference, source_span(*source), {{"member", member_tokens(source->member)}});
   if (type_is_option(*source->ty)) {
@@ -149,7 +201,7 @@ tok::TokenStream source_body(const Struct& input, InferredBounds& bounds, const 
     optional_ref.place(optional, member_span(source->member), {{"field_ref", reference}});
     reference = move(optional);
   }
-  return some.make(tok::call_site, {{"object", source_object(reference, source_type_span(*source))}});
+  return some.make(tok::call_site, {{"object", source_object(reference, object_span)}});
 }
 
 tok::TokenStream source_method(const tok::TokenStream& body) {
@@ -230,8 +282,8 @@ tok::TokenStream impl_struct(const Struct& input, const Options& options) {
   InferredBounds error_bounds;
 
   ErrorImplParts parts;
-  parts.source_method = source_method(source_body(input, error_bounds, bt));
-  if (options.provide) parts.provide_method = provide_method(input);
+  parts.source_method = source_method(source_body(input, error_bounds, bt, impls.params));
+  if (options.provide) parts.provide_method = provide_method(input, impls.params);
   parts.display_impl = display_impl(input, header, bt);
   if (const Field* from = from_field(input)) struct_from_impl(input, *from, header, parts.from_impls);
   tok::TokenStream out = error_impl(header, error_bounds, bt, parts);

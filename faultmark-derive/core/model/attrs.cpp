@@ -14,6 +14,7 @@
 #include "../base/move.hpp"
 #include "../base/str.hpp"
 #include "../base/str_view.hpp"
+#include "../base/text_index.hpp"
 #include "../quote/quote.hpp"
 #include "../syntax/ident.hpp"
 #include "../syntax/lit.hpp"
@@ -107,20 +108,24 @@ void write_call(const Display& display, tok::TokenStream& out) {
 // the user wrote it, which need not be where the field's binding resolves (the field may come
 // from a macro's body and the message from its caller, or the reverse): so the block first binds
 // it, in the user's token's own context, to the field's binding. The binding is the user's token,
-// so the lints about it are allowed: it goes unused where a macro drops it (`stringify!(.x)`),
-// and the shadowing lints would take it for a user's shadowing of the field's binding.
+// so the lints about it are allowed where they can fire: it goes unused where a macro drops it
+// (`stringify!(.x)`), and the shadowing lints take a second binding of one name (`.x` twice) for a
+// user's shadowing of the first. The first binding of a name shadows only the field's binding,
+// which the derive wrote and the lints pass over, so it needs no allow of them; an allow of a tool
+// lint costs the compiler about a quarter of a million instructions, more than the binding.
 void Display::to_tokens(tok::TokenStream& out) const {
   static const quote::Template block(R"( { $rebindings $write } )");
-  static const quote::Template rebinding(R"(
-    #[allow(clippy::shadow_same, clippy::shadow_unrelated)]
+  static const quote::Template plain(R"(
+    let $local = $binding;
+  )");
+  static const quote::Template allowed(R"(
+    #[allow($lints)]
     let $local = $binding;
   )");
   // Only a macro among the arguments can drop a shorthand's local; elsewhere the allow of
   // `unused_variables` would only break a crate that forbids the lint.
-  static const quote::Template droppable(R"(
-    #[allow(unused_variables, clippy::shadow_same, clippy::shadow_unrelated)]
-    let $local = $binding;
-  )");
+  static const quote::Template unused(R"( unused_variables )");
+  static const quote::Template shadowing(R"( clippy::shadow_same, clippy::shadow_unrelated )");
   if (shorthands.empty()) {
     write_call(*this, out);
     return;
@@ -131,13 +136,24 @@ void Display::to_tokens(tok::TokenStream& out) const {
       has_macro = true;
     }
   }
-  const quote::Template& form = has_macro ? droppable : rebinding;
+  // The lints allowed on a first binding of a name, and on a later one.
+  tok::TokenStream first_lints;
+  if (has_macro) unused.emit(first_lints, tok::call_site);
+  tok::TokenStream again_lints = first_lints;
+  if (has_macro) again_lints.push_comma();
+  shadowing.emit(again_lints, tok::call_site);
   tok::TokenStream rebindings;
   tok::TokenStream binding;
+  TextIndex bound;  // the names bound so far (`r#try` is `try`)
   for (const Shorthand& s : shorthands) {
     binding.tokens.clear();
     binding.push_binding(s.local.text, s.local.span, s.local.is_raw());
-    form.emit(rebindings, tok::call_site, {{"local", s.local}, {"binding", binding}});
+    const tok::TokenStream& lints = bound.insert(Str(s.local.text)).added ? first_lints : again_lints;
+    if (lints.empty()) {
+      plain.emit(rebindings, tok::call_site, {{"local", s.local}, {"binding", binding}});
+    } else {
+      allowed.emit(rebindings, tok::call_site, {{"lints", lints}, {"local", s.local}, {"binding", binding}});
+    }
   }
   tok::TokenStream write;
   write_call(*this, write);

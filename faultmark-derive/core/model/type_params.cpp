@@ -30,6 +30,12 @@ bool ParamsInScope::intersects(const syn::Type& ty) const {
   return found;
 }
 
+bool ParamsInScope::is_param(const syn::Type& ty) const {
+  if (ty.kind != syn::TypeKind::Path || ty.has_qself) return false;
+  const tok::Token* ident = ty.path.get_ident();
+  return ident != nullptr && contains(*ident);
+}
+
 void crawl(const ParamsInScope& in_scope, const syn::Type& ty, bool& found) {
   Vec<const syn::Type*> work;
   work.push_back(&ty);

@@ -17,6 +17,9 @@ class ParamsInScope {
   bool contains(const tok::Token& ident) const;
   // Whether `ty` mentions one of them, by `crawl`.
   bool intersects(const syn::Type& ty) const;
+  // Whether `ty` is one of them exactly: a path of one segment, without `::` before it or
+  // arguments after it, naming a parameter.
+  bool is_param(const syn::Type& ty) const;
 
  private:
   // By text, so that every lookup is O(1).
