@@ -4,6 +4,12 @@
 
 namespace faultmark {
 
+bool operator==(StrView a, StrView b) {
+  return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+}
+
+bool operator==(StrView a, const char* b) { return a == StrView(b); }
+
 std::size_t StrView::find(char c, std::size_t from) const {
   for (std::size_t i = from; i < size_; ++i) {
     if (data_[i] == c) return i;

@@ -79,13 +79,12 @@ class StrView {
   // Negative, zero or positive as this view orders before, with or after `other` (bytewise).
   int compare(StrView other) const;
 
-  friend bool operator==(StrView a, StrView b) {
-    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
-  }
+  // Out of line (str_view.cpp): compiled once rather than in every unit that compares.
+  friend bool operator==(StrView a, StrView b);
   friend bool operator!=(StrView a, StrView b) { return !(a == b); }
   // Exact for literals, which would otherwise convert to `Str` as readily as to a view.
-  friend bool operator==(StrView a, const char* b) { return a == StrView(b); }
-  friend bool operator==(const char* a, StrView b) { return StrView(a) == b; }
+  friend bool operator==(StrView a, const char* b);
+  friend bool operator==(const char* a, StrView b) { return b == a; }
   friend bool operator!=(StrView a, const char* b) { return !(a == StrView(b)); }
   friend bool operator!=(const char* a, StrView b) { return !(StrView(a) == b); }
   friend bool operator<(StrView a, StrView b) { return a.compare(b) < 0; }

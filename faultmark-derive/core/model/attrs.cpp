@@ -56,6 +56,11 @@ const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
 
 void trait_to_tokens(Trait t, tok::TokenStream& out) { push_core_path(out, "fmt", trait_name(t)); }
 
+ImpliedBounds::ImpliedBounds() = default;
+ImpliedBounds::ImpliedBounds(ImpliedBounds&& other) noexcept = default;
+ImpliedBounds& ImpliedBounds::operator=(const ImpliedBounds& other) = default;
+ImpliedBounds& ImpliedBounds::operator=(ImpliedBounds&& other) noexcept = default;
+
 void ImpliedBounds::insert(std::size_t field, Trait t) {
   if (field >= masks_.size()) masks_.resize(field + 1, 0);
   masks_[field] = static_cast<std::uint16_t>(masks_[field] | (1u << static_cast<int>(t)));
@@ -143,6 +148,10 @@ void Display::to_tokens(tok::TokenStream& out) const {
   write_call(*this, write);
   block.emit(out, tok::call_site, {{"rebindings", rebindings}, {"write", write}});
 }
+
+Attrs::Attrs() = default;
+Attrs::Attrs(Attrs&& other) noexcept = default;
+Attrs& Attrs::operator=(Attrs&& other) noexcept = default;
 
 Optional<tok::Span> Attrs::span() const {
   if (display) return display->is_function() ? display->function_span() : display->fmt.span;

@@ -64,6 +64,14 @@ void Cursor::leave_groups() {
   }
 }
 
+Cursor::Cursor(const tok::Token* begin, const tok::Token* end, tok::Span end_span)
+    : ptr_(begin), end_(end), end_span_(end_span) {
+  leave_groups();
+}
+
+Cursor Cursor::over(const tok::TokenStream& s) { return Cursor(s.begin(), s.end(), tok::call_site); }
+Cursor Cursor::over(tok::Range r) { return Cursor(r.begin, r.end, tok::call_site); }
+
 const tok::Token* Cursor::token() const {
   const tok::Token* t = skip_invisible(ptr_, end_);
   return t == end_ ? nullptr : t;
