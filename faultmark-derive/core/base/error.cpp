@@ -13,6 +13,8 @@ Error error_at(tok::Span span, Str text) {
   return error;
 }
 
+Status ok() { return Status(Unit{}); }
+
 void value_of_error() { throw InternalError{"the value of an error was asked for"}; }
 
 }  // namespace faultmark

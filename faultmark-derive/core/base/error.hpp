@@ -71,7 +71,7 @@ struct InternalError {
 
 // Success or one error.
 using Status = Result<Unit>;
-inline Status ok() { return Status(Unit{}); }
+Status ok();
 
 }  // namespace faultmark
 

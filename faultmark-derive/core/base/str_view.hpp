@@ -20,8 +20,8 @@ class StrView {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  constexpr StrView() = default;
-  constexpr StrView(const char* text, std::size_t size) : data_(text), size_(size) {}
+  FAULTMARK_INLINE constexpr StrView() = default;
+  FAULTMARK_INLINE constexpr StrView(const char* text, std::size_t size) : data_(text), size_(size) {}
   constexpr StrView(const char* text) : data_(text), size_(length_of(text)) {}  // NOLINT: implicit
   // Any contiguous text with `data()` and `size()` (the core's `Str`, a test's standard string).
   template <class S, class = decltype(static_cast<const S*>(nullptr)->size())>

@@ -57,6 +57,7 @@ const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
 void trait_to_tokens(Trait t, tok::TokenStream& out) { push_core_path(out, "fmt", trait_name(t)); }
 
 ImpliedBounds::ImpliedBounds() = default;
+ImpliedBounds::ImpliedBounds(const ImpliedBounds& other) = default;
 ImpliedBounds::ImpliedBounds(ImpliedBounds&& other) noexcept = default;
 ImpliedBounds& ImpliedBounds::operator=(const ImpliedBounds& other) = default;
 ImpliedBounds& ImpliedBounds::operator=(ImpliedBounds&& other) noexcept = default;

@@ -32,6 +32,7 @@ class ImpliedBounds {
  public:
   // The special members are compiled once, in attrs.cpp, not in every unit that makes a model.
   ImpliedBounds();
+  ImpliedBounds(const ImpliedBounds& other);
   ImpliedBounds(ImpliedBounds&& other) noexcept;
   ImpliedBounds& operator=(const ImpliedBounds& other);
   ImpliedBounds& operator=(ImpliedBounds&& other) noexcept;
