@@ -53,17 +53,10 @@ class StrView {
     return data_[size_ - 1];
   }
 
-  // At most `count` characters from `from`, which must not pass the end.
-  constexpr StrView substr(std::size_t from, std::size_t count = npos) const {
-    FAULTMARK_ASSERT(from <= size_, "StrView: substr from past the end");
-    const std::size_t rest = size_ - from;
-    return StrView(data_ + from, count < rest ? count : rest);
-  }
-  constexpr void remove_prefix(std::size_t count) {
-    FAULTMARK_ASSERT(count <= size_, "StrView: remove_prefix of more than the view");
-    data_ += count;
-    size_ -= count;
-  }
+  // At most `count` characters from `from`, which must not pass the end. Out of line
+  // (str_view.cpp), as are the comparisons: compiled once rather than in every unit.
+  StrView substr(std::size_t from, std::size_t count = npos) const;
+  void remove_prefix(std::size_t count);
   constexpr void remove_suffix(std::size_t count) {
     FAULTMARK_ASSERT(count <= size_, "StrView: remove_suffix of more than the view");
     size_ -= count;
@@ -79,7 +72,6 @@ class StrView {
   // Negative, zero or positive as this view orders before, with or after `other` (bytewise).
   int compare(StrView other) const;
 
-  // Out of line (str_view.cpp): compiled once rather than in every unit that compares.
   friend bool operator==(StrView a, StrView b);
   friend bool operator!=(StrView a, StrView b) { return !(a == b); }
   // Exact for literals, which would otherwise convert to `Str` as readily as to a view.
