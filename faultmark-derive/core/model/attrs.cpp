@@ -214,7 +214,7 @@ bool only_trailing_comma(const syn::Cursor& input) {
 Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
   const tok::Token* literal = input.bump();
   Result<syn::StrLit> value = syn::parse_str(*literal);
-  if (!value) return value.error();
+  if (!value) return move(value.error());
   // The formatting macro would refuse it too, but only after the derive dropped the suffix.
   if (!value->suffix.empty()) return attr_error(literal->span, "expected unsuffixed string literal");
 
@@ -226,7 +226,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
     input.bump();
   } else {
     Result<tok::TokenStream> args = parse_token_expr(input, false, &display.shorthands);
-    if (!args) return args.error();
+    if (!args) return move(args.error());
     display.args = move(*args);
   }
   display.requires_fmt_machinery = !display.args.empty();
@@ -407,7 +407,7 @@ class Rewriter {
         continue;
       }
       Status status = step(in);
-      if (!status) return status.error();
+      if (!status) return move(status.error());
     }
     return move(out_);
   }
