@@ -201,9 +201,7 @@ unsigned peek_literal_operand(const Cursor& input) {
 // underlined, so the range's own first/last tree spans are used rather than token positions.
 // Both ends are the call site for an empty range, and the same span for a single tree.
 Error error_spanned(tok::Range range, Str text) {
-  Error error;
-  error.messages.push_back(Message{move(text), range.first_span(), range.last_span()});
-  return error;
+  return error_between(range.first_span(), range.last_span(), move(text));
 }
 
 }  // namespace faultmark::syn
