@@ -7,11 +7,15 @@
 
 namespace faultmark {
 
-Error error_at(tok::Span span, Str text) {
+Error error_at(tok::Span span, Str text) { return error_between(span, span, move(text)); }
+
+Error error_between(tok::Span start, tok::Span end, Str text) {
   Error error;
-  error.messages.push_back(Message{move(text), span, span});
+  error.messages.push_back(Message{move(text), start, end});
   return error;
 }
+
+Status ok() { return Status(Unit{}); }
 
 void value_of_error() { throw InternalError{"the value of an error was asked for"}; }
 

@@ -25,6 +25,8 @@ struct Error {
 
 // One message at one span.
 Error error_at(tok::Span span, Str text);
+// One message from `start` to `end`.
+Error error_between(tok::Span start, tok::Span end, Str text);
 
 struct Unit {};
 
@@ -71,7 +73,7 @@ struct InternalError {
 
 // Success or one error.
 using Status = Result<Unit>;
-inline Status ok() { return Status(Unit{}); }
+Status ok();
 
 }  // namespace faultmark
 

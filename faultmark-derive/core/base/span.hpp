@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "inline.hpp"
+
 namespace faultmark::tok {
 
 using Span = std::uint32_t;
@@ -25,12 +27,12 @@ inline constexpr Span location_mask = resolve_at_mixed_site - 1;
 inline constexpr Span mixed_site = resolve_at_mixed_site;
 
 // The table entry that says where a token is shown.
-constexpr Span location(Span span) { return span & location_mask; }
+FAULTMARK_INLINE constexpr Span location(Span span) { return span & location_mask; }
 // Shown where `span` is, resolved at the call site (the call site itself stays as it is).
 constexpr Span resolved_at_call_site(Span span) {
   return location(span) == call_site ? call_site : location(span) | resolve_at_call_site;
 }
 // Shown where `span` is, resolved at the mixed site.
-constexpr Span resolved_at_mixed_site(Span span) { return location(span) | resolve_at_mixed_site; }
+FAULTMARK_INLINE constexpr Span resolved_at_mixed_site(Span span) { return location(span) | resolve_at_mixed_site; }
 
 }  // namespace faultmark::tok

@@ -9,6 +9,49 @@
 
 namespace faultmark {
 
+Str::Str(const char* text) { append(text, std::strlen(text)); }
+Str::Str(StrView text) { append(text.data(), text.size()); }
+Str::Str(const Str& other) { append(other.data_, other.size_); }
+Str::Str(Str&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
+  other.data_ = nullptr;
+  other.size_ = other.cap_ = 0;
+}
+
+Str& Str::operator=(const Str& other) {
+  if (this != &other) assign(other.data(), other.size_);
+  return *this;
+}
+
+Str& Str::operator=(Str&& other) noexcept {
+  Str taken(move(other));
+  swap(taken);
+  return *this;
+}
+
+void Str::swap(Str& other) noexcept {
+  char* d = data_;
+  data_ = other.data_;
+  other.data_ = d;
+  std::size_t n = size_;
+  size_ = other.size_;
+  other.size_ = n;
+  n = cap_;
+  cap_ = other.cap_;
+  other.cap_ = n;
+}
+
+void Str::push_back(char c) {
+  if (size_ == cap_) grow_for(1);
+  data_[size_++] = c;
+  data_[size_] = '\0';
+}
+
+bool operator==(const Str& a, const Str& b) { return a.view() == b.view(); }
+bool operator==(const Str& a, StrView b) { return a.view() == b; }
+bool operator==(StrView a, const Str& b) { return a == b.view(); }
+bool operator==(const Str& a, const char* b) { return a.view() == StrView(b); }
+bool operator==(const char* a, const Str& b) { return StrView(a) == b.view(); }
+
 void Str::grow_to(std::size_t capacity) {
   FAULTMARK_ASSERT(detail::room_in_current_arena(data_), "a text grows only in the arena its room came from");
   if (capacity >= static_cast<std::size_t>(-1) - 1) throw std::bad_alloc();

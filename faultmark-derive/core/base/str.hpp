@@ -3,7 +3,8 @@
 // Pointer, size and capacity of its own (a text over `Vec<char>` pays for a layer that only an
 // optimiser removes), with the operations the core uses and no more. Its room comes from the
 // current arena (base/arena.hpp), so it has no destructor; copies are deep. Growth is geometric
-// and compiled once, in str.cpp; what stays inline is the fast path of an append. The text is
+// and compiled once, in str.cpp, as are the constructors, the assignments and the comparisons;
+// what stays inline is what forwards. The text is
 // always followed by a NUL, so `c_str()` is free. It converts implicitly to `StrView`, which is
 // how it is read, searched and compared. What is appended or assigned may be a part of the text
 // itself. The builds for tests check every position given and the arena of every growth (see
@@ -24,38 +25,20 @@ class Str {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   FAULTMARK_INLINE Str() = default;
-  Str(const char* text) { append(text, std::strlen(text)); }
+  // Out of line, with the comparisons below: compiled once rather than in every unit that
+  // copies or compares a text.
+  Str(const char* text);
   Str(const char* text, std::size_t size) { append(text, size); }
-  explicit Str(StrView text) { append(text.data(), text.size()); }
+  explicit Str(StrView text);
   Str(std::size_t count, char c) { append(count, c); }
-  Str(const Str& other) { append(other.data_, other.size_); }
-  Str(Str&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
-    other.data_ = nullptr;
-    other.size_ = other.cap_ = 0;
-  }
-  Str& operator=(const Str& other) {
-    if (this != &other) assign(other.data(), other.size_);
-    return *this;
-  }
-  Str& operator=(Str&& other) noexcept {
-    Str taken(move(other));
-    swap(taken);
-    return *this;
-  }
+  Str(const Str& other);
+  Str(Str&& other) noexcept;
+  Str& operator=(const Str& other);
+  Str& operator=(Str&& other) noexcept;
   Str& operator=(StrView text) { return assign(text.data(), text.size()); }
   Str& operator=(const char* text) { return assign(text, std::strlen(text)); }
 
-  void swap(Str& other) noexcept {
-    char* d = data_;
-    data_ = other.data_;
-    other.data_ = d;
-    std::size_t n = size_;
-    size_ = other.size_;
-    other.size_ = n;
-    n = cap_;
-    cap_ = other.cap_;
-    other.cap_ = n;
-  }
+  void swap(Str& other) noexcept;
 
   FAULTMARK_INLINE StrView view() const { return StrView(data(), size_); }
   // To a standard string or view, for tests and tools (see StrView).
@@ -101,11 +84,7 @@ class Str {
     size_ = 0;
     if (data_ != nullptr) data_[0] = '\0';
   }
-  void push_back(char c) {
-    if (size_ == cap_) grow_for(1);
-    data_[size_++] = c;
-    data_[size_] = '\0';
-  }
+  void push_back(char c);
   void pop_back() {
     FAULTMARK_ASSERT(size_ > 0, "Str: pop_back of an empty text");
     data_[--size_] = '\0';
@@ -149,16 +128,16 @@ class Str {
   std::size_t cap_ = 0;
 };
 
-inline bool operator==(const Str& a, const Str& b) { return a.view() == b.view(); }
-inline bool operator==(const Str& a, StrView b) { return a.view() == b; }
-inline bool operator==(StrView a, const Str& b) { return a == b.view(); }
-inline bool operator==(const Str& a, const char* b) { return a.view() == b; }
-inline bool operator==(const char* a, const Str& b) { return a == b.view(); }
-inline bool operator!=(const Str& a, const Str& b) { return a.view() != b.view(); }
-inline bool operator!=(const Str& a, StrView b) { return a.view() != b; }
-inline bool operator!=(StrView a, const Str& b) { return a != b.view(); }
-inline bool operator!=(const Str& a, const char* b) { return a.view() != b; }
-inline bool operator!=(const char* a, const Str& b) { return a != b.view(); }
+bool operator==(const Str& a, const Str& b);
+bool operator==(const Str& a, StrView b);
+bool operator==(StrView a, const Str& b);
+bool operator==(const Str& a, const char* b);
+bool operator==(const char* a, const Str& b);
+inline bool operator!=(const Str& a, const Str& b) { return !(a == b); }
+inline bool operator!=(const Str& a, StrView b) { return !(a == b); }
+inline bool operator!=(StrView a, const Str& b) { return !(b == a); }
+inline bool operator!=(const Str& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const Str& b) { return !(b == a); }
 inline bool operator<(const Str& a, const Str& b) { return a.view() < b.view(); }
 
 Str operator+(const Str& a, const Str& b);

@@ -4,6 +4,24 @@
 
 namespace faultmark {
 
+StrView StrView::substr(std::size_t from, std::size_t count) const {
+  FAULTMARK_ASSERT(from <= size_, "StrView: substr from past the end");
+  const std::size_t rest = size_ - from;
+  return StrView(data_ + from, count < rest ? count : rest);
+}
+
+void StrView::remove_prefix(std::size_t count) {
+  FAULTMARK_ASSERT(count <= size_, "StrView: remove_prefix of more than the view");
+  data_ += count;
+  size_ -= count;
+}
+
+bool operator==(StrView a, StrView b) {
+  return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+}
+
+bool operator==(StrView a, const char* b) { return a == StrView(b); }
+
 std::size_t StrView::find(char c, std::size_t from) const {
   for (std::size_t i = from; i < size_; ++i) {
     if (data_[i] == c) return i;

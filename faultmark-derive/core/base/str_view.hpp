@@ -20,8 +20,8 @@ class StrView {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  constexpr StrView() = default;
-  constexpr StrView(const char* text, std::size_t size) : data_(text), size_(size) {}
+  FAULTMARK_INLINE constexpr StrView() = default;
+  FAULTMARK_INLINE constexpr StrView(const char* text, std::size_t size) : data_(text), size_(size) {}
   constexpr StrView(const char* text) : data_(text), size_(length_of(text)) {}  // NOLINT: implicit
   // Any contiguous text with `data()` and `size()` (the core's `Str`, a test's standard string).
   template <class S, class = decltype(static_cast<const S*>(nullptr)->size())>
@@ -53,17 +53,10 @@ class StrView {
     return data_[size_ - 1];
   }
 
-  // At most `count` characters from `from`, which must not pass the end.
-  constexpr StrView substr(std::size_t from, std::size_t count = npos) const {
-    FAULTMARK_ASSERT(from <= size_, "StrView: substr from past the end");
-    const std::size_t rest = size_ - from;
-    return StrView(data_ + from, count < rest ? count : rest);
-  }
-  constexpr void remove_prefix(std::size_t count) {
-    FAULTMARK_ASSERT(count <= size_, "StrView: remove_prefix of more than the view");
-    data_ += count;
-    size_ -= count;
-  }
+  // At most `count` characters from `from`, which must not pass the end. Out of line
+  // (str_view.cpp), as are the comparisons: compiled once rather than in every unit.
+  StrView substr(std::size_t from, std::size_t count = npos) const;
+  void remove_prefix(std::size_t count);
   constexpr void remove_suffix(std::size_t count) {
     FAULTMARK_ASSERT(count <= size_, "StrView: remove_suffix of more than the view");
     size_ -= count;
@@ -79,13 +72,11 @@ class StrView {
   // Negative, zero or positive as this view orders before, with or after `other` (bytewise).
   int compare(StrView other) const;
 
-  friend bool operator==(StrView a, StrView b) {
-    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
-  }
+  friend bool operator==(StrView a, StrView b);
   friend bool operator!=(StrView a, StrView b) { return !(a == b); }
   // Exact for literals, which would otherwise convert to `Str` as readily as to a view.
-  friend bool operator==(StrView a, const char* b) { return a == StrView(b); }
-  friend bool operator==(const char* a, StrView b) { return StrView(a) == b; }
+  friend bool operator==(StrView a, const char* b);
+  friend bool operator==(const char* a, StrView b) { return b == a; }
   friend bool operator!=(StrView a, const char* b) { return !(a == StrView(b)); }
   friend bool operator!=(const char* a, StrView b) { return !(StrView(a) == b); }
   friend bool operator<(StrView a, StrView b) { return a.compare(b) < 0; }

@@ -33,6 +33,10 @@ std::size_t TextIndex::probe(StrView text, std::size_t hash) const {
   return slot;
 }
 
+TextIndex::TextIndex() = default;
+TextIndex::TextIndex(TextIndex&& other) noexcept = default;
+TextIndex& TextIndex::operator=(TextIndex&& other) noexcept = default;
+
 std::size_t TextIndex::find(StrView text) const {
   if (texts_.empty()) return npos;
   const std::size_t slot = probe(text, hash_text(text));

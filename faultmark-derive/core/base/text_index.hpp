@@ -25,6 +25,11 @@ class TextIndex {
     bool added;            // false when the text was already held
   };
 
+  // Compiled once, in text_index.cpp, not in every unit that holds an index.
+  TextIndex();
+  TextIndex(TextIndex&& other) noexcept;
+  TextIndex& operator=(TextIndex&& other) noexcept;
+
   // The position of `text`, or `npos`.
   std::size_t find(StrView text) const;
   // Adds `text` at the next position unless it is already held.

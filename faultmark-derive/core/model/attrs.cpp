@@ -57,6 +57,12 @@ const char* trait_name(Trait t) { return trait_names[static_cast<int>(t)]; }
 
 void trait_to_tokens(Trait t, tok::TokenStream& out) { push_core_path(out, "fmt", trait_name(t)); }
 
+ImpliedBounds::ImpliedBounds() = default;
+ImpliedBounds::ImpliedBounds(const ImpliedBounds& other) = default;
+ImpliedBounds::ImpliedBounds(ImpliedBounds&& other) noexcept = default;
+ImpliedBounds& ImpliedBounds::operator=(const ImpliedBounds& other) = default;
+ImpliedBounds& ImpliedBounds::operator=(ImpliedBounds&& other) noexcept = default;
+
 void ImpliedBounds::insert(std::size_t field, Trait t) {
   if (field >= masks_.size()) masks_.resize(field + 1, 0);
   masks_[field] = static_cast<std::uint16_t>(masks_[field] | (1u << static_cast<int>(t)));
@@ -160,6 +166,10 @@ void Display::to_tokens(tok::TokenStream& out) const {
   block.emit(out, tok::call_site, {{"rebindings", rebindings}, {"write", write}});
 }
 
+Attrs::Attrs() = default;
+Attrs::Attrs(Attrs&& other) noexcept = default;
+Attrs& Attrs::operator=(Attrs&& other) noexcept = default;
+
 Optional<tok::Span> Attrs::span() const {
   if (display) return display->is_function() ? display->function_span() : display->fmt.span;
   if (transparent) return transparent->span;
@@ -220,7 +230,7 @@ bool only_trailing_comma(const syn::Cursor& input) {
 Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor& input) {
   const tok::Token* literal = input.bump();
   Result<syn::StrLit> value = syn::parse_str(*literal);
-  if (!value) return value.error();
+  if (!value) return move(value.error());
   // The formatting macro would refuse it too, but only after the derive dropped the suffix.
   if (!value->suffix.empty()) return attr_error(literal->span, "expected unsuffixed string literal");
 
@@ -232,7 +242,7 @@ Status parse_display(Attrs& attrs, const syn::Attribute& attribute, syn::Cursor&
     input.bump();
   } else {
     Result<tok::TokenStream> args = parse_token_expr(input, false, &display.shorthands);
-    if (!args) return args.error();
+    if (!args) return move(args.error());
     display.args = move(*args);
   }
   display.requires_fmt_machinery = !display.args.empty();
@@ -413,7 +423,7 @@ class Rewriter {
         continue;
       }
       Status status = step(in);
-      if (!status) return status.error();
+      if (!status) return move(status.error());
     }
     return move(out_);
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "../base/inline.hpp"
 #include "../base/optional.hpp"
 #include "../base/str.hpp"
 #include "../base/vec.hpp"
@@ -29,6 +30,13 @@ void trait_to_tokens(Trait t, tok::TokenStream& out);
 // by field index, and for one field in `Trait` order. Insertion is O(1) whatever the order.
 class ImpliedBounds {
  public:
+  // The special members are compiled once, in attrs.cpp, not in every unit that makes a model.
+  ImpliedBounds();
+  ImpliedBounds(const ImpliedBounds& other);
+  ImpliedBounds(ImpliedBounds&& other) noexcept;
+  ImpliedBounds& operator=(const ImpliedBounds& other);
+  ImpliedBounds& operator=(ImpliedBounds&& other) noexcept;
+
   void insert(std::size_t field, Trait t);
   bool contains(std::size_t field, Trait t) const;
   bool empty() const;
@@ -71,7 +79,7 @@ struct Display {
   bool has_bonus_display = false;  // a placeholder's Display goes through the path helper
   ImpliedBounds implied_bounds;    // empty for a function: it states what it needs itself
 
-  bool is_function() const { return !function.empty(); }
+  FAULTMARK_INLINE bool is_function() const { return !function.empty(); }
   // Where the function form's call is shown: the function's path.
   tok::Span function_span() const { return function.first_span(); }
   // `::core::write!(__formatter, $fmt $args)`, or `__formatter.write_str($fmt)` when the
@@ -87,6 +95,10 @@ struct Transparent {
 };
 
 struct Attrs {
+  Attrs();  // compiled once, in attrs.cpp, as are the moves
+  Attrs(Attrs&& other) noexcept;
+  Attrs& operator=(Attrs&& other) noexcept;
+
   Optional<Display> display;
   const syn::Attribute* source = nullptr;
   const syn::Attribute* backtrace = nullptr;

@@ -97,7 +97,7 @@ Status parse_outer(Cursor& input, Vec<Attribute>& attrs) {
 Result<Vec<Attribute>> parse_outer(Cursor& input) {
   Vec<Attribute> attrs;
   Status status = parse_outer(input, attrs);
-  if (!status) return status.error();
+  if (!status) return move(status.error());
   return attrs;
 }
 

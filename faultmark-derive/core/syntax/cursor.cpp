@@ -64,6 +64,14 @@ void Cursor::leave_groups() {
   }
 }
 
+Cursor::Cursor(const tok::Token* begin, const tok::Token* end, tok::Span end_span)
+    : ptr_(begin), end_(end), end_span_(end_span) {
+  leave_groups();
+}
+
+Cursor Cursor::over(const tok::TokenStream& s) { return Cursor(s.begin(), s.end(), tok::call_site); }
+Cursor Cursor::over(tok::Range r) { return Cursor(r.begin, r.end, tok::call_site); }
+
 const tok::Token* Cursor::token() const {
   const tok::Token* t = skip_invisible(ptr_, end_);
   return t == end_ ? nullptr : t;
@@ -193,9 +201,7 @@ unsigned peek_literal_operand(const Cursor& input) {
 // underlined, so the range's own first/last tree spans are used rather than token positions.
 // Both ends are the call site for an empty range, and the same span for a single tree.
 Error error_spanned(tok::Range range, Str text) {
-  Error error;
-  error.messages.push_back(Message{move(text), range.first_span(), range.last_span()});
-  return error;
+  return error_between(range.first_span(), range.last_span(), move(text));
 }
 
 }  // namespace faultmark::syn

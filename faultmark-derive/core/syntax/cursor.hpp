@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "../base/error.hpp"
+#include "../base/inline.hpp"
 #include "../base/str_view.hpp"
 #include "../tokens/token.hpp"
 
@@ -24,15 +25,12 @@ namespace faultmark::syn {
 class Cursor {
  public:
   Cursor() = default;
-  Cursor(const tok::Token* begin, const tok::Token* end, tok::Span end_span)
-      : ptr_(begin), end_(end), end_span_(end_span) {
-    leave_groups();
-  }
-  static Cursor over(const tok::TokenStream& s) { return Cursor(s.begin(), s.end(), tok::call_site); }
-  static Cursor over(tok::Range r) { return Cursor(r.begin, r.end, tok::call_site); }
+  Cursor(const tok::Token* begin, const tok::Token* end, tok::Span end_span);
+  static Cursor over(const tok::TokenStream& s);
+  static Cursor over(tok::Range r);
 
   // No token is left (invisible groups with nothing in them do not count).
-  bool eof() const { return token() == nullptr; }
+  FAULTMARK_INLINE bool eof() const { return token() == nullptr; }
   // The current token, inside any invisible groups that start here, or nullptr at the end.
   const tok::Token* token() const;
   // The token `n` trees ahead (0 is the current one), or nullptr past the end.

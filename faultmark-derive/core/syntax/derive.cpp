@@ -174,7 +174,7 @@ Status parse_variants(Cursor& input, Vec<Variant>& variants) {
 // A where clause, when there is one, into the item's generics.
 Status parse_item_where_clause(Cursor& input, DeriveInput& item) {
   Result<WhereClause> clause = parse_where_clause(input);
-  if (!clause) return clause.error();
+  if (!clause) return move(clause.error());
   item.generics.where_clause = move(*clause);
   return ok();
 }
@@ -232,7 +232,7 @@ Status parse_item(Cursor& input, DeriveInput& item) {
   if (status) status = parse_name(input, item.ident);
   if (!status) return status;
   Result<Generics> generics = parse_generics(input);
-  if (!generics) return generics.error();
+  if (!generics) return move(generics.error());
   item.generics = move(*generics);
   status = item.kind == DataKind::Struct ? parse_struct_body(input, item) : parse_braced_body(input, item);
   if (status && !input.eof()) return syntax_error(input, "unexpected token");
@@ -245,7 +245,7 @@ Result<DeriveInput> parse_derive_input(const tok::TokenStream& input) {
   Cursor c = Cursor::over(input);
   DeriveInput item;
   Status status = parse_item(c, item);
-  if (!status) return status.error();
+  if (!status) return move(status.error());
   item.tokens = input.range();
   return item;
 }

@@ -7,6 +7,8 @@
 // operators. A caller that needs whole expressions must use the scanner.
 #include "expr.hpp"
 
+#include "../base/move.hpp"
+
 #include "grammar.hpp"
 #include "ty.hpp"
 
@@ -29,7 +31,7 @@ Result<ExprKind> parse_expr(Cursor& input) {
   }
   if (input.peek_op("::") || detail::peek_punct(input, '<') || detail::is_path_segment_ident(*t)) {
     Status path = parse_expr_path(input);
-    if (!path) return path.error();
+    if (!path) return move(path.error());
     return ExprKind::Other;
   }
   return input.error("expected expression");

@@ -1,6 +1,7 @@
 // Generic parameters, where clauses, and their split for an impl header.
 #pragma once
 
+#include "../base/inline.hpp"
 #include "../base/vec.hpp"
 #include "cursor.hpp"
 
@@ -23,7 +24,7 @@ struct WhereClause {
   Vec<tok::Range> predicates;               // each predicate, without its comma
   bool trailing_comma = false;
 
-  bool present() const { return where_token != nullptr; }
+  FAULTMARK_INLINE bool present() const { return where_token != nullptr; }
 };
 
 struct Generics {

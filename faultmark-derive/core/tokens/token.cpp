@@ -11,6 +11,27 @@
 
 namespace faultmark::tok {
 
+bool Token::is_ident(StrView name) const { return kind == Kind::Ident && flag == 0 && text == name; }
+bool Token::is_punct(char c) const { return kind == Kind::Punct && text.size() == 1 && text[0] == c; }
+bool Token::is_open(Delimiter d) const { return kind == Kind::Open && delimiter() == d; }
+
+void Token::set_spacing(Spacing s) {
+  FAULTMARK_ASSERT(kind == Kind::Punct, "Token: spacing of a token that is no punctuation");
+  flag = static_cast<std::uint8_t>(s);
+}
+
+const Token* next_tree(const Token* t) { return t->kind == Kind::Open ? t + t->close_offset() + 1 : t + 1; }
+
+TokenStream::TokenStream() = default;
+TokenStream::TokenStream(const TokenStream& other) = default;
+TokenStream::TokenStream(TokenStream&& other) noexcept = default;
+TokenStream& TokenStream::operator=(const TokenStream& other) = default;
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
+
+Range TokenStream::range() const { return {begin(), end()}; }
+std::size_t TokenStream::open(Delimiter delimiter, Span span) { return open(delimiter, span, span); }
+void TokenStream::append(const TokenStream& other) { append(other.range()); }
+
 Span Range::first_span() const {
   if (empty()) return call_site;
   return begin->span;

@@ -66,23 +66,21 @@ struct Token {
   StrView text;
 
   FAULTMARK_INLINE bool is_ident() const { return kind == Kind::Ident; }
-  // A non-raw identifier with exactly this text (keywords are identifiers too).
-  bool is_ident(StrView name) const { return kind == Kind::Ident && flag == 0 && text == name; }
+  // A non-raw identifier with exactly this text (keywords are identifiers too). The tests that
+  // compare out of line (token.cpp) are compiled once, not in every unit that parses.
+  bool is_ident(StrView name) const;
   FAULTMARK_INLINE bool is_raw() const { return kind == Kind::Ident && flag != 0; }
   FAULTMARK_INLINE bool is_punct() const { return kind == Kind::Punct; }
-  bool is_punct(char c) const { return kind == Kind::Punct && text.size() == 1 && text[0] == c; }
+  bool is_punct(char c) const;
   FAULTMARK_INLINE bool is_literal() const { return kind == Kind::Literal; }
   FAULTMARK_INLINE bool is_open() const { return kind == Kind::Open; }
-  bool is_open(Delimiter d) const { return kind == Kind::Open && delimiter() == d; }
+  bool is_open(Delimiter d) const;
   FAULTMARK_INLINE bool is_close() const { return kind == Kind::Close; }
 
   // What `flag` holds, by kind. Punct:
   FAULTMARK_INLINE Spacing spacing() const { return static_cast<Spacing>(flag); }
   FAULTMARK_INLINE bool joint() const { return kind == Kind::Punct && spacing() == Spacing::Joint; }
-  void set_spacing(Spacing s) {
-    FAULTMARK_ASSERT(kind == Kind::Punct, "Token: spacing of a token that is no punctuation");
-    flag = static_cast<std::uint8_t>(s);
-  }
+  void set_spacing(Spacing s);
   // Ident (`is_raw()` reads it):
   void set_raw(bool raw) {
     FAULTMARK_ASSERT(kind == Kind::Ident, "Token: rawness of a token that is no identifier");
@@ -136,7 +134,7 @@ struct Token {
 };
 
 // The token after the tree that starts at `t` (a group counts as one tree).
-inline const Token* next_tree(const Token* t) { return t->kind == Kind::Open ? t + t->close_offset() + 1 : t + 1; }
+const Token* next_tree(const Token* t);
 
 // A contiguous run of whole token trees inside some stream that outlives the range.
 struct Range {
@@ -155,13 +153,17 @@ class TokenStream {
  public:
   Vec<Token> tokens;
 
-  TokenStream() = default;
+  TokenStream();
+  TokenStream(const TokenStream& other);
+  TokenStream(TokenStream&& other) noexcept;
+  TokenStream& operator=(const TokenStream& other);
+  TokenStream& operator=(TokenStream&& other) noexcept;
 
   FAULTMARK_INLINE bool empty() const { return tokens.empty(); }
   FAULTMARK_INLINE std::size_t size() const { return tokens.size(); }
   FAULTMARK_INLINE const Token* begin() const { return tokens.data(); }
   FAULTMARK_INLINE const Token* end() const { return tokens.data() + tokens.size(); }
-  Range range() const { return {begin(), end()}; }
+  Range range() const;
 
   void push_ident(StrView name, Span span, bool raw = false);
   // A local the generated code binds or names for the user's field `name`: shown at `span`,
@@ -186,7 +188,7 @@ class TokenStream {
   void push_integer(std::uint64_t value, Span span);
   // Starts a group; returns the index to hand to `close`.
   std::size_t open(Delimiter delimiter, Span span, Span span_open);
-  std::size_t open(Delimiter delimiter, Span span) { return open(delimiter, span, span); }
+  std::size_t open(Delimiter delimiter, Span span);
   void close(std::size_t open_index, Span span_close);
   // Closes with the group's own span as the closing delimiter's.
   void close(std::size_t open_index);
@@ -200,7 +202,7 @@ class TokenStream {
   // stream built piece by piece costs linear time. The ranges of `views` that view this stream
   // are re-pointed at the moved tokens.
   void reserve_more(std::size_t extra, Range* views = nullptr, std::size_t view_count = 0);
-  void append(const TokenStream& other) { append(other.range()); }
+  void append(const TokenStream& other);
 };
 
 // Deterministic source text of the tokens: one space between tokens except after a Joint

@@ -12,14 +12,6 @@ namespace faultmark {
 
 namespace {
 
-template <class Pred>
-const Field* first_field(const Vec<Field>& fields, Pred pred) {
-  for (const Field& field : fields) {
-    if (pred(field)) return &field;
-  }
-  return nullptr;
-}
-
 // The identifier of an attribute's path; the reader only records attributes whose path is one.
 tok::Span path_span(const syn::Attribute& attribute) {
   const tok::Token* ident = attribute.ident();
@@ -28,23 +20,33 @@ tok::Span path_span(const syn::Attribute& attribute) {
 
 }  // namespace
 
+// Plain loops rather than one search over predicates: without an optimiser each predicate and
+// each instance of the search would be a function of its own.
 const Field* from_field(const Vec<Field>& fields) {
-  return first_field(fields, [](const Field& f) { return f.attrs.from != nullptr; });
+  for (const Field& f : fields) {
+    if (f.attrs.from != nullptr) return &f;
+  }
+  return nullptr;
 }
 
 const Field* source_field(const Vec<Field>& fields) {
-  if (const Field* marked =
-          first_field(fields, [](const Field& f) { return f.attrs.from != nullptr || f.attrs.source != nullptr; })) {
-    return marked;
+  for (const Field& f : fields) {
+    if (f.attrs.from != nullptr || f.attrs.source != nullptr) return &f;
   }
-  return first_field(fields, [](const Field& f) { return f.member.named && f.member.ident.is_ident("source"); });
+  for (const Field& f : fields) {
+    if (f.member.named && f.member.ident.is_ident("source")) return &f;
+  }
+  return nullptr;
 }
 
 const Field* backtrace_field(const Vec<Field>& fields) {
-  if (const Field* marked = first_field(fields, [](const Field& f) { return f.attrs.backtrace != nullptr; })) {
-    return marked;
+  for (const Field& f : fields) {
+    if (f.attrs.backtrace != nullptr) return &f;
   }
-  return first_field(fields, [](const Field& f) { return is_backtrace(f); });
+  for (const Field& f : fields) {
+    if (is_backtrace(f)) return &f;
+  }
+  return nullptr;
 }
 
 const Field* distinct_backtrace_field(const Field* backtrace, const Field* from) {

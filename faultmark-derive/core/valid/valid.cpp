@@ -244,7 +244,8 @@ Status validate(const Enum& e) {
 }
 
 Status validate(const Input& input) {
-  return input.visit([](const auto& item) { return validate(item); });
+  if (const Enum* e = input.as_enum()) return validate(*e);
+  return validate(*input.as_struct());
 }
 
 }  // namespace faultmark
