@@ -86,9 +86,7 @@ impl Tool {
 
     fn command(&self) -> Command {
         let mut cmd = Command::new(&self.program);
-        for word in &self.leading {
-            cmd.arg(word);
-        }
+        cmd.args(self.leading.as_slice());
         #[cfg(target_env = "msvc")]
         for (key, value) in &self.env {
             cmd.env(key, value);
@@ -160,7 +158,7 @@ fn main() {
         }
     }
     let two = workers > 1 && (jobs.server.is_none() || jobs.token.is_some());
-    let units = unity_units(&out_dir, &sources, two, &mut jobs);
+    let units = unity_units(&out_dir, &mut sources, two, &mut jobs);
     let objects = compile_all(&host, &cxx, &core, &out_dir, &units, &mut jobs);
     let archive = if host.msvc {
         file_in(&out_dir, "faultmark_core.lib")
@@ -200,11 +198,17 @@ fn cargo(key: &str, value: &str) {
 struct Source {
     path: PathBuf,
     size: u64,
+    /// The unit it is dealt to, 0 or 1, or one of the two states below.
+    unit: usize,
 }
 
+/// A source's unit before it is dealt to one.
+const NOT_DEALT: usize = 2;
+/// A source's unit once it is written into its unit.
+const WRITTEN: usize = 3;
+
 /// The C++ sources under `dir`, but the lexer's (`top`: `dir` is the core's own folder), in the
-/// order the units are dealt: largest first, equal sizes in order of path, so that every build
-/// makes the same units whatever order the directories list their files in.
+/// order the directories list them (`unity_units` puts them in order).
 fn collect_sources(dir: &Path, top: bool, sources: &mut Vec<Source>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
@@ -228,26 +232,12 @@ fn collect_sources(dir: &Path, top: bool, sources: &mut Vec<Source>) {
         if path.extension() != Some(OsStr::new("cpp")) {
             continue;
         }
-        // An insertion: a core of a few dozen files costs the library's sort more to compile
-        // than this to run.
-        let mut at = sources.len();
-        while at > 0 && {
-            let before = &sources[at - 1];
-            before.size < size || (before.size == size && before.path > path)
-        } {
-            at -= 1;
-        }
-        sources.insert(at, Source { path, size });
+        sources.push(Source {
+            path,
+            size,
+            unit: NOT_DEALT,
+        });
     }
-}
-
-/// Inserts `path` into a list kept in order of path.
-fn insert_in_order(paths: &mut Vec<PathBuf>, path: PathBuf) {
-    let mut at = paths.len();
-    while at > 0 && paths[at - 1] > path {
-        at -= 1;
-    }
-    paths.insert(at, path);
 }
 
 /// Whether this build is for the boundary tests, which inject failures into the derive through
@@ -262,10 +252,19 @@ fn test_hooks() -> bool {
 /// The variables that set `name` for the host, most specific first: `NAME_<triple>`,
 /// `NAME_<triple with underscores>`, `HOST_NAME` and `NAME`. Each is watched for changes.
 fn host_var_names(name: &str, host: &Host) -> [String; 4] {
+    let triple = host.triple.as_str();
     let mut underscored = String::new();
-    for c in host.triple.chars() {
-        underscored.push(if c == '-' { '_' } else { c });
+    let mut from = 0;
+    for i in 0..triple.len() {
+        if triple.as_bytes()[i] == b'-' {
+            underscored.push_str(between(triple, from, i));
+            // A character pushed as a string: `push` would bring in the encoding of any char.
+            #[allow(clippy::single_char_add_str)]
+            underscored.push_str("_");
+            from = i + 1;
+        }
     }
+    underscored.push_str(&triple[from..]);
     let names = [
         concat(&[name, "_", &host.triple]),
         concat(&[name, "_", &underscored]),
@@ -283,8 +282,8 @@ fn host_var_names(name: &str, host: &Host) -> [String; 4] {
 fn host_var(name: &str, host: &Host) -> Option<(String, String)> {
     let names = host_var_names(name, host);
     for var in &names {
-        if let Ok(value) = env::var(var) {
-            if !value.trim().is_empty() {
+        if let Ok(value) = env::var(var.as_str()) {
+            if !is_blank(&value) {
                 return Some((value, var.clone()));
             }
         }
@@ -296,14 +295,14 @@ fn host_var(name: &str, host: &Host) -> Option<(String, String)> {
 fn tool(name: &str, host: &Host, default: &str) -> Tool {
     let mut tool = Tool::new(OsString::from(default));
     if let Some((value, var)) = host_var(name, host) {
-        let mut words = value.split_whitespace();
-        if let Some(program) = words.next() {
+        let mut words = value.as_str();
+        if let Some(program) = next_word(&mut words) {
             tool.program = OsString::from(program);
         }
-        for word in words {
+        while let Some(word) = next_word(&mut words) {
             tool.leading.push(OsString::from(word));
         }
-        tool.from_var = Some(concat(&[&var, "=\"", value.trim(), "\""]));
+        tool.from_var = Some(concat(&[&var, "=\"", trimmed(&value), "\""]));
     }
     tool
 }
@@ -462,9 +461,9 @@ fn compile_all(
     cxx: &Tool,
     core: &Path,
     out_dir: &Path,
-    units: &[PathBuf],
+    units: &[OsString],
     jobs: &mut Jobs,
-) -> Vec<PathBuf> {
+) -> Vec<OsString> {
     let user_flags = match host_var("CXXFLAGS", host) {
         Some((flags, _)) => flags,
         None => String::new(),
@@ -481,10 +480,14 @@ fn compile_all(
     if host.msvc {
         // Rust links the dynamic C runtime unless the target asks for the static one.
         let mut crt = "/MD";
-        for feature in string_var("CARGO_CFG_TARGET_FEATURE").split(',') {
+        let features = string_var("CARGO_CFG_TARGET_FEATURE");
+        let mut rest = features.as_str();
+        while !rest.is_empty() {
+            let (feature, after_it) = split_at_byte(rest, b',');
             if feature == "crt-static" {
                 crt = "/MT";
             }
+            rest = after_it;
         }
         for flag in &["/nologo", "/EHsc", "/utf-8", MSVC_OPT_LEVEL, crt] {
             flags.push(OsString::from(flag));
@@ -496,7 +499,8 @@ fn compile_all(
             flags.push(OsString::from("-fPIC"));
         }
     }
-    for flag in user_flags.split_whitespace() {
+    let mut rest = user_flags.as_str();
+    while let Some(flag) = next_word(&mut rest) {
         flags.push(OsString::from(flag));
     }
     flags.push(OsString::from(std));
@@ -504,7 +508,7 @@ fn compile_all(
         flags.push(OsString::from(concat(&[define, "FAULTMARK_TEST_HOOKS"])));
     }
     let mut include = OsString::from(include_flag);
-    include.push(core);
+    include.push(core.as_os_str());
     flags.push(include);
     flags.push(OsString::from(compile_only));
 
@@ -515,21 +519,21 @@ fn compile_all(
     };
     let mut objects = Vec::new();
     for name in &names[..units.len()] {
-        objects.push(file_in(out_dir, name));
+        objects.push(file_in(out_dir, name).into_os_string());
     }
 
     // Every unit at once: the first under the token this script holds, the second under the
     // token taken for it (or with no jobserver to ask). That token goes back as soon as either
     // compile ends, since one compile then runs under the script's own. Waiting on the child
     // processes needs no threads: they are looked at every few milliseconds.
-    let mut children: Vec<Child> = Vec::new();
+    let mut children: [Option<Child>; 2] = [None, None];
     for i in 0..units.len() {
         match compile(host, cxx, &flags, &units[i], &objects[i]).spawn() {
-            Ok(child) => children.push(child),
+            Ok(child) => children[i] = Some(child),
             Err(e) => {
                 // The same for every unit: stop the other and say it once.
                 jobs.give_back();
-                for child in &mut children {
+                if let Some(child) = &mut children[0] {
                     let _ = child.kill();
                     let _ = child.wait();
                 }
@@ -537,33 +541,37 @@ fn compile_all(
             }
         }
     }
-    let mut ended = [false; 2];
     let mut failures = String::new();
     loop {
         let mut running = false;
-        for i in 0..children.len() {
-            if ended[i] {
+        for i in 0..2 {
+            let Some(child) = &mut children[i] else {
                 continue;
-            }
-            let unit = units[i].to_string_lossy();
-            let problem = match children[i].try_wait() {
+            };
+            let (problem, open, detail, close) = match child.try_wait() {
                 Ok(None) => {
                     running = true;
                     continue;
                 }
-                Ok(Some(status)) if status.success() => String::new(),
-                Ok(Some(status)) => {
-                    concat(&["failed to compile ", &unit, " (", &status.to_string(), ")"])
-                }
-                Err(e) => concat(&["lost the compiler compiling ", &unit, ": ", &e.to_string()]),
+                Ok(Some(status)) if status.success() => ("", "", String::new(), ""),
+                Ok(Some(status)) => ("failed to compile ", " (", shown(&status), ")"),
+                Err(e) => ("lost the compiler compiling ", ": ", shown(&e), ""),
             };
-            ended[i] = true;
+            children[i] = None;
             jobs.give_back();
             if !problem.is_empty() {
-                if !failures.is_empty() {
-                    failures.push('\n');
-                }
-                failures.push_str(&concat(&[&cxx.name(), ": ", &problem]));
+                let unit = units[i].to_string_lossy();
+                let separator = if failures.is_empty() { "" } else { "\n" };
+                failures.push_str(&concat(&[
+                    separator,
+                    &cxx.name(),
+                    ": ",
+                    problem,
+                    &unit,
+                    open,
+                    &detail,
+                    close,
+                ]));
             }
         }
         if !running {
@@ -578,15 +586,15 @@ fn compile_all(
 }
 
 /// The command that compiles `unit` to `object`.
-fn compile(host: &Host, cxx: &Tool, flags: &[OsString], unit: &Path, object: &Path) -> Command {
+fn compile(host: &Host, cxx: &Tool, flags: &[OsString], unit: &OsStr, object: &OsStr) -> Command {
     let mut cmd = cxx.command();
     cmd.args(flags).arg(unit);
     if host.msvc {
         let mut out = OsString::from("/Fo");
         out.push(object);
-        cmd.arg(out);
+        cmd.arg(out.as_os_str());
     } else {
-        cmd.arg("-o").arg(object);
+        cmd.arg(OsStr::new("-o")).arg(object);
     }
     cmd
 }
@@ -630,7 +638,8 @@ impl Jobserver {
         };
         // The last of the current spelling, else the last of the older one.
         let (mut value, mut current) = ("", false);
-        for word in makeflags.split_whitespace() {
+        let mut words = makeflags.as_str();
+        while let Some(word) = next_word(&mut words) {
             if let Some(auth) = after(word, "--jobserver-auth=") {
                 (value, current) = (auth, true);
             } else if let Some(fds) = after(word, "--jobserver-fds=") {
@@ -641,8 +650,8 @@ impl Jobserver {
         }
         let (read, write) = match after(value, "fifo:") {
             Some(path) => (path.to_owned(), path.to_owned()),
-            None => match value.split_once(',') {
-                Some((read, write)) if number(read).is_some() && number(write).is_some() => (
+            None => match split_at_byte(value, b',') {
+                (read, write) if number(read).is_some() && number(write).is_some() => (
                     concat(&["/proc/self/fd/", read]),
                     concat(&["/proc/self/fd/", write]),
                 ),
@@ -801,22 +810,57 @@ fn cannot_run(host: &Host, tool: &Tool, var: &str, e: &std::io::Error) -> ! {
 /// layers would instantiate a little less of what the layers share, but no boundary between
 /// layers halves the core. Within a unit the sources come in order of path. `jobs` is there to
 /// give its token back should a unit not be written.
-fn unity_units(out_dir: &Path, sources: &[Source], two: bool, jobs: &mut Jobs) -> Vec<PathBuf> {
-    let mut dealt = [Vec::new(), Vec::new()];
+fn unity_units(
+    out_dir: &Path,
+    sources: &mut [Source],
+    two: bool,
+    jobs: &mut Jobs,
+) -> Vec<OsString> {
+    // Dealt largest first, equal sizes in order of path, so that every build makes the same
+    // units whatever order the directories list their files in. Both orders are found by
+    // selection: for a core of a few dozen files the library's sort costs more to compile than
+    // this to run.
     let mut bytes = [0u64; 2];
-    for source in sources {
+    for _ in 0..sources.len() {
+        let mut next = usize::MAX;
+        for i in 0..sources.len() {
+            let source = &sources[i];
+            if source.unit != NOT_DEALT {
+                continue;
+            }
+            if next == usize::MAX || {
+                let best = &sources[next];
+                source.size > best.size || (source.size == best.size && best.path > source.path)
+            } {
+                next = i;
+            }
+        }
         let unit = if two && bytes[1] < bytes[0] { 1 } else { 0 };
-        bytes[unit] += source.size;
-        insert_in_order(&mut dealt[unit], source.path.clone());
+        bytes[unit] += sources[next].size;
+        sources[next].unit = unit;
     }
     let mut units = Vec::new();
-    for unit in &dealt {
-        if unit.is_empty() {
-            continue;
-        }
+    for unit in 0..2 {
         let mut text = String::new();
-        for path in unit {
-            text.push_str(&concat(&["#include \"", &path.to_string_lossy(), "\"\n"]));
+        loop {
+            let mut next = usize::MAX;
+            for i in 0..sources.len() {
+                if sources[i].unit == unit
+                    && (next == usize::MAX || sources[next].path > sources[i].path)
+                {
+                    next = i;
+                }
+            }
+            if next == usize::MAX {
+                break;
+            }
+            sources[next].unit = WRITTEN;
+            text.push_str("#include \"");
+            text.push_str(&sources[next].path.to_string_lossy());
+            text.push_str("\"\n");
+        }
+        if text.is_empty() {
+            continue;
         }
         let name = if units.is_empty() {
             "unity-0.cpp"
@@ -830,12 +874,12 @@ fn unity_units(out_dir: &Path, sources: &[Source], two: bool, jobs: &mut Jobs) -
             Err(_) => false,
         };
         if !same {
-            if let Err(e) = fs::write(&path, text) {
+            if let Err(e) = fs::write(&path, text.as_bytes()) {
                 jobs.give_back();
                 cannot(&concat(&["write ", &path.to_string_lossy()]), &e);
             }
         }
-        units.push(path);
+        units.push(path.into_os_string());
     }
     units
 }
@@ -857,31 +901,35 @@ fn worker_count() -> usize {
     }
 }
 
-fn archive_objects(host: &Host, ar: &Tool, archive: &Path, objects: &[PathBuf]) {
+fn archive_objects(host: &Host, ar: &Tool, archive: &Path, objects: &[OsString]) {
     // `ar` adds to an existing archive; start afresh so that no stale object survives.
     let _ = fs::remove_file(archive);
     let mut cmd = ar.command();
     if host.msvc {
         let mut out = OsString::from("/OUT:");
-        out.push(archive);
-        cmd.arg("/nologo").arg(out);
+        out.push(archive.as_os_str());
+        cmd.arg(OsStr::new("/nologo")).arg(out.as_os_str());
     } else {
-        cmd.arg("crs").arg(archive);
+        cmd.arg(OsStr::new("crs")).arg(archive.as_os_str());
     }
-    let problem = match cmd.args(objects).status() {
-        Ok(status) if status.success() => return,
-        Ok(status) => concat(&["failed to archive the C++ core (", &status.to_string(), ")"]),
+    match cmd.args(objects).status() {
+        Ok(status) if status.success() => {}
+        Ok(status) => fail(&concat(&[
+            &ar.name(),
+            ": failed to archive the C++ core (",
+            &shown(&status),
+            ")",
+        ])),
         Err(e) => cannot_run(host, ar, "AR", &e),
-    };
-    fail(&concat(&[&ar.name(), ": ", &problem]));
+    }
 }
 
 /// The C++ runtime to link: `CXXSTDLIB` when set (blank means none), else the platform's usual
 /// one. cl.exe names its runtime in the objects, so MSVC needs none here.
 fn cxx_runtime(host: &Host) -> Option<String> {
     for var in &host_var_names("CXXSTDLIB", host) {
-        if let Ok(lib) = env::var(var) {
-            let lib = lib.trim();
+        if let Ok(lib) = env::var(var.as_str()) {
+            let lib = trimmed(&lib);
             return if lib.is_empty() {
                 None
             } else {
@@ -1032,7 +1080,7 @@ fn refusal(stderr: &str) -> Option<String> {
         if after(line, "error[E0554]").is_some() {
             return None;
         }
-        if first_other.is_empty() && !line.trim().is_empty() {
+        if first_other.is_empty() && !is_blank(line) {
             first_other = line;
         }
         if after(line, "error").is_none() || after(line, "error: aborting").is_some() {
@@ -1085,8 +1133,13 @@ fn number(text: &str) -> Option<usize> {
 }
 
 /// A variable cargo sets, or empty.
+// A match: the library's `unwrap_or_default` is one more generic to compile.
+#[allow(clippy::manual_unwrap_or_default)]
 fn string_var(var: &str) -> String {
-    env::var(var).unwrap_or_default()
+    match env::var(var) {
+        Ok(value) => value,
+        Err(_) => String::new(),
+    }
 }
 
 fn required_var(var: &str) -> OsString {
@@ -1107,7 +1160,82 @@ fn concat(parts: &[&str]) -> String {
 
 /// Stops with "cannot WHAT: ERROR".
 fn cannot(what: &str, e: &std::io::Error) -> ! {
-    fail(&concat(&["cannot ", what, ": ", &e.to_string()]));
+    fail(&concat(&["cannot ", what, ": ", &shown(e)]));
+}
+
+/// What `value` displays: one function for every type shown, where `to_string` would be one
+/// for each.
+fn shown(value: &dyn std::fmt::Display) -> String {
+    format!("{value}")
+}
+
+/// The first word of `rest`, which then holds what follows it; None when only whitespace is
+/// left. Words are split as `str::split_whitespace` splits them, by one loop here rather than
+/// the library's pattern searchers.
+fn next_word<'a>(rest: &mut &'a str) -> Option<&'a str> {
+    let text = *rest;
+    let mut start = None;
+    let mut at = 0;
+    for c in text.chars() {
+        if !c.is_whitespace() {
+            if start.is_none() {
+                start = Some(at);
+            }
+        } else if let Some(start) = start {
+            let (word, after) = text.split_at(at);
+            *rest = after;
+            return Some(&word[start..]);
+        }
+        at += c.len_utf8();
+    }
+    *rest = "";
+    match start {
+        Some(start) => Some(&text[start..]),
+        None => None,
+    }
+}
+
+/// Whether `text` is empty or all whitespace.
+fn is_blank(text: &str) -> bool {
+    let mut rest = text;
+    next_word(&mut rest).is_none()
+}
+
+/// `text` without the whitespace around it, as `str::trim` cuts it.
+fn trimmed(text: &str) -> &str {
+    let mut rest = text;
+    let mut start = None;
+    let mut end = 0;
+    while let Some(word) = next_word(&mut rest) {
+        end = text.len() - rest.len();
+        if start.is_none() {
+            start = Some(end - word.len());
+        }
+    }
+    match start {
+        Some(start) => between(text, start, end),
+        None => "",
+    }
+}
+
+/// `text[start..end]`, by the one way of slicing a string that the script uses elsewhere.
+fn between(text: &str, start: usize, end: usize) -> &str {
+    &text.split_at(end).0[start..]
+}
+
+/// `text` before the first `byte` and after it; all of it and nothing when it has none.
+/// `byte` is ASCII, so that both sides are whole characters.
+fn split_at_byte(text: &str, byte: u8) -> (&str, &str) {
+    let bytes = text.as_bytes();
+    let mut at = 0;
+    while at < bytes.len() {
+        if bytes[at] == byte {
+            let (before, after) = text.split_at(at);
+            return (before, &after[1..]);
+        }
+        at += 1;
+    }
+    (text, "")
 }
 
 fn fail(message: &str) -> ! {

@@ -66,12 +66,14 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
         Ok(Ok(output)) => output,
         Ok(Err(message)) => internal_error(&message),
         Err(payload) => {
-            let message = payload
-                .downcast_ref::<&str>()
-                .map(|s| (*s).to_owned())
-                .or_else(|| payload.downcast_ref::<String>().cloned())
-                .unwrap_or_else(|| "panic without a message".to_owned());
-            internal_error(&message)
+            let message = if let Some(message) = payload.downcast_ref::<&str>() {
+                message
+            } else if let Some(message) = payload.downcast_ref::<String>() {
+                message.as_str()
+            } else {
+                "panic without a message"
+            };
+            internal_error(message)
         }
     }
 }
@@ -98,7 +100,9 @@ pub fn __provide_support(input: TokenStream) -> TokenStream {
     // `Backtrace`, as the runtime's `display` shows a path: an inherent method of our wrapper for
     // the standard `Backtrace` (only where std is there to have one), reached first, and a no-op
     // for any other type behind `Deref`. No method of the user's type is looked up.
-    let library = input.to_string();
+    let mut library = String::new();
+    let _ = write!(library, "{input}");
+    let library = library.as_str();
     let std_backtrace = if library == "std" {
         "impl<'a> Offer<'a, ::std::backtrace::Backtrace> {
             #[inline]
@@ -109,27 +113,31 @@ pub fn __provide_support(input: TokenStream) -> TokenStream {
     } else {
         ""
     };
-    format!(
-        "pub use ::{library}::error::Request;
+    joined(&[
+        "pub use ::",
+        library,
+        "::error::Request;
         #[inline]
-        pub fn offer<T: ?Sized>(field: &T) -> Offer<'_, T> {{
+        pub fn offer<T: ?Sized>(field: &T) -> Offer<'_, T> {
             Offer(Ignore(field))
-        }}
-        pub struct Offer<'a, T: ?Sized>(Ignore<'a, T>);
-        {std_backtrace}
-        impl<'a, T: ?Sized> ::core::ops::Deref for Offer<'a, T> {{
+        }
+        pub struct Offer<'a, T: ?Sized>(Ignore<'a, T>);",
+        std_backtrace,
+        "impl<'a, T: ?Sized> ::core::ops::Deref for Offer<'a, T> {
             type Target = Ignore<'a, T>;
             #[inline]
-            fn deref(&self) -> &Ignore<'a, T> {{
+            fn deref(&self) -> &Ignore<'a, T> {
                 &self.0
-            }}
-        }}
+            }
+        }
         pub struct Ignore<'a, T: ?Sized>(&'a T);
-        impl<'a, T: ?Sized> Ignore<'a, T> {{
+        impl<'a, T: ?Sized> Ignore<'a, T> {
             #[inline]
-            pub fn faultmark_offer(&self, _request: &mut ::{library}::error::Request<'a>) {{}}
-        }}"
-    )
+            pub fn faultmark_offer(&self, _request: &mut ::",
+        library,
+        "::error::Request<'a>) {}
+        }",
+    ])
     .parse()
     .expect("the provide support is Rust")
 }
@@ -241,7 +249,7 @@ fn expand(input: TokenStream) -> Result<TokenStream, String> {
     unsafe { fm_derive_error(records.as_ptr(), records.len(), FLAGS, &mut answer.0) };
     // The core answers without an owner only when it could not even build its own error report.
     if answer.0.owner.is_null() {
-        return Err("the core produced no output (out of memory)".to_owned());
+        return Err(joined(&["the core produced no output (out of memory)"]));
     }
     flat.rebuild(answer.records())
 }
@@ -437,15 +445,15 @@ impl Flat {
                 count = 0;
             } else if kind == KIND_CLOSE {
                 let Some((open, first, outer_count)) = stack.pop() else {
-                    return Err(format!("unmatched group close at output token {i}"));
+                    return Err(numbered("unmatched group close at output token ", i, ""));
                 };
                 let link = records[i].link;
                 if open + link as usize != i || records[open].link != link {
-                    return Err(format!("unmatched group at output token {open}"));
+                    return Err(numbered("unmatched group at output token ", open, ""));
                 }
                 let flag = records[open].flag as usize;
                 if flag >= DELIMITERS.len() {
-                    return Err(format!("unknown delimiter {flag}"));
+                    return Err(numbered("unknown delimiter ", flag, ""));
                 }
                 let stream = Trees {
                     literals: &self.literals,
@@ -473,7 +481,7 @@ impl Flat {
             i += 1;
         }
         if !stack.is_empty() {
-            return Err("unclosed group in the output".to_owned());
+            return Err(joined(&["unclosed group in the output"]));
         }
         let stream = Trees {
             literals: &self.literals,
@@ -589,7 +597,7 @@ impl Trees<'_, '_> {
             self.group += 1;
             return match group {
                 Some(group) => TokenTree::Group(group),
-                None => self.fail(format!("group {i} of the output is used twice")),
+                None => self.fail(numbered("group ", i, " of the output is used twice")),
             };
         }
         // Most tokens are shown and resolved at one span of the table; the others take the
@@ -603,7 +611,7 @@ impl Trees<'_, '_> {
         if kind == KIND_PUNCT {
             // SAFETY: a punctuation record's text is one byte, checked before it is read.
             if record.len != 1 || unsafe { *record.text } >= 0x80 {
-                return self.fail(format!("punctuation token {i} is not one character"));
+                return self.fail(numbered("punctuation token ", i, " is not one character"));
             }
             let spacing = if record.flag == SPACING_JOINT {
                 Spacing::Joint
@@ -624,19 +632,27 @@ impl Trees<'_, '_> {
             });
         }
         if kind != KIND_LITERAL {
-            return self.fail(format!("output token {i} has unknown kind {kind}"));
+            let kind = numbered(" has unknown kind ", kind.into(), "");
+            return self.fail(numbered("output token ", i, &kind));
         }
         let mut literal = match record.flag {
             ORIGIN_INPUT if (record.link as usize) < self.literals.len() => {
                 self.literals[record.link as usize].clone()
             }
-            ORIGIN_INPUT => return self.fail(format!("literal token {i} names no input literal")),
+            ORIGIN_INPUT => {
+                return self.fail(numbered("literal token ", i, " names no input literal"))
+            }
             ORIGIN_STRING => Literal::string(text_of(record)),
-            ORIGIN_INTEGER => match text_of(record).parse::<u128>() {
-                Ok(value) => Literal::u128_unsuffixed(value),
-                Err(_) => return self.fail(format!("integer token {i} is not a decimal number")),
+            ORIGIN_INTEGER => match decimal(text_of(record)) {
+                Some(value) => Literal::u128_unsuffixed(value),
+                None => {
+                    return self.fail(numbered("integer token ", i, " is not a decimal number"))
+                }
             },
-            other => return self.fail(format!("literal token {i} has unknown origin {other}")),
+            other => {
+                let origin = numbered(" has unknown origin ", other.into(), "");
+                return self.fail(numbered("literal token ", i, &origin));
+            }
         };
         literal.set_span(span);
         TokenTree::Literal(literal)
@@ -699,31 +715,57 @@ const DELIMITERS: [Delimiter; 4] = [
     Delimiter::None,
 ];
 
-/// `::core::compile_error! { "internal error in derive(Error): …" }` at the call site.
+/// `::core::compile_error! { "internal error in derive(Error): …" }` at the call site, where
+/// parsed tokens are.
 fn internal_error(message: &str) -> TokenStream {
-    let span = Span::call_site();
-    let punct = |c, spacing| {
-        let mut p = Punct::new(c, spacing);
-        p.set_span(span);
-        TokenTree::Punct(p)
-    };
-    let mut text = Literal::string(&format!("internal error in derive(Error): {message}"));
-    text.set_span(span);
-    let mut body = Group::new(
-        Delimiter::Brace,
-        TokenStream::from(TokenTree::Literal(text)),
-    );
-    body.set_span(span);
-    TokenStream::from_iter([
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        TokenTree::Ident(Ident::new("core", span)),
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        TokenTree::Ident(Ident::new("compile_error", span)),
-        punct('!', Spacing::Alone),
-        TokenTree::Group(body),
-    ])
+    let text = joined(&["internal error in derive(Error): ", message]);
+    let mut code = joined(&["::core::compile_error! { "]);
+    let _ = write!(code, "{}", Literal::string(&text));
+    code.push_str(" }");
+    code.parse().expect("the compile error is Rust")
+}
+
+// The messages below are built with `push_str` and `write!` into a String, which the bridge needs
+// for its tokens anyway, rather than with `format!`, `to_owned` and `to_string`: each of those
+// would be more of the library's generic code to compile in every cold build.
+
+/// The parts one after the other.
+fn joined(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// `before`, the number and `after`.
+fn numbered(before: &str, number: usize, after: &str) -> String {
+    let mut text = joined(&[before]);
+    let _ = write!(text, "{number}");
+    text.push_str(after);
+    text
+}
+
+/// The value of an integer token's text, read as `str::parse::<u128>` reads it (decimal
+/// digits after an optional `+`), by a loop rather than the library's parser for any radix.
+fn decimal(text: &str) -> Option<u128> {
+    let digits = text.as_bytes();
+    let mut i = usize::from(digits.first() == Some(&b'+'));
+    if i == digits.len() {
+        return None;
+    }
+    let mut value: u128 = 0;
+    while i < digits.len() {
+        let digit = digits[i];
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        value = value
+            .checked_mul(10)?
+            .checked_add(u128::from(digit - b'0'))?;
+        i += 1;
+    }
+    Some(value)
 }
 
 #[cfg(test)]
