@@ -7,6 +7,8 @@
 
 mod support;
 
+use support::Leaf;
+
 use std::borrow::Cow;
 use std::error::Error as StdError;
 use std::fmt;
@@ -18,17 +20,6 @@ use std::sync::Arc;
 use faultmark::Error;
 
 type BoxError = Box<dyn StdError + Send + Sync>;
-
-#[derive(Debug)]
-pub struct Leaf;
-
-impl fmt::Display for Leaf {
-    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        f.write_str("leaf")
-    }
-}
-
-impl StdError for Leaf {}
 
 static LEAF: Leaf = Leaf;
 

@@ -8,21 +8,12 @@
 
 mod support;
 
+use support::Leaf;
+
 use std::error::Error as StdError;
 use std::fmt;
 
 use faultmark::Error;
-
-#[derive(Debug)]
-pub struct Leaf;
-
-impl fmt::Display for Leaf {
-    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        f.write_str("leaf")
-    }
-}
-
-impl StdError for Leaf {}
 
 fn io_error() -> std::io::Error {
     std::io::Error::new(std::io::ErrorKind::Other, "disk")

@@ -29,3 +29,15 @@ pub fn is_same<T: Error + 'static>(source: Option<&(dyn Error + 'static)>, expec
         .and_then(|s| s.downcast_ref::<T>())
         .is_some_and(|s| std::ptr::eq(s, expected))
 }
+
+/// An error with no source of its own, shown as "leaf": the end of the chains the tests build.
+#[derive(Debug)]
+pub struct Leaf;
+
+impl std::fmt::Display for Leaf {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        f.write_str("leaf")
+    }
+}
+
+impl Error for Leaf {}
