@@ -1,8 +1,9 @@
 //! Sources whose type can be no pointer to an error object: one of the type's parameters, or a
-//! path into the standard library without generic arguments (`std::io::Error`,
-//! `::core::fmt::Error`). The derive hands such a field on as it is, so `source()` must give the
-//! very field, by every route a field becomes the source (marked, converted from, named,
-//! optional, forwarded to), in structs, enums and types with lifetimes beside the parameter.
+//! path into the standard library without generic arguments (`::core::fmt::Error`; written from
+//! `std` without the `::`, it may be a user's module). The derive hands such a field on as it is,
+//! so `source()` must give the very field, by every route a field becomes the source (marked,
+//! converted from, named, optional, forwarded to), in structs, enums and types with lifetimes
+//! beside the parameter; and the same for the paths that only look like the standard library's.
 
 #![deny(warnings)]
 
@@ -212,5 +213,94 @@ fn transparent_forwards_to_the_field_source() {
             assert!(support::is_same(nested.source(), &through.0.cause))
         }
         _ => unreachable!(),
+    }
+}
+
+/// Modules of the user's named like the standard library's crates: a path written from `std`,
+/// `core` or `alloc` without the leading `::` names whatever is in scope under that name, here
+/// an alias of a boxed error, which the source must look through as it would for any other
+/// alias.
+mod shadowing {
+    pub mod alloc {
+        pub type Error = Box<dyn std::error::Error + Send + Sync>;
+    }
+    pub mod core {
+        pub type Error = Box<dyn std::error::Error + Send + Sync>;
+    }
+    pub mod std {
+        pub mod io {
+            pub type Error = Box<dyn ::std::error::Error + Send + Sync>;
+        }
+    }
+
+    use faultmark::Error;
+
+    #[derive(Error, Debug)]
+    #[error("marked")]
+    pub struct Marked {
+        #[source]
+        pub cause: alloc::Error,
+    }
+
+    #[derive(Error, Debug)]
+    #[error("optional")]
+    pub struct Optional(#[source] pub Option<core::Error>);
+
+    #[derive(Error, Debug)]
+    #[error(transparent)]
+    pub struct Forwarded(pub std::io::Error);
+
+    #[derive(Error, Debug)]
+    pub enum Variants {
+        #[error("converted")]
+        Converted(#[from] alloc::Error),
+        #[error("optional")]
+        Optional {
+            #[source]
+            cause: Option<core::Error>,
+        },
+        #[error(transparent)]
+        Forwarded { inner: std::io::Error },
+    }
+}
+
+#[test]
+fn paths_from_a_user_module_named_like_std_look_through_the_box() {
+    fn boxed() -> Box<dyn StdError + Send + Sync> {
+        Box::new(Marked { cause: io_error() })
+    }
+    // The source is the boxed error itself (or, forwarded to, that error's own source).
+    fn same(
+        source: Option<&(dyn StdError + 'static)>,
+        boxed: &(dyn StdError + Send + Sync),
+    ) -> bool {
+        source.map(|s| s as *const dyn StdError as *const u8)
+            == Some(boxed as *const dyn StdError as *const u8)
+    }
+    let marked = shadowing::Marked { cause: boxed() };
+    assert!(same(marked.source(), &*marked.cause));
+    let optional = shadowing::Optional(Some(boxed()));
+    assert!(same(optional.source(), &**optional.0.as_ref().unwrap()));
+    let forwarded = shadowing::Forwarded(boxed());
+    assert_eq!(support::chain(&forwarded), ["marked", "disk"]);
+    let cases: Vec<(shadowing::Variants, &[&str])> = vec![
+        (
+            shadowing::Variants::from(boxed()),
+            &["converted", "marked", "disk"],
+        ),
+        (
+            shadowing::Variants::Optional {
+                cause: Some(boxed()),
+            },
+            &["optional", "marked", "disk"],
+        ),
+        (shadowing::Variants::Optional { cause: None }, &["optional"]),
+        (
+            shadowing::Variants::Forwarded { inner: boxed() },
+            &["marked", "disk"],
+        ),
+    ];
+    for (error, chain) in &cases {
+        assert_eq!(support::chain(error), *chain, "{error:?}");
     }
 }

@@ -34,7 +34,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
             match self {
                 #[cfg(unix)]
-                E::Io {0: source, ..} => ::core::option::Option::Some(source),
+                E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
                 #[cfg(feature = "a")] #[cfg(not(test))]
                 E::Other {0: transparent} => faultmark::__private::Error::source(faultmark::__private::source(transparent).faultmark_source()),
                 _ => ::core::option::Option::None,
@@ -44,7 +44,7 @@ TEST(Cfg, EveryArmAndFromImplCarriesItsVariantsCfgs) {
             match self {
                 #[cfg(unix)]
                 E::Io {1: backtrace, 0: source, ..} => {
-                    faultmark::__private::Error::provide(source, request);
+                    faultmark::__private::Error::provide(faultmark::__private::source(source).faultmark_source(), request);
                     faultmark::__private::offer(backtrace).faultmark_offer(request);
                 }
                 #[cfg(feature = "a")] #[cfg(not(test))]

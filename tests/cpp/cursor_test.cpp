@@ -148,7 +148,8 @@ TEST(CursorInvisible, TheDeriveReadsFragmentsAsWrittenOut) {
         cause: (~ Option<(~ std::io::Error ~)> ~),
     }
   )"));
-  EXPECT_TRUE(contains(out, canon_rust("::core::option::Option::Some(::core::option::Option::as_ref(&self.cause)?)")))
+  EXPECT_TRUE(contains(out, canon_rust("::core::option::Option::Some(faultmark::__private::source("
+                                       "::core::option::Option::as_ref(&self.cause)?).faultmark_source())")))
       << out;
   EXPECT_TRUE(contains(out, canon_rust("where T: ::core::fmt::Display {"))) << out;
   EXPECT_TRUE(contains(out, canon_rust("::core::write!(__formatter, \"cannot read {path}\", path = path)"))) << out;

@@ -292,7 +292,7 @@ TEST(ExpandEnum, SourceWithoutTypeParameterAddsNoBound) {
           "impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {")));
   EXPECT_TRUE(contains(text, canon_rust(R"(
     match self {
-        E::Io {0: source, ..} => ::core::option::Option::Some(source),
+        E::Io {0: source, ..} => ::core::option::Option::Some(faultmark::__private::source(source).faultmark_source()),
         _ => ::core::option::Option::None,
     }
   )")));

@@ -184,12 +184,38 @@ TEST(ExpandStruct, GenericWithoutGenericFieldsBoundsOnlySelf) {
   EXPECT_TRUE(contains(text, canon_rust(R"(
     impl<T> faultmark::__private::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
         fn source(&self) -> ::core::option::Option<&(dyn faultmark::__private::Error + 'static)> {
-            ::core::option::Option::Some(&self.src)
+            ::core::option::Option::Some(faultmark::__private::source(&self.src).faultmark_source())
         }
     }
   )")));
   EXPECT_TRUE(contains(text, canon_rust("impl<T> ::core::fmt::Display for E<T> {")));
   EXPECT_EQ(e.spans("Self"), "[Self]@call_site");
+}
+
+// A source is taken as it is only where its type can be no pointer to an error object: a path
+// into the standard library is one only from `::std`, `::core` or `::alloc`, since without the
+// `::` its first name may be a user's module holding an alias of a `Box<dyn Error>`.
+TEST(ExpandStruct, OnlyAnAbsoluteStdPathIsTakenAsItIs) {
+  struct Case {
+    const char* ty;
+    bool as_is;
+  };
+  const Case cases[] = {
+      {"::std::io::Error", true},
+      {"::core::fmt::Error", true},
+      {"::alloc::string::FromUtf8Error", true},
+      {"Option<::std::io::Error>", true},
+      {"std::io::Error", false},
+      {"core::fmt::Error", false},
+      {"alloc::Error", false},
+      {"Option<core::Error>", false},
+      {"::std::boxed::Box<dyn Error>", false},
+      {"io::Error", false},
+  };
+  for (const Case& c : cases) {
+    const std::string text = expand(std::string("#[error(\"x\")]\nstruct E { #[source] src: ") + c.ty + " }\n").text();
+    EXPECT_EQ(contains(text, canon_rust("faultmark::__private::source(")), !c.as_is) << c.ty << "\n" << text;
+  }
 }
 
 TEST(ExpandStruct, FromImplKeepsOwnWhereClauseAndGetsNoInferredBound) {

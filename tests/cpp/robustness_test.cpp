@@ -370,7 +370,8 @@ TEST(HugeInput, StructOf100000FieldsExpands) {
   const Derived d = derive_source(huge::struct_fields(100000));
   ASSERT_TRUE(d.expanded()) << d.error();
   EXPECT_NE(d.text.find("\"{f0} {f99999}\" , f0 = f0 , f99999 = f99999 )"), std::string::npos);
-  EXPECT_NE(d.text.find("Some ( & self . f99999 )"), std::string::npos);
+  EXPECT_NE(d.text.find("faultmark :: __private :: source ( & self . f99999 ) . faultmark_source ( )"),
+            std::string::npos);
 }
 
 TEST(HugeInput, MessageOf100000PlaceholdersExpands) {

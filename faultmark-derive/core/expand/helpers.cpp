@@ -35,10 +35,11 @@ tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span
 
 namespace {
 
-// A path into the standard library without generic arguments: `std::…`, `core::…`, `alloc::…`,
-// with or without the leading `::`.
+// A path into the standard library without generic arguments: `::std::…`, `::core::…`,
+// `::alloc::…`. Only with the leading `::`: without it, the first name is whatever is in scope
+// under it, and a user's module `core` (or `alloc`, or `std`) may hold an alias of a boxed error.
 bool is_plain_std_path(const syn::Type& ty) {
-  if (ty.kind != syn::TypeKind::Path || ty.has_qself) return false;
+  if (ty.kind != syn::TypeKind::Path || ty.has_qself || !ty.path.leading_colon) return false;
   const Vec<syn::PathSegment>& segments = ty.path.segments;
   if (segments.size() < 2) return false;
   const tok::Token* root = segments.front().ident;

@@ -59,12 +59,13 @@ tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span
 // than through `source_object`: when its type as the generated code takes it (the `E` of an
 // optional source's `Option<E>`; a transparent field's whole type) can be no pointer to an error
 // object. That is one of the type's parameters, which the impl bounds by the error trait, or a
-// path into the standard library written from `std`, `core` or `alloc` (`std::io::Error`,
-// `::core::fmt::Error`) with no generic argument anywhere, since no such type derefs to a
-// `dyn Error`. A name written otherwise (`io::Error`, `Error`) may be a user's alias of a
-// `Box<dyn Error>`, and so is wrapped. Either kind that is no error meets the same coercion, with
-// the compiler's own message at the field's type. The wrapper's three levels of method lookup
-// are the largest cost of the output to the compiler that this saves.
+// path into the standard library written from `::std`, `::core` or `::alloc`
+// (`::std::io::Error`) with no generic argument anywhere, since no such type derefs to a
+// `dyn Error`. A name written otherwise (`io::Error`, `Error`, and `std::io::Error` too, whose
+// `std` may be a user's module) may be a user's alias of a `Box<dyn Error>`, and so is wrapped.
+// Either kind that is no error meets the same coercion, with the compiler's own message at the
+// field's type. The wrapper's three levels of method lookup are the largest cost of the output
+// to the compiler that this saves.
 bool source_taken_as_is(const Field& field, bool transparent, const ParamsInScope& params);
 
 // The member of a field taken as it is, shown at `span` and resolved at the call site, as every

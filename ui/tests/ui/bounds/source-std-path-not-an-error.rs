@@ -1,8 +1,8 @@
 use faultmark::Error;
 
-// A source written as a path into the standard library is taken as it is, without the wrapper
-// that looks through a pointer to an error object (no such type is one); a type there that is
-// no error is still reported as for a hand-written impl, at the field's type.
+// A source written as a path into the standard library, taken as it is from `::std` or through
+// the wrapper that looks through a pointer to an error object from `std` (a name a user's module
+// may have), is reported as for a hand-written impl when it is no error, at the field's type.
 
 #[derive(Error, Debug)]
 #[error("marked")]
