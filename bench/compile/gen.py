@@ -439,10 +439,10 @@ FMT_SIG = "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fm
 
 def source_object(reference, item, fl):
     """The source field as the generated code hands it on: as it is when its type is one of the
-    item's type parameters or a path into the standard library without generic arguments (no
-    type of the workload is an `Option` or in a packed struct), else through the runtime's
-    wrapper."""
-    if fl.ty in item.params or re.fullmatch(r"(::)?(std|core|alloc)(::[A-Za-z_][A-Za-z0-9_]*)+", fl.ty):
+    item's type parameters or a path into the standard library from the root (`::std::…`) without
+    generic arguments (no type of the workload is an `Option` or in a packed struct), else
+    through the runtime's wrapper."""
+    if fl.ty in item.params or re.fullmatch(r"::(std|core|alloc)(::[A-Za-z_][A-Za-z0-9_]*)+", fl.ty):
         return reference
     return f"faultmark::__private::source({reference}).faultmark_source()"
 
