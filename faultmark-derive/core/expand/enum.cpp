@@ -132,10 +132,10 @@ void source_provide(const Field& field, tok::Span span, const tok::TokenStream& 
     // The `Some` binding, as the template would show it.
     tok::TokenStream unwrapped;
     unwrapped.push_ident("source", tok::resolved_at_call_site(span));
-    const tok::TokenStream object = as_is ? unwrapped : source_object(unwrapped, span);
+    const tok::TokenStream object = object_of(move(unwrapped), as_is, span);
     optional.place(out, span, {{"source", source}, {"object", object}, {"request", request}});
   } else {
-    const tok::TokenStream object = as_is ? source : source_object(source, span);
+    const tok::TokenStream object = object_of(source, as_is, span);
     plain.place(out, span, {{"object", object}, {"request", request}});
   }
 }
@@ -192,7 +192,7 @@ bool provide_arm(const Variant& variant, const tok::Token& ty, const tok::TokenS
     const tok::Span at = variant.attrs.transparent->span;
     tok::TokenStream binding;
     binding.push_ident("transparent", tok::resolved_at_call_site(at));
-    const tok::TokenStream object = source_taken_as_is(field, true, params) ? binding : source_object(binding, at);
+    const tok::TokenStream object = object_of(move(binding), source_taken_as_is(field, true, params), at);
     tok::TokenStream call;
     forward.place(call, at, {{"object", object}, {"request", request}});
     transparent_arm.emit(

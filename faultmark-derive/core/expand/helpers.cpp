@@ -33,6 +33,10 @@ tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span
   return out;
 }
 
+tok::TokenStream object_of(tok::TokenStream reference, bool as_is, tok::Span span) {
+  return as_is ? reference : source_object(reference, span);
+}
+
 namespace {
 
 // A path into the standard library without generic arguments: `::std::…`, `::core::…`,

@@ -54,6 +54,9 @@ tok::TokenStream source_as_ref(const Field& source, tok::Span span);
 // pointer such as `Box<dyn Error>`), or the field itself, for the compiler to reject in the
 // coercion that follows with its own message. Shown at `span`, resolved at the call site.
 tok::TokenStream source_object(const tok::TokenStream& reference, tok::Span span);
+// `reference` itself where the field is taken as it is (`source_taken_as_is`), else its
+// `source_object` shown at `span`.
+tok::TokenStream object_of(tok::TokenStream reference, bool as_is, tok::Span span);
 
 // Whether a source field, or the field a transparent type forwards to, is taken as it is rather
 // than through `source_object`: when its type as the generated code takes it (the `E` of an

@@ -39,12 +39,6 @@ tok::TokenStream self_field_ref(const Member& member, tok::Span span) {
   return out;
 }
 
-// The field that `reference` borrows as the error trait takes it: as it is, or through the
-// runtime's wrapper shown at `span`.
-tok::TokenStream object_of(tok::TokenStream reference, bool as_is, tok::Span span) {
-  return as_is ? reference : source_object(reference, span);
-}
-
 // Asks the source field to provide (through the `Option` for an optional source), with the
 // tokens pointing at the source field's member.
 void source_provide(const Field& source, bool as_is, const tok::TokenStream& request, tok::TokenStream& out) {
